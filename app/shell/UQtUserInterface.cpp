@@ -1,5 +1,6 @@
 #include "shell/UQtUserInterface.h"
 
+#include "shell/UAddDevice.h"
 #include "shell/UBusy.h"
 #include "shell/UTypes.h"
 
@@ -9,17 +10,32 @@
 #include <QMessageBox>
 #include <QUrl>
 
+namespace {
+
+// Message texts carry camera names and tool output, so they are never read as rich text.
+QMessageBox::StandardButton Box(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                QMessageBox::StandardButtons buttons) {
+  QMessageBox box(icon, QLatin1String(ApplicationTitle), text, buttons, parent);
+  box.setTextFormat(Qt::PlainText);
+  return QMessageBox::StandardButton(box.exec());
+}
+
+}  // namespace
+
 void TQtUserInterface::ShowError(const QString& text) {
-  QMessageBox::critical(FParent, QLatin1String(ApplicationTitle), text);
+  Box(FParent, QMessageBox::Critical, text, QMessageBox::Ok);
 }
 
 void TQtUserInterface::ShowInformation(const QString& text) {
-  QMessageBox::information(FParent, QLatin1String(ApplicationTitle), text);
+  Box(FParent, QMessageBox::Information, text, QMessageBox::Ok);
+}
+
+void TQtUserInterface::ShowMessage(const QString& text) {
+  Box(FParent, QMessageBox::NoIcon, text, QMessageBox::Ok);
 }
 
 bool TQtUserInterface::Confirm(const QString& text) {
-  return QMessageBox::question(FParent, QLatin1String(ApplicationTitle), text,
-                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  return Box(FParent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void TQtUserInterface::ShowBusy(const QString& prompt) {
@@ -53,4 +69,10 @@ QString TQtUserInterface::ChooseFile(const QString& title, const QString& filter
 
 void TQtUserInterface::OpenWebPage(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
 
-void TQtUserInterface::ProcessPendingEvents() { QCoreApplication::processEvents(); }
+bool TQtUserInterface::AskNewDevice(TNetWorkInfo& info) {
+  if (FAddDevice == nullptr) {
+    info.Reset();
+    return false;
+  }
+  return FAddDevice->Execute(info);
+}

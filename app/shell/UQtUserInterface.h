@@ -5,6 +5,7 @@
 #include "shell/UUserInterface.h"
 
 class QWidget;
+class TFormAddDevice;
 class TFormBusy;
 
 class TQtUserInterface final : public TUserInterface {
@@ -12,16 +13,18 @@ class TQtUserInterface final : public TUserInterface {
   // The windows exist only after start-up has created them, so they are set then.
   void SetParentWindow(QWidget* parent) { FParent = parent; }
   void SetBusyForm(TFormBusy* busy) { FBusy = busy; }
+  void SetAddDeviceForm(TFormAddDevice* form) { FAddDevice = form; }
 
   void ShowError(const QString& text) override;
   void ShowInformation(const QString& text) override;
+  void ShowMessage(const QString& text) override;
   bool Confirm(const QString& text) override;
   void ShowBusy(const QString& prompt) override;
   void HideBusy() override;
   void AppendProgress(const QString& text) override;
   QString ChooseFile(const QString& title, const QString& filter, const QString& initialFolder) override;
   void OpenWebPage(const QString& url) override;
-  void ProcessPendingEvents() override;
+  bool AskNewDevice(TNetWorkInfo& info) override;
 
   // Qt's filter text from the pairs "description|pattern|description|pattern".
   static QString QtFilter(const QString& pairs);
@@ -29,4 +32,5 @@ class TQtUserInterface final : public TUserInterface {
  private:
   QWidget* FParent = nullptr;
   TFormBusy* FBusy = nullptr;
+  TFormAddDevice* FAddDevice = nullptr;
 };

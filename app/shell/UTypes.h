@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 enum TANPRType : std::uint8_t {
   ANPR_ANY = 0,
@@ -27,6 +28,17 @@ struct TNetWorkInfo final {
   void Reset();
   bool operator==(const TNetWorkInfo&) const = default;
 };
+
+// The routine, bound to its owner, through which the back-ends deliver each camera they find.
+// The callee copies what it keeps: the record may be refilled after the call.
+using TDeviceCallback = std::function<void(const TNetWorkInfo& info)>;
+
+// Takes one complete KORDEX answer (valid only during the call) and gives a Boolean.
+using TReplyCallback = std::function<bool(const unsigned char* answer, int length)>;
+
+// Takes the standard-output and standard-error text of a child process that arrived since
+// the previous call; either may be empty.
+using TOutputCallback = std::function<void(const QString& output, const QString& errorOutput)>;
 
 // Row texts of the camera-family list; row i stands for the family of value i.
 const QStringList& ANPRTypeTexts();

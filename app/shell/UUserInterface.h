@@ -2,6 +2,8 @@
 // user or asks of the user goes through here, so every command also runs headless under test.
 #pragma once
 
+#include "shell/UTypes.h"
+
 #include <QString>
 
 class TUserInterface {
@@ -10,16 +12,23 @@ class TUserInterface {
 
   virtual void ShowError(const QString& text) = 0;        // error box, OK
   virtual void ShowInformation(const QString& text) = 0;  // information box, OK
+  virtual void ShowMessage(const QString& text) = 0;      // plain box without icon, OK
   virtual bool Confirm(const QString& text) = 0;          // question box; true only for Yes
 
   virtual void ShowBusy(const QString& prompt) = 0;
   virtual void HideBusy() = 0;
-  virtual void AppendProgress(const QString& text) = 0;  // progress lines of the busy window
+  virtual void AppendProgress(const QString& text) = 0;  // one progress line of the busy window
 
   // File-open dialog; gives the chosen path, or an empty text when the user cancelled.
   virtual QString ChooseFile(const QString& title, const QString& filter,
                              const QString& initialFolder) = 0;
   virtual void OpenWebPage(const QString& url) = 0;
-  // Lets pending window events run from inside a long command.
-  virtual void ProcessPendingEvents() = 0;
+  // The add-device dialog: true with the record filled when the user confirmed it.
+  virtual bool AskNewDevice(TNetWorkInfo& info) = 0;
+
+  // Lets the events that are already pending run, without waiting for more.
+  virtual void ProcessPendingEvents();
+  // Blocks in the event loop until an event arrives or maxMs milliseconds have passed, and
+  // runs what arrived. Every wait of a long command goes through here, so none spins.
+  virtual void WaitForEvents(int maxMs);
 };

@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
   TFormKIVO formKIVO;
   TFormAddDevice formAddDevice(&formDiscovery);
   ui.SetBusyForm(&formBusy);
+  ui.SetAddDeviceForm(&formAddDevice);
   formDiscovery.SetAboutForm(&formAbout);
 
   formDiscovery.show();

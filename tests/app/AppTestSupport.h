@@ -24,12 +24,13 @@ inline QApplication& TestApplication() {
 // Records everything the logic shows and answers confirmations as the test says.
 class TRecordingUserInterface final : public TUserInterface {
  public:
-  QStringList Errors, Informations, Questions, BusyPrompts, Progress, WebPages;
+  QStringList Errors, Informations, Messages, Questions, BusyPrompts, Progress, WebPages;
   bool ConfirmAnswer = true;
   QString ChosenFile;
 
   void ShowError(const QString& text) override { Errors << text; }
   void ShowInformation(const QString& text) override { Informations << text; }
+  void ShowMessage(const QString& text) override { Messages << text; }
   bool Confirm(const QString& text) override {
     Questions << text;
     return ConfirmAnswer;
@@ -39,7 +40,12 @@ class TRecordingUserInterface final : public TUserInterface {
   void AppendProgress(const QString& text) override { Progress << text; }
   QString ChooseFile(const QString&, const QString&, const QString&) override { return ChosenFile; }
   void OpenWebPage(const QString& url) override { WebPages << url; }
-  void ProcessPendingEvents() override { QCoreApplication::processEvents(); }
+  bool AskNewDevice(TNetWorkInfo& info) override {
+    info = NewDevice;
+    return NewDeviceConfirmed;
+  }
+  TNetWorkInfo NewDevice;
+  bool NewDeviceConfirmed = false;
 };
 
 // A main window over a settings file and an executable folder of its own.

@@ -1,0 +1,20 @@
+#include "shell/UUserInterface.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+void TUserInterface::ProcessPendingEvents() { QCoreApplication::processEvents(); }
+
+void TUserInterface::WaitForEvents(int maxMs) {
+  if (maxMs <= 0) {
+    QCoreApplication::processEvents();
+    return;
+  }
+  // The timer guarantees an event at the deadline; the wait itself sleeps in the
+  // dispatcher until then or until anything else arrives.
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  deadline.start(maxMs);
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
