@@ -3,7 +3,7 @@
 #pragma once
 
 #include "shell/UDiscovery.h"
-#include "shell/UUserInterface.h"
+#include "RecordingUserInterface.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -20,33 +20,6 @@ inline QApplication& TestApplication() {
   }();
   return *app;
 }
-
-// Records everything the logic shows and answers confirmations as the test says.
-class TRecordingUserInterface final : public TUserInterface {
- public:
-  QStringList Errors, Informations, Messages, Questions, BusyPrompts, Progress, WebPages;
-  bool ConfirmAnswer = true;
-  QString ChosenFile;
-
-  void ShowError(const QString& text) override { Errors << text; }
-  void ShowInformation(const QString& text) override { Informations << text; }
-  void ShowMessage(const QString& text) override { Messages << text; }
-  bool Confirm(const QString& text) override {
-    Questions << text;
-    return ConfirmAnswer;
-  }
-  void ShowBusy(const QString& prompt) override { BusyPrompts << prompt; }
-  void HideBusy() override {}
-  void AppendProgress(const QString& text) override { Progress << text; }
-  QString ChooseFile(const QString&, const QString&, const QString&) override { return ChosenFile; }
-  void OpenWebPage(const QString& url) override { WebPages << url; }
-  bool AskNewDevice(TNetWorkInfo& info) override {
-    info = NewDevice;
-    return NewDeviceConfirmed;
-  }
-  TNetWorkInfo NewDevice;
-  bool NewDeviceConfirmed = false;
-};
 
 // A main window over a settings file and an executable folder of its own.
 struct TWindowFixture {

@@ -1,0 +1,47 @@
+// A stand-in for the window behind the logic-window seam, for tests that run the program's
+// logic headless: it records what the logic shows and answers as the test says.
+#pragma once
+
+#include "shell/UUserInterface.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+// One application object for tests that need only the core's event loop.
+inline QCoreApplication& TestCoreApplication() {
+  if (QCoreApplication::instance() != nullptr) return *QCoreApplication::instance();
+  static int argc = 1;
+  static char name[] = "vistello_core_test";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication* app = new QCoreApplication(argc, argv);
+  return *app;
+}
+
+// Records everything the logic shows and answers confirmations as the test says.
+class TRecordingUserInterface final : public TUserInterface {
+ public:
+  QStringList Errors, Informations, Messages, Questions, BusyPrompts, Progress, WebPages;
+  bool ConfirmAnswer = true;
+  QString ChosenFile;
+
+  void ShowError(const QString& text) override { Errors << text; }
+  void ShowInformation(const QString& text) override { Informations << text; }
+  void ShowMessage(const QString& text) override { Messages << text; }
+  bool Confirm(const QString& text) override {
+    Questions << text;
+    return ConfirmAnswer;
+  }
+  void ShowBusy(const QString& prompt) override { BusyPrompts << prompt; }
+  void HideBusy() override { ++HideCount; }
+  void AppendProgress(const QString& text) override { Progress << text; }
+  QString ChooseFile(const QString&, const QString&, const QString&) override { return ChosenFile; }
+  void OpenWebPage(const QString& url) override { WebPages << url; }
+  bool AskNewDevice(TNetWorkInfo& info) override {
+    info = NewDevice;
+    return NewDeviceConfirmed;
+  }
+  TNetWorkInfo NewDevice;
+  bool NewDeviceConfirmed = false;
+  int HideCount = 0;
+};
+
