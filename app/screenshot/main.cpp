@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   // A settings file of its own, so the picture never depends on a user's settings.
   QTemporaryDir settings;
   TQtUserInterface ui;
-  TFormDiscovery window(ui, settings.filePath(QStringLiteral("vistello.ini")), settings.path());
+  TDiscoveryCore core(ui, settings.filePath(QStringLiteral("vistello.ini")), settings.path());
+  TFormDiscovery window(core);
   ui.SetParentWindow(&window);
 
   const struct {
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
     info.Gateway = QStringLiteral("198.18.0.1");
     info.HostName = QLatin1String(c.host);
     info.Description = QLatin1String(c.description);
-    window.AddOrUpdateDevice(info);
+    core.AddOrUpdateDevice(info);
   }
   window.resize(960, 640);
   window.show();

@@ -51,10 +51,7 @@ void TFormBusy::ShowBusy(const QString& prompt) {
 void TFormBusy::HideBusy() { close(); }
 
 void TFormBusy::AppendProgress(const QString& text) {
-  QTextCursor end = MemoProgress->textCursor();
-  end.movePosition(QTextCursor::End);
-  end.insertText(text);
-  MemoProgress->setTextCursor(end);
+  MemoProgress->appendPlainText(text);  // each call one line
   MemoProgress->ensureCursorVisible();
 }
 

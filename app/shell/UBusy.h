@@ -16,7 +16,7 @@ class TFormBusy final : public QDialog {
   // Shows the window with the prompt and no progress lines; the main window stays usable.
   void ShowBusy(const QString& prompt);
   void HideBusy();
-  // Adds text of a running command's progress at the end of the progress lines.
+  // Adds one line of a running command's progress after the others.
   void AppendProgress(const QString& text);
   // One step of the activity sweep.
   void OnTimer1();

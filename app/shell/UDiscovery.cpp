@@ -3,9 +3,7 @@
 #include "UVersion.h"
 #include "shell/UAbout.h"
 #include "shell/UControlRules.h"
-#include "shell/USettingsFile.h"
 #include "shell/UToolIcons.h"
-#include "shell/UUserInterface.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,14 +24,13 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
+#include <QTextDocument>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
-
-#include <exception>
 
 namespace {
 
@@ -57,19 +54,16 @@ class TDeviceGridDelegate final : public QStyledItemDelegate {
     initStyleOption(&opt, index);
     const QString text = index.data(Qt::ToolTipRole).toString();
     const int room = view->visualRect(index).width() - 8;
+    // Camera texts are data: escaped, so a host name with markup shows its characters and
+    // never makes the tool tip load anything.
     if (!text.isEmpty() && QFontMetrics(opt.font).horizontalAdvance(text) > room)
-      QToolTip::showText(event->globalPos(), text, view);
+      QToolTip::showText(event->globalPos(),
+                         QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped()), view);
     else
       QToolTip::hideText();
     return true;
   }
 };
-
-QLabel* LinkLabel(QWidget* parent) {
-  auto* label = new QLabel(QStringLiteral("<a href=\"#\">Click here to open in browser</a>"), parent);
-  label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-  return label;
-}
 
 QWidget* Panel(const char* name, QWidget* parent) {
   auto* panel = new QWidget(parent);
@@ -79,9 +73,7 @@ QWidget* Panel(const char* name, QWidget* parent) {
 
 }  // namespace
 
-TFormDiscovery::TFormDiscovery(TUserInterface& ui, const QString& settingsPath,
-                               const QString& executableFolder, QWidget* parent)
-    : QMainWindow(parent), FUI(ui), FSettingsPath(settingsPath), FExecutableFolder(executableFolder) {
+TFormDiscovery::TFormDiscovery(TDiscoveryCore& core, QWidget* parent) : QMainWindow(parent), FCore(core) {
   setObjectName(QStringLiteral("FormDiscovery"));
   resize(960, 640);
   CreateMenu();
@@ -94,7 +86,7 @@ TFormDiscovery::TFormDiscovery(TUserInterface& ui, const QString& settingsPath,
   PageControl->addTab(CreateIPTab(), QStringLiteral("IP"));
   PageControl->addTab(CreateUpdateTab(), QStringLiteral("UPDATE"));
   PageControl->setCurrentWidget(tsIPADDR);
-  PageControl->setFixedWidth(320);
+  PageControl->setMinimumWidth(260);
 
   auto* splitter = new QSplitter(Qt::Horizontal, this);
   splitter->setHandleWidth(10);
@@ -103,6 +95,7 @@ TFormDiscovery::TFormDiscovery(TUserInterface& ui, const QString& settingsPath,
   splitter->setStretchFactor(0, 1);
   splitter->setStretchFactor(1, 0);
   splitter->setChildrenCollapsible(false);
+  splitter->setSizes({960 - 320, 320});  // the panel starts 320 pixels wide; the user may move it
   setCentralWidget(splitter);
 
   statusBar()->setSizeGripEnabled(false);
@@ -113,6 +106,14 @@ TFormDiscovery::TFormDiscovery(TUserInterface& ui, const QString& settingsPath,
     StatusPanels[i]->setFixedWidth(100);
     statusBar()->addWidget(StatusPanels[i]);
   }
+  // The first panel takes what the other two leave, and asks for no width of its own, so a
+  // window once widened can be narrowed again.
+  StatusPanels[0]->setMinimumWidth(0);
+  StatusPanels[0]->setMaximumWidth(QWIDGETSIZE_MAX);
+  StatusPanels[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  statusBar()->removeWidget(StatusPanels[0]);
+  statusBar()->insertWidget(0, StatusPanels[0], 1);
+  StatusPanels[0]->show();
 
   FormCreate();
 }
@@ -122,11 +123,11 @@ void TFormDiscovery::CreateMenu() {
   mnuExit = file->addAction(QStringLiteral("E&xit"), this, &TFormDiscovery::mnuExitClick);
 
   QMenu* device = menuBar()->addMenu(QStringLiteral("&Device"));
-  mnuDiscover = device->addAction(QStringLiteral("&Search devices"));
+  mnuDiscover = device->addAction(QStringLiteral("&Search devices"), &FCore, &TDiscoveryCore::btnDiscoverClick);
   mnuDiscover->setShortcut(QKeySequence(Qt::Key_F5));
-  mnuAddDevice = device->addAction(QStringLiteral("&Add device manually"));
+  mnuAddDevice = device->addAction(QStringLiteral("&Add device manually"), &FCore, &TDiscoveryCore::btnAddDeviceClick);
   device->addSeparator();
-  mnuWebConfig = device->addAction(QStringLiteral("&Open in browser"));
+  mnuWebConfig = device->addAction(QStringLiteral("&Open in browser"), &FCore, &TDiscoveryCore::btnWebConfigClick);
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   mnuAbout = help->addAction(QStringLiteral("&About ..."), this, &TFormDiscovery::mnuAboutClick);
@@ -155,6 +156,9 @@ QWidget* TFormDiscovery::CreateTopBar() {
   bar->addSeparator();
   tbnWebConfig = tool("tbnWebConfig", QStringLiteral("Open in browser"), WebConfigIcon());
   bar->addSeparator();
+  connect(tbnDiscover, &QToolButton::clicked, &FCore, &TDiscoveryCore::btnDiscoverClick);
+  connect(tbnAdd, &QToolButton::clicked, &FCore, &TDiscoveryCore::btnAddDeviceClick);
+  connect(tbnWebConfig, &QToolButton::clicked, &FCore, &TDiscoveryCore::btnWebConfigClick);
 
   auto* lists = new QWidget(bar);
   auto* grid = new QGridLayout(lists);
@@ -173,15 +177,15 @@ QWidget* TFormDiscovery::CreateTopBar() {
   grid->addWidget(EditNICList, 1, 1);
   bar->addWidget(lists);
 
-  connect(EditANPRList, &QComboBox::activated, this, &TFormDiscovery::EditANPRListChange);
-  connect(EditNICList, &QComboBox::activated, this, &TFormDiscovery::EditNICListChange);
+  connect(EditANPRList, &QComboBox::activated, &FCore, &TDiscoveryCore::SelectANPRType);
+  connect(EditNICList, &QComboBox::activated, &FCore, &TDiscoveryCore::EditNICListChange);
   return bar;
 }
 
 void TFormDiscovery::CreateGrid() {
   GridDevices = new QTableView(this);
   GridDevices->setObjectName(QStringLiteral("GridDevices"));
-  GridDevices->setModel(&FDeviceTable);
+  GridDevices->setModel(&FCore.FDeviceTable);
   GridDevices->setItemDelegate(new TDeviceGridDelegate(GridDevices));
   GridDevices->setSelectionBehavior(QAbstractItemView::SelectRows);
   GridDevices->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -216,8 +220,8 @@ QLineEdit* TFormDiscovery::CreateAddressField(QWidget* parent) {
   field->setAlignment(Qt::AlignCenter);
   field->setFixedWidth(40);
   connect(field, &QLineEdit::textChanged, this, [this, field] {
-    if (!FFilling) OnInputChanged();
-    OnValueValidate(field);
+    SetFieldInvalid(field, !IsValidAddressPart(field->text()));
+    if (!FFilling) OnPanelEdited();
   });
   connect(field, &QLineEdit::textEdited, this, [this, field](const QString& text) {
     if (text.size() < 3) return;
@@ -236,7 +240,8 @@ QWidget* TFormDiscovery::CreateIPTab() {
   PanelIPADDRKIVO = Panel("PanelIPADDRKIVO", tsIPADDR);
   auto* kivo = new QVBoxLayout(PanelIPADDRKIVO);
   kivo->addWidget(new QLabel(QStringLiteral("Setup IP-address:"), PanelIPADDRKIVO));
-  kivo->addWidget(LinkLabel(PanelIPADDRKIVO));
+  lblWebConfigIP = CreateLinkLabel(PanelIPADDRKIVO);
+  kivo->addWidget(lblWebConfigIP);
   page->addWidget(PanelIPADDRKIVO);
 
   PanelIPADDR = Panel("PanelIPADDR", tsIPADDR);
@@ -250,7 +255,7 @@ QWidget* TFormDiscovery::CreateIPTab() {
   grid->addWidget(new QLabel(QStringLiteral("Hostname:"), PanelIPADDR), row, 0);
   grid->addWidget(EditHostname, row++, 1, 1, 7);
   connect(EditHostname, &QLineEdit::textChanged, this, [this] {
-    if (!FFilling) OnInputChanged();
+    if (!FFilling) OnPanelEdited();
   });
 
   EditMAC = new QLineEdit(PanelIPADDR);
@@ -264,7 +269,7 @@ QWidget* TFormDiscovery::CreateIPTab() {
   chkDHCP->setObjectName(QStringLiteral("chkDHCP"));
   chkDHCP->setChecked(true);
   grid->addWidget(chkDHCP, row++, 1, 1, 7);
-  connect(chkDHCP, &QCheckBox::clicked, this, [this] { OnInputChanged(); });
+  connect(chkDHCP, &QCheckBox::clicked, this, &TFormDiscovery::OnPanelEdited);
 
   auto addressRow = [&](const char* caption, std::array<QLineEdit*, 4>& fields, const char* name) {
     grid->addWidget(new QLabel(QLatin1String(caption), PanelIPADDR), row, 0);
@@ -291,7 +296,8 @@ QWidget* TFormDiscovery::CreateIPTab() {
   grid->addLayout(buttons, row++, 0, 1, 8);
   grid->setColumnStretch(8, 1);
   grid->setColumnMinimumWidth(0, grid->itemAtPosition(1, 0)->widget()->sizeHint().width() + 6);
-  connect(btnCancelIP, &QPushButton::clicked, this, &TFormDiscovery::btnCancelIPClick);
+  connect(btnSetIP, &QPushButton::clicked, &FCore, &TDiscoveryCore::btnSetIPClick);
+  connect(btnCancelIP, &QPushButton::clicked, &FCore, &TDiscoveryCore::btnCancelIPClick);
 
   page->addWidget(PanelIPADDR);
   page->addStretch();
@@ -307,7 +313,8 @@ QWidget* TFormDiscovery::CreateUpdateTab() {
   PanelUpdateV1 = Panel("PanelUpdateV1", tsUPDATE);
   auto* v1 = new QVBoxLayout(PanelUpdateV1);
   v1->addWidget(new QLabel(QStringLiteral("Update firmware / recognition library:"), PanelUpdateV1));
-  v1->addWidget(LinkLabel(PanelUpdateV1));
+  lblWebConfigUpdate = CreateLinkLabel(PanelUpdateV1);
+  v1->addWidget(lblWebConfigUpdate);
   page->addWidget(PanelUpdateV1);
 
   auto fileRow = [&](QWidget* panel, QGridLayout* grid, int row, const char* caption, QLabel*& label,
@@ -333,6 +340,8 @@ QWidget* TFormDiscovery::CreateUpdateTab() {
   btnUpdateV2 = new QPushButton(QStringLiteral("Update OS"), PanelUpdateV2);
   btnUpdateV2->setObjectName(QStringLiteral("btnUpdateV2"));
   v2->addWidget(btnUpdateV2, 1, 1, 1, 2, Qt::AlignRight);
+  connect(btnBrowseV2, &QPushButton::clicked, &FCore, &TDiscoveryCore::btnBrowseV2Click);
+  connect(btnUpdateV2, &QPushButton::clicked, &FCore, &TDiscoveryCore::btnUpdateV2Click);
   page->addWidget(PanelUpdateV2);
 
   PanelUpdateKIVO = Panel("PanelUpdateKIVO", tsUPDATE);
@@ -354,6 +363,10 @@ QWidget* TFormDiscovery::CreateUpdateTab() {
   btnUpdateKIVO = new QPushButton(QStringLiteral("Update KIVO"), PanelUpdateKIVO);
   btnUpdateKIVO->setObjectName(QStringLiteral("btnUpdateKIVO"));
   kivo->addWidget(btnUpdateKIVO, 3, 1, 1, 2, Qt::AlignRight);
+  connect(btnBrowseKIVO, &QPushButton::clicked, &FCore, &TDiscoveryCore::btnBrowseKIVOClick);
+  connect(btnUpdateKIVO, &QPushButton::clicked, &FCore, &TDiscoveryCore::btnUpdateKIVOClick);
+  connect(EditUser, &QLineEdit::textEdited, &FCore, &TDiscoveryCore::SetUser);
+  connect(EditPassword, &QLineEdit::textEdited, &FCore, &TDiscoveryCore::SetPassword);
   page->addWidget(PanelUpdateKIVO);
 
   page->addStretch();
@@ -367,78 +380,77 @@ QList<QLineEdit*> TFormDiscovery::AddressFields() const {
   return fields;
 }
 
-// ---- Start-up, settings and close -------------------------------------------------------
+QLabel* TFormDiscovery::CreateLinkLabel(QWidget* parent) {
+  auto* label = new QLabel(QStringLiteral("<a href=\"#\">Click here to open in browser</a>"), parent);
+  label->setTextFormat(Qt::RichText);
+  label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  connect(label, &QLabel::linkActivated, &FCore, &TDiscoveryCore::btnWebConfigClick);
+  return label;
+}
+
+TSettingsPanel TFormDiscovery::EnteredPanel() const {
+  TSettingsPanel panel;
+  panel.HostName = EditHostname->text();
+  panel.MACAddress = EditMAC->text();
+  panel.DHCP = chkDHCP->isChecked();
+  for (std::size_t i = 0; i < 4; ++i) {
+    panel.IP[i] = EditIP[i]->text();
+    panel.NM[i] = EditNM[i]->text();
+    panel.GW[i] = EditGW[i]->text();
+  }
+  return panel;
+}
+
+// ---- Start-up and close -------------------------------------------------------------------
+
+void TFormDiscovery::BindCore() {
+  connect(&FCore, &TDiscoveryCore::FamilySelected, EditANPRList, &QComboBox::setCurrentIndex);
+  connect(&FCore, &TDiscoveryCore::InterfacesListed, this, &TFormDiscovery::ShowInterfaces);
+  connect(&FCore, &TDiscoveryCore::InterfaceSelected, EditNICList, &QComboBox::setCurrentIndex);
+  connect(&FCore, &TDiscoveryCore::LoginLoaded, this, [this] {
+    EditUser->setText(FCore.User());
+    EditPassword->setText(FCore.Password());
+  });
+  connect(&FCore, &TDiscoveryCore::DeviceSelected, this, &TFormDiscovery::SelectDeviceRow);
+  connect(&FCore, &TDiscoveryCore::SettingsPanelFilled, this, &TFormDiscovery::ShowSettingsPanel);
+  connect(&FCore, &TDiscoveryCore::ControlsChanged, this, &TFormDiscovery::UpdateControls);
+  connect(&FCore, &TDiscoveryCore::CommandRunningChanged, this, &TFormDiscovery::OnCommandRunningChanged);
+  connect(&FCore, &TDiscoveryCore::FocusRequested, this, &TFormDiscovery::OnFocusRequested);
+}
 
 void TFormDiscovery::FormCreate() {
   setWindowTitle(QLatin1String(ApplicationTitle) + QStringLiteral(" v") +
                  QLatin1String(VersionInfo::ProductVersion));
-  FNetworkIF.clear();
-  FUpdateFileV2.clear();
-  FUpdateFileKIVO.clear();
-  FModified = false;
   FillANPRTypeList();
-  FillNICList();
-  FPuttyInfo.ToolFolder = DefaultToolFolder(FExecutableFolder);
-  // Each step is guarded on its own, so a settings file that cannot be read still leaves a
-  // family and an interface chosen.
-  auto guarded = [this](auto step) {
-    try {
-      step();
-    } catch (const std::exception& e) {
-      FUI.ShowError(QString::fromLocal8Bit(e.what()));
-    }
-  };
-  guarded([this] { LoadSettings(FSettingsPath); });
-  guarded([this] { SelectANPRType(FANPRType); });
-  guarded([this] { SelectNIC(FNetworkIF); });
-  UpdateControls();
-}
-
-void TFormDiscovery::LoadSettings(const QString& path) {
-  TStoredSettings stored;
-  stored.NetworkIF = FNetworkIF;
-  stored.PuttyPath = FPuttyInfo.ToolFolder;
-  stored.UpdateFileV2 = FUpdateFileV2;
-  stored.UpdateFileKIVO = FUpdateFileKIVO;
-  stored.Load(path);
-  FANPRType = stored.ANPRType;
-  FNetworkIF = stored.NetworkIF;
-  FPuttyInfo.ToolFolder = stored.PuttyPath;
-  FUpdateFileV2 = stored.UpdateFileV2;
-  FUpdateFileKIVO = stored.UpdateFileKIVO;
-  EditUser->setText(stored.UserName);
-  EditPassword->setText(stored.Password);
-}
-
-void TFormDiscovery::SaveSettings(const QString& path) {
-  TStoredSettings stored;
-  stored.ANPRType = FANPRType;
-  stored.NetworkIF = FNetworkIF;
-  stored.PuttyPath = FPuttyInfo.ToolFolder;
-  stored.UpdateFileV2 = FUpdateFileV2;
-  stored.UpdateFileKIVO = FUpdateFileKIVO;
-  stored.UserName = EditUser->text();
-  stored.Password = EditPassword->text();
-  stored.Save(path);
+  BindCore();
+  FCore.FormCreate();
 }
 
 void TFormDiscovery::closeEvent(QCloseEvent* event) {
-  try {
-    SaveSettings(FSettingsPath);
-  } catch (...) {
-    // Settings that cannot be written must not keep the program from ending.
+  // A running command still uses the core's state and may have a worker thread: the window
+  // closes once it has ended.
+  if (FCore.IsCommandRunning()) {
+    FCloseRequested = true;
+    event->ignore();
+    return;
   }
+  FCore.FormClose();
   event->accept();
 }
 
-void TFormDiscovery::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  FormResize();
+void TFormDiscovery::OnCommandRunningChanged(bool running) {
+  for (QAction* action : {mnuDiscover, mnuAddDevice}) action->setEnabled(!running);
+  for (QToolButton* button : {tbnDiscover, tbnAdd}) button->setEnabled(!running);
+  UpdateControls();
+  if (!running && FCloseRequested) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
-void TFormDiscovery::FormResize() {
-  const int rest = StatusPanels[1]->width() + StatusPanels[2]->width();
-  StatusPanels[0]->setFixedWidth(std::max(0, statusBar()->width() - rest));
+void TFormDiscovery::OnFocusRequested(TFocusField field) {
+  switch (field) {
+    case TFocusField::UpdateFileKIVO: EditUpdateKIVO->setFocus(); break;
+    case TFocusField::User: EditUser->setFocus(); break;
+    case TFocusField::Password: EditPassword->setFocus(); break;
+  }
 }
 
 void TFormDiscovery::FillANPRTypeList() {
@@ -446,41 +458,15 @@ void TFormDiscovery::FillANPRTypeList() {
   EditANPRList->addItems(ANPRTypeTexts());
 }
 
-void TFormDiscovery::SelectANPRType(std::int32_t value) {
-  FANPRType = ANPRTypeFromStored(value);
-  EditANPRList->setCurrentIndex(FANPRType < EditANPRList->count() ? FANPRType : -1);
-}
-
-void TFormDiscovery::EditANPRListChange(int index) { SelectANPRType(index); }
-
 void TFormDiscovery::mnuExitClick() { close(); }
 
 void TFormDiscovery::mnuAboutClick() {
   if (FAboutForm != nullptr) FAboutForm->exec();
 }
 
-// ---- Interface choice ---------------------------------------------------------------------
-
-void TFormDiscovery::FillNICList() {
+void TFormDiscovery::ShowInterfaces() {
   EditNICList->clear();
-  const int n = ListLocalInterfaces(FInterfaces);
-  TNetworkInterface fixed;
-  fixed.IPAddress = QLatin1String(FixedNICAddress);
-  FInterfaces.append(fixed);
-  for (int i = 0; i <= n; ++i) EditNICList->addItem(FInterfaces[i].IPAddress);
-}
-
-void TFormDiscovery::SelectNIC(const QString& address) {
-  QStringList rows;
-  for (int i = 0; i < EditNICList->count(); ++i) rows.append(EditNICList->itemText(i));
-  FNICIndex = NICIndexOf(rows, address);
-  EditNICList->setCurrentIndex(FNICIndex);
-  if (FNICIndex >= 0) FNetworkIF = FInterfaces[FNICIndex].IPAddress;
-}
-
-void TFormDiscovery::EditNICListChange(int index) {
-  FNetworkIF = EditNICList->itemText(index);
-  SelectNIC(FNetworkIF);
+  for (const TNetworkInterface& nic : FCore.FInterfaces) EditNICList->addItem(nic.IPAddress);
 }
 
 // ---- Controls -----------------------------------------------------------------------------
@@ -492,26 +478,19 @@ bool TFormDiscovery::IsFieldInvalid(const QLineEdit* field) const {
 void TFormDiscovery::SetFieldInvalid(QLineEdit* field, bool invalid) {
   if (IsFieldInvalid(field) == invalid) return;
   field->setProperty("invalid", invalid);
-  QPalette palette = field->style()->standardPalette();
   if (invalid) {
+    QPalette palette = field->palette();
     palette.setColor(QPalette::Base, Qt::red);
     palette.setColor(QPalette::Text, Qt::white);
+    field->setPalette(palette);
+  } else {
+    field->setPalette(QPalette());  // back to what the window gives it
   }
-  field->setPalette(palette);
 }
 
 void TFormDiscovery::UpdateControls() {
-  TControlInputs in;
-  in.One = GridDevices->selectionModel()->selectedRows().size() == 1;
-  in.Family = FDevice.ANPRType;
-  in.HasMAC = !FDevice.MACAddress.isEmpty();
-  in.DHCP = chkDHCP->isChecked();
-  for (const QLineEdit* field : AddressFields()) in.Invalid = in.Invalid || IsFieldInvalid(field);
-  in.Modified = FModified;
-  in.UpdateFileV2Exists = !FUpdateFileV2.isEmpty() && QFileInfo(FUpdateFileV2).isFile();
-  in.UpdateFileKIVOExists = !FUpdateFileKIVO.isEmpty() && QFileInfo(FUpdateFileKIVO).isFile();
-  const TControlStates s = ComputeControlStates(in);
-
+  const TControlStates s = FCore.ControlStates();
+  const bool idle = !FCore.IsCommandRunning();
   tbnWebConfig->setEnabled(s.WebConfigEnabled);
   mnuWebConfig->setEnabled(s.WebConfigEnabled);
   PanelIPADDR->setVisible(s.PanelIPADDRVisible);
@@ -520,25 +499,35 @@ void TFormDiscovery::UpdateControls() {
   EditHostname->setEnabled(s.HostnameEnabled);
   EditMAC->setEnabled(s.MACEnabled);
   for (QLineEdit* field : AddressFields()) field->setEnabled(s.AddressFieldsEnabled);
-  btnSetIP->setEnabled(s.SetIPEnabled);
+  btnSetIP->setEnabled(s.SetIPEnabled && idle);
   btnCancelIP->setEnabled(s.CancelIPEnabled);
   PanelUpdateV1->setVisible(s.PanelUpdateV1Visible);
   PanelUpdateV2->setVisible(s.PanelUpdateV2Visible);
-  btnUpdateV2->setEnabled(s.UpdateV2Enabled);
+  btnUpdateV2->setEnabled(s.UpdateV2Enabled && idle);
   PanelUpdateKIVO->setVisible(s.PanelUpdateKIVOVisible);
-  btnUpdateKIVO->setEnabled(s.UpdateKIVOEnabled);
+  btnUpdateKIVO->setEnabled(s.UpdateKIVOEnabled && idle);
   ShowUpdateFiles();
 }
 
 void TFormDiscovery::ShowUpdateFiles() {
-  EditUpdateV2->setText(ShortenPath(FUpdateFileV2, lblFileV2->font(), EditUpdateV2->width() - 6));
-  EditUpdateKIVO->setText(ShortenPath(FUpdateFileKIVO, lblFileKIVO->font(), EditUpdateKIVO->width() - 6));
+  EditUpdateV2->setText(ShortenPath(FCore.FUpdateFileV2, lblFileV2->font(), EditUpdateV2->width() - 6));
+  EditUpdateKIVO->setText(ShortenPath(FCore.FUpdateFileKIVO, lblFileKIVO->font(), EditUpdateKIVO->width() - 6));
 }
 
 bool TFormDiscovery::eventFilter(QObject* watched, QEvent* event) {
   // The fields get their real width only once their panel is laid out.
   if (event->type() == QEvent::Resize && (watched == EditUpdateV2 || watched == EditUpdateKIVO))
     ShowUpdateFiles();
+  // Any key typed in a file field chooses a file; a click does so only in the KORDEX V2 one.
+  if (event->type() == QEvent::KeyPress && watched == EditUpdateV2) {
+    FCore.btnBrowseV2Click();
+    return true;
+  }
+  if (event->type() == QEvent::KeyPress && watched == EditUpdateKIVO) {
+    FCore.btnBrowseKIVOClick();
+    return true;
+  }
+  if (event->type() == QEvent::MouseButtonRelease && watched == EditUpdateV2) FCore.btnBrowseV2Click();
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -550,63 +539,34 @@ QString TFormDiscovery::ShortenPath(const QString& path, const QFont& font, int 
 
 // ---- Device table and settings panel ------------------------------------------------------
 
-void TFormDiscovery::AddOrUpdateDevice(const TNetWorkInfo& info) {
-  const TNetWorkInfo copy = info;  // the caller's record may be FDevice, refilled below
-  const int row = FDeviceTable.StoreDevice(copy);
-  if (row < 0) return;
+void TFormDiscovery::SelectDeviceRow(int row) {
   FSelecting = true;
   GridDevices->selectionModel()->setCurrentIndex(
-      FDeviceTable.index(row, colSN), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      FCore.FDeviceTable.index(row, colSN), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   FSelecting = false;
-  GridDevicesSelectCell(colSN, row);
-  UpdateControls();
 }
 
 void TFormDiscovery::OnGridSelectionChanged() {
   if (FSelecting) return;
   const QModelIndexList rows = GridDevices->selectionModel()->selectedRows();
   if (rows.size() == 1)
-    GridDevicesSelectCell(GridDevices->currentIndex().column(), rows.first().row());
+    FCore.GridDevicesSelectCell(GridDevices->currentIndex().column(), rows.first().row());
   else
-    GridDevicesSelectCell(-1, -1);
+    FCore.GridDevicesSelectCell(-1, -1);
 }
 
-void TFormDiscovery::GridDevicesSelectCell(int /*column*/, int row) {
-  if (row >= 0 && row < FDeviceTable.rowCount()) {
-    FDevice = FDeviceTable.ReadDevice(row);
-    ShowDeviceSettings(FDevice);
-  }
-  UpdateControls();
-}
-
-void TFormDiscovery::ShowDeviceSettings(const TNetWorkInfo& info) {
-  const TNetWorkInfo copy = info;
-  FModified = false;
+void TFormDiscovery::ShowSettingsPanel() {
+  const TSettingsPanel& panel = FCore.Panel();
   FFilling = true;
-  chkDHCP->setChecked(copy.DHCP);
-  EditHostname->setText(copy.HostName);
-  EditMAC->setText(copy.MACAddress);
-  auto fill = [](const QString& address, const std::array<QLineEdit*, 4>& fields) {
-    if (address.isEmpty()) return;  // no parts: every field keeps its text
-    const QStringList parts = address.split(QLatin1Char('.'));
-    for (qsizetype i = 0; i < parts.size() && i < 4; ++i)
-      fields[std::size_t(i)]->setText(AddressFieldText(parts[i]));
-  };
-  fill(copy.IPAddress, EditIP);
-  fill(copy.NetMask, EditNM);
-  fill(copy.Gateway, EditGW);
+  chkDHCP->setChecked(panel.DHCP);
+  EditHostname->setText(panel.HostName);
+  EditMAC->setText(panel.MACAddress);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EditIP[i]->setText(panel.IP[i]);
+    EditNM[i]->setText(panel.NM[i]);
+    EditGW[i]->setText(panel.GW[i]);
+  }
   FFilling = false;
-  UpdateControls();
 }
 
-void TFormDiscovery::OnInputChanged() {
-  FModified = true;
-  UpdateControls();
-}
-
-void TFormDiscovery::OnValueValidate(QLineEdit* field) {
-  SetFieldInvalid(field, !IsValidAddressPart(field->text()));
-  UpdateControls();
-}
-
-void TFormDiscovery::btnCancelIPClick() { ShowDeviceSettings(FDevice); }
+void TFormDiscovery::OnPanelEdited() { FCore.OnInputChanged(EnteredPanel()); }

@@ -2,10 +2,7 @@
 // every command shares.
 #pragma once
 
-#include "kivo/UPutty.h"
-#include "shell/UDeviceTable.h"
-#include "shell/UNIC.h"
-#include "shell/UTypes.h"
+#include "shell/UDiscoveryCore.h"
 
 #include <QMainWindow>
 #include <QList>
@@ -23,50 +20,23 @@ class QTableView;
 class QToolButton;
 class QWidget;
 class TFormAbout;
-class TUserInterface;
 
 class TFormDiscovery final : public QMainWindow {
   Q_OBJECT
  public:
-  // Builds the window and runs its start-up: fills the two lists, reads the settings file
-  // at the path and recomputes the controls. The tool folder defaults to the executable's.
-  TFormDiscovery(TUserInterface& ui, const QString& settingsPath, const QString& executableFolder,
-                 QWidget* parent = nullptr);
+  // Builds the window over the core and runs the core's start-up, which fills the two lists,
+  // reads the settings and recomputes the controls. The core outlives the window.
+  explicit TFormDiscovery(TDiscoveryCore& core, QWidget* parent = nullptr);
 
   // The about box, created after the main window.
   void SetAboutForm(TFormAbout* about) { FAboutForm = about; }
+  TDiscoveryCore& Core() const { return FCore; }
 
-  void LoadSettings(const QString& path);
-  void SaveSettings(const QString& path);
   void FillANPRTypeList();
-  void SelectANPRType(std::int32_t value);
-  void FillNICList();
-  void SelectNIC(const QString& address);
   void UpdateControls();
   static QString ShortenPath(const QString& path, const QFont& font, int maximum);
-
-  void AddOrUpdateDevice(const TNetWorkInfo& info);
-  void GridDevicesSelectCell(int column, int row);
-  void ShowDeviceSettings(const TNetWorkInfo& info);
-  void OnInputChanged();
-  void OnValueValidate(QLineEdit* field);
-  void btnCancelIPClick();
-  void EditANPRListChange(int index);
-  void EditNICListChange(int index);
   void mnuExitClick();
   void mnuAboutClick();
-
-  // Shared window state.
-  std::int32_t FANPRType = ANPR_ANY;
-  QString FNetworkIF;
-  TNetworkInterfaceList FInterfaces;
-  int FNICIndex = 0;
-  QString FUpdateFileV2;
-  QString FUpdateFileKIVO;
-  TNetWorkInfo FDevice;
-  bool FModified = false;
-  TPuttyInfo FPuttyInfo;
-  TDeviceTableModel FDeviceTable;
 
   // Controls, named as the commands address them.
   QAction* mnuExit = nullptr;
@@ -84,6 +54,7 @@ class TFormDiscovery final : public QMainWindow {
   QWidget* tsIPADDR = nullptr;
   QWidget* tsUPDATE = nullptr;
   QWidget* PanelIPADDRKIVO = nullptr;
+  QLabel* lblWebConfigIP = nullptr;  // "Click here to open in browser" of a KIVO camera
   QWidget* PanelIPADDR = nullptr;
   QLineEdit* EditHostname = nullptr;
   QLineEdit* EditMAC = nullptr;
@@ -94,6 +65,7 @@ class TFormDiscovery final : public QMainWindow {
   QPushButton* btnSetIP = nullptr;
   QPushButton* btnCancelIP = nullptr;
   QWidget* PanelUpdateV1 = nullptr;
+  QLabel* lblWebConfigUpdate = nullptr;  // "Click here to open in browser" of a KORDEX camera
   QWidget* PanelUpdateV2 = nullptr;
   QLabel* lblFileV2 = nullptr;
   QLineEdit* EditUpdateV2 = nullptr;
@@ -111,10 +83,11 @@ class TFormDiscovery final : public QMainWindow {
   // The twelve address fields in tab order: IP, netmask, gateway.
   QList<QLineEdit*> AddressFields() const;
   bool IsFieldInvalid(const QLineEdit* field) const;
+  // The settings panel as the user's fields now hold it.
+  TSettingsPanel EnteredPanel() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;    // FormClose
-  void resizeEvent(QResizeEvent* event) override;  // FormResize
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -124,16 +97,22 @@ class TFormDiscovery final : public QMainWindow {
   QWidget* CreateIPTab();
   QWidget* CreateUpdateTab();
   QLineEdit* CreateAddressField(QWidget* parent);
+  QLabel* CreateLinkLabel(QWidget* parent);
+  void BindCore();
   void SetFieldInvalid(QLineEdit* field, bool invalid);
   void ShowUpdateFiles();
+  void ShowSettingsPanel();
+  void ShowInterfaces();
+  void SelectDeviceRow(int row);
   void OnGridSelectionChanged();
+  void OnPanelEdited();
+  void OnCommandRunningChanged(bool running);
+  void OnFocusRequested(TFocusField field);
   void FormCreate();
-  void FormResize();
 
-  TUserInterface& FUI;
+  TDiscoveryCore& FCore;
   TFormAbout* FAboutForm = nullptr;
-  QString FSettingsPath;
-  QString FExecutableFolder;
-  bool FFilling = false;    // the panel is being filled, not edited
-  bool FSelecting = false;  // a row is being selected by the program
+  bool FFilling = false;         // the panel is being filled, not edited
+  bool FSelecting = false;       // a row is being selected by the program
+  bool FCloseRequested = false;  // closing waits for the running command's end
 };

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -197,6 +198,32 @@ std::string TProfileFile::Text() const {
   return out;
 }
 
+namespace {
+
+// Writes all of the text; 0, or the error that stopped it.
+int WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += std::size_t(n);
+  }
+  return done == text.size() ? 0 : (errno != 0 ? errno : EIO);
+}
+
+template <typename Fail>
+void RewriteInPlace(const std::string& target, const std::string& text, const Fail& fail) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) throw fail(std::strerror(errno));
+  const int writeError = WriteAll(fd, text);
+  const bool ok = writeError == 0 && ::ftruncate(fd, off_t(text.size())) == 0 && ::fsync(fd) == 0;
+  const int error = writeError != 0 ? writeError : errno;
+  if (::close(fd) != 0 || !ok) throw fail(std::strerror(ok ? errno : error));
+}
+
+}  // namespace
+
 void TProfileFile::Save(const std::string& path) const {
   // The bytes go to a new file beside the old one, which takes the old one's place only
   // once they are all written: a write that fails half way (a full disk) leaves the old
@@ -211,18 +238,17 @@ void TProfileFile::Save(const std::string& path) const {
   };
   std::string temp = target + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    // No new file can be made in the folder (a shared settings file in a folder that is
+    // not the user's): the file itself may still be writable, so it is rewritten in place
+    // rather than losing the user's settings.
+    RewriteInPlace(target, Text(), fail);
+    return;
+  }
   if (fd < 0) throw fail(std::strerror(errno));
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-  const std::string text = Text();
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += std::size_t(n);
-  }
-  const int writeError = done == text.size() ? 0 : (errno != 0 ? errno : EIO);
+  const int writeError = WriteAll(fd, Text());
   const bool synced = writeError == 0 && ::fsync(fd) == 0;
   const int syncError = errno;
   const bool closed = ::close(fd) == 0;

@@ -54,10 +54,14 @@ QString TQtUserInterface::QtFilter(const QString& pairs) {
   const QStringList parts = pairs.split(QLatin1Char('|'));
   QStringList filters;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    const QString description = parts[i].trimmed();
-    const QString pattern = parts[i + 1].trimmed();
-    filters.append(description.contains(pattern) ? description
-                                                 : QStringLiteral("%1 (%2)").arg(description, pattern));
+    // Qt reads the patterns from the parentheses of the description, so they are written
+    // there from the pattern part; "*.*" means any file, also one without an extension.
+    QString description = parts[i].trimmed();
+    const qsizetype open = description.lastIndexOf(QLatin1Char('('));
+    if (open > 0 && description.endsWith(QLatin1Char(')'))) description = description.left(open).trimmed();
+    QString pattern = parts[i + 1].trimmed();
+    if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+    filters.append(QStringLiteral("%1 (%2)").arg(description, pattern));
   }
   return filters.join(QStringLiteral(";;"));
 }

@@ -45,9 +45,9 @@ QString SettingsFilePath(const QString& executablePath) {
   const QFileInfo exe(executablePath);
   const QString name = exe.completeBaseName() + QStringLiteral(".ini");
   const QString beside = exe.absoluteDir().filePath(name);
-  const QFileInfo file(beside);
-  const bool writable = file.exists() ? file.isWritable() : QFileInfo(exe.absolutePath()).isWritable();
-  if (writable) return beside;
+  // A save makes a new file beside the old one and renames it, so what counts is whether the
+  // folder can be written, not the file.
+  if (QFileInfo(exe.absolutePath()).isWritable()) return beside;
   const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
   return QDir(config.isEmpty() ? QDir::homePath() : config).filePath(name);
 }

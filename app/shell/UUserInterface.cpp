@@ -4,11 +4,11 @@
 #include <QEventLoop>
 #include <QTimer>
 
-void TUserInterface::ProcessPendingEvents() { QCoreApplication::processEvents(); }
+void TUserInterface::ProcessPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void TUserInterface::WaitForEvents(int maxMs) {
   if (maxMs <= 0) {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
     return;
   }
   // The timer guarantees an event at the deadline; the wait itself sleeps in the

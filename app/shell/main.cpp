@@ -19,9 +19,11 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(WindowIcon());
 
   // The six windows, in this order; the main window's creation reads the settings.
+  // The core holds the state and the device table, so it outlives every window that shows it.
   TQtUserInterface ui;
-  TFormDiscovery formDiscovery(ui, SettingsFilePath(QApplication::applicationFilePath()),
-                               QApplication::applicationDirPath());
+  TDiscoveryCore core(ui, SettingsFilePath(QApplication::applicationFilePath()),
+                      QApplication::applicationDirPath());
+  TFormDiscovery formDiscovery(core);
   ui.SetParentWindow(&formDiscovery);
   TFormWendaro formWendaro;
   TFormAbout formAbout(ui);  // centred on the screen, so without a parent

@@ -37,15 +37,18 @@ struct TWindowFixture {
     return file.readAll();
   }
   TFormDiscovery& Open() {
-    Window = std::make_unique<TFormDiscovery>(UI, SettingsPath(), Folder.path());
+    Core = std::make_unique<TDiscoveryCore>(UI, SettingsPath(), Folder.path());
+    Window = std::make_unique<TFormDiscovery>(*Core);
     return *Window;
   }
   void Close() {
     Window->close();
     Window.reset();
+    Core.reset();
   }
 
   QTemporaryDir Folder;
   TRecordingUserInterface UI;
+  std::unique_ptr<TDiscoveryCore> Core;  // outlives the window, as in the program
   std::unique_ptr<TFormDiscovery> Window;
 };

@@ -45,3 +45,17 @@ class TRecordingUserInterface final : public TUserInterface {
   int HideCount = 0;
 };
 
+// A camera record as a back-end would deliver it, on a /24 network with gateway .1.
+inline TNetWorkInfo Camera(TANPRType family, const QString& mac, const QString& ip, const QString& host = {},
+                           const QString& description = {}, int serial = 0) {
+  TNetWorkInfo info;
+  info.ANPRType = family;
+  info.SerialNumber = serial;
+  info.MACAddress = mac;
+  info.IPAddress = ip;
+  info.NetMask = "255.255.255.0";
+  info.Gateway = "192.168.1.1";
+  info.HostName = host;
+  info.Description = description;
+  return info;
+}

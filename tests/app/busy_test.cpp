@@ -49,13 +49,14 @@ TEST(FormBusy, BarSweepsFrom25InStepsOfTwo) {
   busy.HideBusy();
 }
 
-TEST(FormBusy, ProgressTextIsAppendedAsItComes) {
+TEST(FormBusy, EachProgressCallIsOneLine) {
   TestApplication();
   TFormBusy busy;
   busy.ShowBusy("wait");
-  busy.AppendProgress("uploading kivo.sh ");
-  busy.AppendProgress("100%\nrunning\n");
-  EXPECT_EQ(busy.MemoProgress->toPlainText(), "uploading kivo.sh 100%\nrunning\n");
+  busy.AppendProgress("/usr/bin/plink test login && echo ok");
+  busy.AppendProgress("ok");
+  busy.AppendProgress("<b>not bold</b>");
+  EXPECT_EQ(busy.MemoProgress->toPlainText(), "/usr/bin/plink test login && echo ok\nok\n<b>not bold</b>");
   busy.HideBusy();
 }
 

@@ -12,25 +12,21 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QSplitter>
 #include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolTip>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-namespace {
+#include "shell/UQtUserInterface.h"
 
-TNetWorkInfo Camera(TANPRType family, const QString& mac, const QString& ip, const QString& host = {},
-                    const QString& description = {}, int serial = 0) {
-  TNetWorkInfo info;
-  info.ANPRType = family;
-  info.SerialNumber = serial;
-  info.MACAddress = mac;
-  info.IPAddress = ip;
-  info.NetMask = "255.255.255.0";
-  info.Gateway = "192.168.1.1";
-  info.HostName = host;
-  info.Description = description;
-  return info;
-}
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
 
 QStringList Texts(const std::array<QLineEdit*, 4>& fields) {
   QStringList texts;
@@ -46,8 +42,8 @@ class DiscoveryTest : public ::testing::Test, public TWindowFixture {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
     return w;
   }
-  int Rows() { return Window->FDeviceTable.rowCount(); }
-  QString Cell(int row, TDeviceColumn column) { return Window->FDeviceTable.Cell(row, column); }
+  int Rows() { return Core->FDeviceTable.rowCount(); }
+  QString Cell(int row, TDeviceColumn column) { return Core->FDeviceTable.Cell(row, column); }
   int SelectedRow() {
     const auto rows = Window->GridDevices->selectionModel()->selectedRows();
     return rows.size() == 1 ? rows.first().row() : -1;
@@ -62,20 +58,20 @@ TEST_F(DiscoveryTest, FirstRunWithoutSettingsFile) {
   }
   TFormDiscovery& w = Open();
   EXPECT_EQ(w.windowTitle(), "TOVRA VISTELLO v2.6");
-  EXPECT_EQ(w.FANPRType, ANPR_ANY);
+  EXPECT_EQ(w.Core().FANPRType, ANPR_ANY);
   EXPECT_EQ(w.EditANPRList->currentText(), "ALL");
   EXPECT_EQ(w.EditNICList->currentIndex(), 0);
-  EXPECT_EQ(w.FNetworkIF, w.EditNICList->itemText(0));
-  EXPECT_EQ(w.FPuttyInfo.ToolFolder, Folder.path() + "/");
+  EXPECT_EQ(w.Core().FNetworkIF, w.EditNICList->itemText(0));
+  EXPECT_EQ(w.Core().FPuttyInfo.ToolFolder, Folder.path() + "/");
   EXPECT_EQ(w.EditUpdateV2->text(), "");
   EXPECT_EQ(w.EditUpdateKIVO->text(), "");
   EXPECT_FALSE(w.btnSetIP->isEnabled());
   EXPECT_FALSE(w.btnUpdateV2->isEnabled());
   EXPECT_FALSE(w.btnUpdateKIVO->isEnabled());
-  EXPECT_FALSE(w.FModified);
+  EXPECT_FALSE(w.Core().FModified);
   EXPECT_TRUE(w.chkDHCP->isChecked());
   EXPECT_TRUE(UI.Errors.isEmpty());
-  const QString network = w.FNetworkIF;
+  const QString network = w.Core().FNetworkIF;
   Close();
 
   EXPECT_EQ(ReadSettings().toStdString(),
@@ -102,7 +98,7 @@ TEST_F(DiscoveryTest, LayoutOfTheMainWindow) {
                            "Gateway", "MAC address", "Description"};
   const bool shown[] = {true, true, true, false, true, false, false, true, true};
   for (int c = 0; c < DeviceColumnCount; ++c) {
-    EXPECT_EQ(w.FDeviceTable.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
+    EXPECT_EQ(w.Core().FDeviceTable.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
     EXPECT_EQ(!w.GridDevices->isColumnHidden(c), shown[c]) << headers[c];
   }
   EXPECT_EQ(w.GridDevices->horizontalHeader()->sortIndicatorSection(), colSN);
@@ -146,11 +142,11 @@ TEST_F(DiscoveryTest, StoredUpdateFileThatIsGoneIsShownButCannotBeUsed) {
   WriteSettings(("[update_v2]\nfilename=" + gone + "\n[update_kivo]\nfilename=" + kivo.fileName() +
                  "\nusername=admin\npassword=pw\n").toUtf8());
   TFormDiscovery& w = Shown();
-  EXPECT_EQ(w.FUpdateFileV2, gone);
+  EXPECT_EQ(w.Core().FUpdateFileV2, gone);
   EXPECT_EQ(w.EditUser->text(), "admin");
   EXPECT_EQ(w.EditPassword->text(), "pw");
 
-  w.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:55", "192.168.1.20"));
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:55", "192.168.1.20"));
   w.PageControl->setCurrentWidget(w.tsUPDATE);
   QApplication::processEvents();
   // Shown in its field, shortened to the field's width with the label's font.
@@ -158,7 +154,7 @@ TEST_F(DiscoveryTest, StoredUpdateFileThatIsGoneIsShownButCannotBeUsed) {
   EXPECT_TRUE(shown.endsWith("/os.gpg")) << shown.toStdString();
   EXPECT_LE(QFontMetrics(w.lblFileV2->font()).horizontalAdvance(shown), w.EditUpdateV2->width() - 6);
   EXPECT_FALSE(w.btnUpdateV2->isEnabled());
-  w.AddOrUpdateDevice(Camera(ANPR_KIVO, "", "192.168.1.21"));
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KIVO, "", "192.168.1.21"));
   EXPECT_TRUE(w.btnUpdateKIVO->isEnabled());
 }
 
@@ -186,7 +182,7 @@ TEST_F(DiscoveryTest, VisibleAndEnabledStatesFollowTheSelectedFamily) {
     if (c.camera) {
       TNetWorkInfo info = *c.camera;
       info.DHCP = false;
-      w.AddOrUpdateDevice(info);
+      w.Core().AddOrUpdateDevice(info);
     }
     EXPECT_EQ(!w.PanelIPADDR->isHidden(), c.e.settings) << c.what;
     EXPECT_EQ(!w.PanelIPADDRKIVO->isHidden(), c.e.kivoLink) << c.what;
@@ -207,14 +203,14 @@ TEST_F(DiscoveryTest, VisibleAndEnabledStatesFollowTheSelectedFamily) {
 
 TEST_F(DiscoveryTest, EnablingDHCPDisablesTheTwelveFieldsAndKeepsTheirTexts) {
   TFormDiscovery& w = Shown();
-  w.AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:01", "192.168.1.2"));
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:01", "192.168.1.2"));
   ASSERT_FALSE(w.chkDHCP->isChecked());
   QTest::mouseClick(w.chkDHCP, Qt::LeftButton);
   EXPECT_TRUE(w.chkDHCP->isChecked());
   for (const QLineEdit* field : w.AddressFields()) EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
   EXPECT_EQ(Texts(w.EditIP), (QStringList{"192", "168", "1", "2"}));
   EXPECT_EQ(Texts(w.EditGW), (QStringList{"192", "168", "1", "1"}));
-  EXPECT_TRUE(w.FModified);
+  EXPECT_TRUE(w.Core().FModified);
   EXPECT_TRUE(w.btnSetIP->isEnabled());
 }
 
@@ -262,7 +258,7 @@ TEST_F(DiscoveryTest, AddOrUpdateDeviceMergesByMACThenByIP) {
   };
   for (const auto& c : cases) {
     TFormDiscovery& w = Open();
-    for (const auto& info : c.added) w.AddOrUpdateDevice(info);
+    for (const auto& info : c.added) w.Core().AddOrUpdateDevice(info);
     EXPECT_EQ(Rows(), c.rows) << c.what;
     EXPECT_EQ(SelectedRow(), c.updatedRow) << c.what;
     Close();
@@ -273,13 +269,13 @@ TEST_F(DiscoveryTest, UpdateOverwritesEveryCellOfTheLowerOfTwoEqualRows) {
   TFormDiscovery& w = Open();
   TNetWorkInfo first = Camera(ANPR_KORDEX, "00-11-22-33-44-66", "192.168.1.50", "cam-a", "model A", 123);
   first.DHCP = true;
-  w.AddOrUpdateDevice(first);
-  w.AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:77", "192.168.1.51", "cam-b", "model B", 124));
-  w.AddOrUpdateDevice(Camera(ANPR_KIVO, "", "192.168.1.52"));
+  w.Core().AddOrUpdateDevice(first);
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:77", "192.168.1.51", "cam-b", "model B", 124));
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KIVO, "", "192.168.1.52"));
   // Two rows with one MAC address: the lower one is the camera's row.
-  w.FDeviceTable.SetCell(1, colMACADDR, "00:11:22:33:44:66");
+  w.Core().FDeviceTable.SetCell(1, colMACADDR, "00:11:22:33:44:66");
 
-  w.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:66", "192.168.1.60"));
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:66", "192.168.1.60"));
   ASSERT_EQ(Rows(), 3);
   EXPECT_EQ(SelectedRow(), 1);
   EXPECT_EQ(Cell(0, colIPADDR), "192.168.1.50");
@@ -291,32 +287,32 @@ TEST_F(DiscoveryTest, UpdateOverwritesEveryCellOfTheLowerOfTwoEqualRows) {
 
   // And the first camera's row loses its host name, DHCP flag and serial number when a later
   // answer lacks them.
-  w.FDeviceTable.SetCell(1, colMACADDR, "00:11:22:33:44:77");
-  w.AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:66", "192.168.1.50", "", "", -5));
+  w.Core().FDeviceTable.SetCell(1, colMACADDR, "00:11:22:33:44:77");
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:66", "192.168.1.50", "", "", -5));
   EXPECT_EQ(SelectedRow(), 0);
   EXPECT_EQ(Cell(0, colHOSTNAME), "");
   EXPECT_EQ(Cell(0, colSN), "-5");
   EXPECT_EQ(Cell(0, colDESCRIPTION), "");
-  EXPECT_FALSE(w.FDeviceTable.DHCPCell(0));
+  EXPECT_FALSE(w.Core().FDeviceTable.DHCPCell(0));
 }
 
 TEST_F(DiscoveryTest, SelectionFillsFDeviceAndThePanel) {
   TFormDiscovery& w = Shown();
   TNetWorkInfo info = Camera(ANPR_KORDEX, "00-11-22-33-44-55", "10.1.2.3", "gate", "desc", 77);
   info.DHCP = true;
-  w.AddOrUpdateDevice(info);
-  w.AddOrUpdateDevice(Camera(ANPR_KIVO, "", "10.1.2.4"));
+  w.Core().AddOrUpdateDevice(info);
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KIVO, "", "10.1.2.4"));
   w.GridDevices->selectRow(0);  // as a user's click
-  EXPECT_EQ(w.FDevice.ANPRType, ANPR_KORDEX);
-  EXPECT_EQ(w.FDevice.MACAddress, "00:11:22:33:44:55");
-  EXPECT_EQ(w.FDevice.HostName, "gate");
-  EXPECT_TRUE(w.FDevice.DHCP);
-  EXPECT_EQ(w.FDevice.SerialNumber, 0);
-  EXPECT_EQ(w.FDevice.Description, "");
+  EXPECT_EQ(w.Core().FDevice.ANPRType, ANPR_KORDEX);
+  EXPECT_EQ(w.Core().FDevice.MACAddress, "00:11:22:33:44:55");
+  EXPECT_EQ(w.Core().FDevice.HostName, "gate");
+  EXPECT_TRUE(w.Core().FDevice.DHCP);
+  EXPECT_EQ(w.Core().FDevice.SerialNumber, 0);
+  EXPECT_EQ(w.Core().FDevice.Description, "");
   EXPECT_EQ(w.EditMAC->text(), "00:11:22:33:44:55");
   EXPECT_EQ(Texts(w.EditIP), (QStringList{"10", "1", "2", "3"}));
   EXPECT_TRUE(w.chkDHCP->isChecked());
-  EXPECT_FALSE(w.FModified);
+  EXPECT_FALSE(w.Core().FModified);
   EXPECT_FALSE(w.btnSetIP->isEnabled());
   EXPECT_FALSE(w.btnCancelIP->isEnabled());
 
@@ -327,17 +323,17 @@ TEST_F(DiscoveryTest, SelectionFillsFDeviceAndThePanel) {
 
 TEST_F(DiscoveryTest, AddressOfThreePartsLeavesTheFourthFieldAsItWas) {
   TFormDiscovery& w = Open();
-  w.AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:01", "192.168.1.44"));
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:01", "192.168.1.44"));
   TNetWorkInfo odd = Camera(ANPR_KORDEX, "00:11:22:33:44:02", "10.20.30");
   odd.NetMask = "255.x.0.0";
-  w.AddOrUpdateDevice(odd);
+  w.Core().AddOrUpdateDevice(odd);
   EXPECT_EQ(Texts(w.EditIP), (QStringList{"10", "20", "30", "44"}));
   EXPECT_EQ(Texts(w.EditNM), (QStringList{"255", "0", "0", "0"}));  // not a number: "0"
 }
 
 TEST_F(DiscoveryTest, OutOfRangeFieldTurnsRedAndBlocksSetIPUntilMended) {
   TFormDiscovery& w = Shown();
-  w.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:01", "192.168.1.2"));
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:01", "192.168.1.2"));
   QLineEdit* field = w.EditIP[2];
   field->setFocus();
   field->selectAll();
@@ -346,7 +342,7 @@ TEST_F(DiscoveryTest, OutOfRangeFieldTurnsRedAndBlocksSetIPUntilMended) {
   EXPECT_TRUE(w.IsFieldInvalid(field));
   EXPECT_EQ(field->palette().color(QPalette::Base), QColor(Qt::red));
   EXPECT_TRUE(w.EditIP[3]->hasFocus());  // three digits move on to the next field
-  EXPECT_TRUE(w.FModified);
+  EXPECT_TRUE(w.Core().FModified);
   EXPECT_FALSE(w.btnSetIP->isEnabled());
   EXPECT_TRUE(w.btnCancelIP->isEnabled());
 
@@ -363,7 +359,7 @@ TEST_F(DiscoveryTest, OutOfRangeFieldTurnsRedAndBlocksSetIPUntilMended) {
 
 TEST_F(DiscoveryTest, CancelRestoresTheRowsValues) {
   TFormDiscovery& w = Shown();
-  w.AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:01", "192.168.1.2", "gate"));
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:01", "192.168.1.2", "gate"));
   w.EditHostname->setFocus();
   QTest::keyClicks(w.EditHostname, "-x");
   w.EditNM[3]->selectAll();
@@ -376,7 +372,7 @@ TEST_F(DiscoveryTest, CancelRestoresTheRowsValues) {
   EXPECT_EQ(Texts(w.EditNM), (QStringList{"255", "255", "255", "0"}));
   EXPECT_FALSE(w.IsFieldInvalid(w.EditNM[3]));
   EXPECT_FALSE(w.chkDHCP->isChecked());
-  EXPECT_FALSE(w.FModified);
+  EXPECT_FALSE(w.Core().FModified);
   EXPECT_FALSE(w.btnSetIP->isEnabled());
   EXPECT_FALSE(w.btnCancelIP->isEnabled());
 }
@@ -384,7 +380,7 @@ TEST_F(DiscoveryTest, CancelRestoresTheRowsValues) {
 TEST_F(DiscoveryTest, SerialNumbersSortAsNumbersAndCellsFollowTheirColumn) {
   TFormDiscovery& w = Open();
   for (int serial : {100, 9, -3, 25})
-    w.AddOrUpdateDevice(Camera(ANPR_KORDEX, QString("00:11:22:33:44:%1").arg(qAbs(serial), 2, 10, QChar('0')),
+    w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX, QString("00:11:22:33:44:%1").arg(qAbs(serial), 2, 10, QChar('0')),
                                QString("10.0.0.%1").arg(qAbs(serial)), {}, {}, serial));
   QHeaderView* header = w.GridDevices->horizontalHeader();
   header->moveSection(header->visualIndex(colMACADDR), 0);  // the user drags a column
@@ -395,7 +391,7 @@ TEST_F(DiscoveryTest, SerialNumbersSortAsNumbersAndCellsFollowTheirColumn) {
   // The selection (the last added camera, 25) stays on its camera.
   EXPECT_EQ(Cell(SelectedRow(), colSN), "25");
   // An update still finds the camera by its MAC column wherever that column is shown.
-  w.AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:09", "10.0.0.99", {}, {}, 9));
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:09", "10.0.0.99", {}, {}, 9));
   EXPECT_EQ(Rows(), 4);
   EXPECT_EQ(Cell(1, colIPADDR), "10.0.0.99");
 }
@@ -408,6 +404,95 @@ TEST_F(DiscoveryTest, WideningTheWindowWidensOnlyTheFirstStatusPanel) {
   EXPECT_EQ(w.StatusPanels[0]->width(), first + 240);
   EXPECT_EQ(w.StatusPanels[1]->width(), 100);
   EXPECT_EQ(w.StatusPanels[2]->width(), 100);
+}
+
+TEST_F(DiscoveryTest, NarrowingAWidenedWindowWorks) {
+  TFormDiscovery& w = Shown();
+  w.resize(1400, 640);
+  QApplication::processEvents();
+  w.resize(960, 640);
+  QApplication::processEvents();
+  EXPECT_EQ(w.width(), 960);
+  EXPECT_LT(w.minimumSizeHint().width(), 960);
+}
+
+TEST_F(DiscoveryTest, SplitterMovesAndTheSettingsPanelStartsAt320Pixels) {
+  TFormDiscovery& w = Shown();
+  auto* splitter = qobject_cast<QSplitter*>(w.centralWidget());
+  ASSERT_NE(splitter, nullptr);
+  EXPECT_EQ(splitter->sizes().at(1), 320);
+  splitter->setSizes({400, 500});
+  EXPECT_EQ(splitter->sizes().at(1), 500);
+}
+
+TEST_F(DiscoveryTest, MendedFieldReturnsToThePaletteItInherits) {
+  const QPalette before = QApplication::palette();
+  QPalette custom = before;
+  custom.setColor(QPalette::Base, QColor(250, 240, 200));
+  QApplication::setPalette(custom);  // a user's colour scheme, not the style's standard one
+  TFormDiscovery& w = Shown();
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:01", "192.168.1.2"));
+  QLineEdit* field = w.EditGW[1];
+  field->setText("999");
+  EXPECT_EQ(field->palette().color(QPalette::Base), QColor(Qt::red));
+  field->setText("9");
+  EXPECT_EQ(field->palette().color(QPalette::Base), w.EditGW[0]->palette().color(QPalette::Base));
+  EXPECT_EQ(field->palette().color(QPalette::Base), QColor(250, 240, 200));
+  QApplication::setPalette(before);
+}
+
+TEST_F(DiscoveryTest, CameraTextsAreShownAsPlainText) {
+  TFormDiscovery& w = Shown();
+  const QString host = "<img src=/dev/zero><b>bold</b> and a name far too long for its column";
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:01", "192.168.1.2", host));
+  const QRect cell = w.GridDevices->visualRect(w.Core().FDeviceTable.index(0, colHOSTNAME));
+  QHelpEvent help(QEvent::ToolTip, cell.center(), w.GridDevices->viewport()->mapToGlobal(cell.center()));
+  QApplication::sendEvent(w.GridDevices->viewport(), &help);
+  QTextDocument shown;
+  shown.setHtml(QToolTip::text());
+  EXPECT_EQ(shown.toPlainText(), host);
+  EXPECT_EQ(w.EditHostname->text(), host);
+}
+
+TEST_F(DiscoveryTest, BothLinkLabelsOpenTheSelectedCamerasPage) {
+  TFormDiscovery& w = Shown();
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KIVO, "", "192.168.1.4"));
+  emit w.lblWebConfigIP->linkActivated("#");
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:01", "192.168.1.2"));
+  emit w.lblWebConfigUpdate->linkActivated("#");
+  EXPECT_EQ(UI.WebPages, (QStringList{"http://192.168.1.4", "http://192.168.1.2"}));
+}
+
+TEST_F(DiscoveryTest, AnyFileFilterAlsoMatchesNamesWithoutExtension) {
+  EXPECT_EQ(TQtUserInterface::QtFilter("GPG file (*.gpg) | *.gpg|Any file (*.*)|*.*"),
+            "GPG file (*.gpg);;Any file (*)");
+}
+
+// Closing the window while a command waits for a worker must not free what the worker uses:
+// the window closes, and saves the settings, once the command has ended.
+TEST_F(DiscoveryTest, CloseDuringAnUpdateWaitsForItsEnd) {
+  TFormDiscovery& w = Shown();
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:01", "192.168.1.2"));
+  bool workerDone = false;
+  w.Core().FKordexV2Update = [&](const QString&, const QString&) {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      done = true;
+    });
+    while (!done) UI.WaitForEvents(50);
+    worker.join();
+    workerDone = true;
+    return true;
+  };
+  QTimer::singleShot(200, &w, &QWidget::close);
+  w.Core().btnUpdateV2Click();
+  EXPECT_TRUE(workerDone);
+  EXPECT_TRUE(ReadSettings().isEmpty());  // not closed, not saved, while it ran
+  QTest::qWait(50);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_TRUE(ReadSettings().contains("anpr_type=0"));
+  EXPECT_EQ(UI.Informations, QStringList{"Update finished. Device is rebooting ..."});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -247,6 +248,49 @@ TEST(SettingsFilePath, LiesBesideTheExecutableOrInTheConfigurationFolder) {
   const QString fallback = SettingsFilePath(gone);
   EXPECT_TRUE(fallback.endsWith("/vistello.ini")) << fallback.toStdString();
   EXPECT_FALSE(fallback.startsWith(dir.path())) << fallback.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// A settings file that another user may write, in a folder that user cannot write: the save
+// cannot make a new file beside it, so it rewrites the file in place instead of losing it.
+TEST_F(StoredSettingsTest, SharedFileInAFolderThatCannotBeWrittenIsRewrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  QTemporaryDir dir;
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+  const QString path = dir.filePath("vistello.ini");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[options]\nanpr_type=1\n; kept\n");
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    TStoredSettings stored;
+    stored.ANPRType = 3;
+    stored.UserName = "admin";
+    try {
+      stored.Save(path);
+    } catch (...) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  EXPECT_TRUE(text.startsWith("[options]\nanpr_type=3\n; kept\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("username=admin")) << text.toStdString();
 }
 
 }  // namespace

@@ -1,0 +1,232 @@
+// The program core without any widget: what the window, the command-line tool and the tests
+// all drive.
+#include "RecordingUserInterface.h"
+#include "shell/UDiscoveryCore.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+class CoreTest : public ::testing::Test {
+ protected:
+  CoreTest() { TestCoreApplication(); }
+  QString SettingsPath() const { return Folder.filePath("vistello.ini"); }
+  void WriteSettings(const QByteArray& text) const {
+    QFile file(SettingsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  }
+  QByteArray ReadSettings() const {
+    QFile file(SettingsPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  TDiscoveryCore& Start() {
+    Core = std::make_unique<TDiscoveryCore>(UI, SettingsPath(), Folder.path());
+    Core->FormCreate();
+    return *Core;
+  }
+
+  QTemporaryDir Folder;
+  TRecordingUserInterface UI;
+  std::unique_ptr<TDiscoveryCore> Core;
+};
+
+TEST_F(CoreTest, SettingsChooseFamilyInterfaceAndLoginAndAreSavedBack) {
+  WriteSettings("[options]\nanpr_type=2\nnetwork_if=203.0.113.77\n[update_kivo]\nusername=admin\npassword=pw\n");
+  auto core = std::make_unique<TDiscoveryCore>(UI, SettingsPath(), Folder.path());
+  QSignalSpy family(core.get(), &TDiscoveryCore::FamilySelected);
+  QSignalSpy nic(core.get(), &TDiscoveryCore::InterfaceSelected);
+  QSignalSpy login(core.get(), &TDiscoveryCore::LoginLoaded);
+  core->FormCreate();
+  EXPECT_EQ(core->FANPRType, ANPR_KORDEX_V2);
+  ASSERT_EQ(family.count(), 1);
+  EXPECT_EQ(family.at(0).at(0).toInt(), 2);
+  // The stored address is not on this machine: the first row is chosen and saved instead.
+  ASSERT_EQ(nic.count(), 1);
+  EXPECT_EQ(nic.at(0).at(0).toInt(), 0);
+  EXPECT_EQ(core->FNetworkIF, core->FInterfaces.first().IPAddress);
+  EXPECT_EQ(core->FInterfaces.last().IPAddress, "99.99.99.99");
+  EXPECT_EQ(login.count(), 1);
+  EXPECT_EQ(core->User(), "admin");
+  EXPECT_EQ(core->Password(), "pw");
+
+  core->SelectANPRType(7);  // no row, kept as it is
+  core->SetPassword("secret");
+  core->FormClose();
+  const QByteArray saved = ReadSettings();
+  EXPECT_TRUE(saved.contains("anpr_type=7\n")) << saved.toStdString();
+  EXPECT_TRUE(saved.contains("network_if=" + core->FNetworkIF.toUtf8() + "\n")) << saved.toStdString();
+  EXPECT_TRUE(saved.contains("password=secret\n")) << saved.toStdString();
+}
+
+TEST_F(CoreTest, StoredCameraIsSelectedAndFillsTheSettingsPanel) {
+  TDiscoveryCore& core = Start();
+  QSignalSpy selected(&core, &TDiscoveryCore::DeviceSelected);
+  QSignalSpy filled(&core, &TDiscoveryCore::SettingsPanelFilled);
+  core.AddOrUpdateDevice(Camera(ANPR_KORDEX, "00-11-22-33-44-55", "10.1.2.3", "gate"));
+  core.AddOrUpdateDevice(Camera(ANPR_KIVO, "", "10.1.2.4"));
+  core.AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:55", "10.1.2.9", "gate"));
+  ASSERT_EQ(core.FDeviceTable.rowCount(), 2);
+  ASSERT_EQ(selected.count(), 3);
+  EXPECT_EQ(selected.at(2).at(0).toInt(), 0);  // merged into the first row, which is selected
+  EXPECT_EQ(filled.count(), 3);
+  EXPECT_EQ(core.SelectedRow(), 0);
+  EXPECT_EQ(core.FDevice.IPAddress, "10.1.2.9");
+  EXPECT_EQ(core.Panel().IP, (std::array<QString, 4>{"10", "1", "2", "9"}));
+  EXPECT_EQ(core.Panel().GW, (std::array<QString, 4>{"192", "168", "1", "1"}));
+  EXPECT_EQ(core.Panel().MACAddress, "00:11:22:33:44:55");
+  EXPECT_FALSE(core.FModified);
+  EXPECT_TRUE(core.ControlStates().PanelIPADDRVisible);
+  EXPECT_FALSE(core.ControlStates().SetIPEnabled);
+
+  // An edit marks the panel modified; an out-of-range part keeps "Set IP" off.
+  TSettingsPanel edited = core.Panel();
+  edited.IP[3] = "300";
+  core.OnInputChanged(edited);
+  EXPECT_TRUE(core.FModified);
+  EXPECT_FALSE(core.ControlStates().SetIPEnabled);
+  edited.IP[3] = "30";
+  core.OnInputChanged(edited);
+  EXPECT_TRUE(core.ControlStates().SetIPEnabled);
+  core.btnCancelIPClick();
+  EXPECT_EQ(core.Panel().IP[3], "9");
+  EXPECT_FALSE(core.FModified);
+
+  core.GridDevicesSelectCell(-1, -1);
+  EXPECT_FALSE(core.IsOneSelected());
+  core.btnWebConfigClick();  // no row: nothing opens
+  EXPECT_TRUE(UI.WebPages.isEmpty());
+  core.GridDevicesSelectCell(0, 1);
+  core.btnWebConfigClick();
+  EXPECT_EQ(UI.WebPages, QStringList{"http://10.1.2.4"});
+}
+
+TEST_F(CoreTest, SearchForNoKnownFamilyStillEmptiesTheTableAndClosesTheBusyWindow) {
+  TDiscoveryCore& core = Start();
+  core.AddOrUpdateDevice(Camera(ANPR_KIVO, "", "10.1.2.4"));
+  core.SelectANPRType(7);
+  QSignalSpy running(&core, &TDiscoveryCore::CommandRunningChanged);
+  core.btnDiscoverClick();
+  EXPECT_EQ(UI.BusyPrompts, QStringList{"Searching for cameras . . ."});
+  EXPECT_EQ(UI.HideCount, 1);
+  EXPECT_EQ(core.FDeviceTable.rowCount(), 0);
+  EXPECT_FALSE(core.IsOneSelected());
+  EXPECT_TRUE(UI.Errors.isEmpty());
+  ASSERT_EQ(running.count(), 2);
+  EXPECT_TRUE(running.at(0).at(0).toBool());
+  EXPECT_FALSE(running.at(1).at(0).toBool());
+}
+
+TEST_F(CoreTest, AddDeviceByHandIsAKivoCameraMergedByItsAddress) {
+  TDiscoveryCore& core = Start();
+  UI.NewDevice.ANPRType = ANPR_KIVO;
+  UI.NewDevice.IPAddress = "10.0.0.5";
+  UI.NewDevice.Description = "Lab";
+  UI.NewDeviceConfirmed = true;
+  core.btnAddDeviceClick();
+  core.btnAddDeviceClick();
+  ASSERT_EQ(core.FDeviceTable.rowCount(), 1);
+  EXPECT_EQ(core.FDeviceTable.Cell(0, colTYP), "KIVO");
+  EXPECT_EQ(core.FDeviceTable.Cell(0, colSN), "0");
+  EXPECT_EQ(core.FDeviceTable.Cell(0, colDESCRIPTION), "Lab");
+  UI.NewDeviceConfirmed = false;  // cancelled: nothing added
+  UI.NewDevice.IPAddress = "10.0.0.6";
+  core.btnAddDeviceClick();
+  EXPECT_EQ(core.FDeviceTable.rowCount(), 1);
+}
+
+TEST_F(CoreTest, UpdateFileChoiceKeepsOnlyFilesThatExist) {
+  TDiscoveryCore& core = Start();
+  QFile image(Folder.filePath("os.gpg"));
+  ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+  image.close();
+  UI.ChosenFile = image.fileName();
+  core.btnBrowseV2Click();
+  EXPECT_EQ(core.FUpdateFileV2, image.fileName());
+  UI.ChosenFile.clear();  // cancelled: unchanged
+  core.btnBrowseV2Click();
+  EXPECT_EQ(core.FUpdateFileV2, image.fileName());
+  UI.ChosenFile = Folder.filePath("gone.sh");
+  core.btnBrowseKIVOClick();
+  EXPECT_EQ(core.FUpdateFileKIVO, "");
+}
+
+TEST_F(CoreTest, KivoUpdateChecksFileUserAndPasswordInOrder) {
+  TDiscoveryCore& core = Start();
+  core.AddOrUpdateDevice(Camera(ANPR_KIVO, "", "10.1.2.4"));
+  QSignalSpy focus(&core, &TDiscoveryCore::FocusRequested);
+  core.btnUpdateKIVOClick();
+  QFile script(Folder.filePath("kivo.sh"));
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.close();
+  core.FUpdateFileKIVO = script.fileName();
+  core.btnUpdateKIVOClick();
+  core.SetUser("admin");
+  core.btnUpdateKIVOClick();
+  EXPECT_EQ(UI.Errors, (QStringList{"Error: update file must be specified", "Error: username must be specified",
+                                    "Error: password must be specified"}));
+  ASSERT_EQ(focus.count(), 3);
+  EXPECT_EQ(focus.at(2).at(0).value<TFocusField>(), TFocusField::Password);
+
+  core.SetPassword("pw");
+  UI.ConfirmAnswer = false;  // the login is kept even when the user says No
+  core.btnUpdateKIVOClick();
+  EXPECT_EQ(UI.Questions.last(), "Update will take several minutes. Update now?");
+  EXPECT_EQ(core.FPuttyInfo.Host, "10.1.2.4");
+  EXPECT_EQ(core.FPuttyInfo.User, "admin");
+  EXPECT_EQ(core.FPuttyInfo.Password, "pw");
+}
+
+// While a command waits, the user's events run; a second command started from one of them
+// must do nothing, or it would empty the table under the first.
+TEST_F(CoreTest, NoCommandStartsInsideAnother) {
+  TDiscoveryCore& core = Start();
+  core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:55", "10.1.2.3"));
+  bool inert = false;
+  core.FKordexV2Update = [&](const QString& mac, const QString&) {
+    EXPECT_TRUE(core.IsCommandRunning());
+    core.btnDiscoverClick();
+    UI.NewDeviceConfirmed = true;
+    UI.NewDevice = Camera(ANPR_KIVO, "", "10.9.9.9");
+    core.btnAddDeviceClick();
+    inert = core.FDeviceTable.rowCount() == 1 && UI.BusyPrompts.size() == 1;
+    return mac == "00:11:22:33:44:55";
+  };
+  core.btnUpdateV2Click();
+  EXPECT_TRUE(inert);
+  EXPECT_FALSE(core.IsCommandRunning());
+  EXPECT_EQ(UI.Informations, QStringList{"Update finished. Device is rebooting ..."});
+  EXPECT_EQ(UI.HideCount, 1);
+
+  core.FKordexV2Update = [](const QString&, const QString&) -> bool { throw std::runtime_error("gone"); };
+  core.btnUpdateV2Click();
+  EXPECT_EQ(UI.Errors, QStringList{"Error: failed to update OS"});
+  EXPECT_FALSE(core.IsCommandRunning());
+}
+
+TEST_F(CoreTest, WaitingSleepsUntilAnEventOrTheDeadline) {
+  // With nothing arriving, a loop of waits wakes about once per deadline; a loop that spun
+  // would go round thousands of times.
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  int rounds = 0;
+  while (Clock::now() - start < std::chrono::milliseconds(600)) {
+    UI.WaitForEvents(100);
+    ++rounds;
+  }
+  EXPECT_LT(rounds, 60);
+
+  std::atomic<bool> posted{false};
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { posted = true; }, Qt::QueuedConnection);
+  UI.WaitForEvents(60000);  // an event is there: it runs it and returns
+  EXPECT_TRUE(posted);
+}
+
+}  // namespace
