@@ -177,15 +177,21 @@ int32_t recv_tcp(ProtocolContext_T *context, NTCPHeader_T *header, uint8_t **pay
     const uint32_t timeout = timeout_ms(context->receive_timeout);
     int32_t got = 0;
 
+    // A poll waits its short time for the first byte only: once a message has begun,
+    // the rest of its header waits the receive time-out. A header that straddles
+    // two segments far apart would otherwise be read in part and dropped, and every
+    // later read would start in the middle of a message.
     int32_t rc = crossSocket_ReadFromSocketLenght(context->socket, wait != 0 ? timeout : PROTOCOL_POLL_TIMEOUT_MS,
-                                                  head, MV_HEADER_SIZE, &got);
+                                                  head, 1, &got);
+    if (rc == NTCP_OK)
+        rc = crossSocket_ReadFromSocketLenght(context->socket, timeout, head + 1, MV_HEADER_SIZE - 1, &got);
     if (rc == NTCP_ERR_TIMEOUT || rc == NTCP_ERR_CLOSED)
         return rc;
     if (rc != NTCP_OK) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "Protocol_recv_ext: crossSocket_ReadFromSocketLenght failed");
         return rc;
     }
-    if (got < MV_HEADER_SIZE) {
+    if (got < MV_HEADER_SIZE - 1) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "Protocol_recv_ext: Wrong size received");
         return NTCP_ERR_TIMEOUT;
     }

@@ -180,6 +180,21 @@ public:
     }
     void send(int32_t command, const Bytes &payload = {}) { send(answer_header(command), payload); }
 
+    // Writes the answer to `command` in two pieces, the first `split` bytes, then the
+    // rest after `pause`: a header that straddles two segments far apart.
+    void send_split(int32_t command, int32_t split, milliseconds pause)
+    {
+        NTCPHeader_T header = answer_header(command);
+        uint8_t head[NTCP_SEND_HEADER_BUFFER_SIZE];
+        int32_t length = 0;
+        ASSERT_EQ(NTCP_SetCommandHeader(head, &length, sizeof head, &header), 0);
+        ASSERT_GT(length, split);
+        std::lock_guard<std::mutex> guard(context_.lock);
+        ASSERT_EQ(crossSocket_WriteToSocket(context_.socket, head, split), 0);
+        std::this_thread::sleep_for(pause);
+        ASSERT_EQ(crossSocket_WriteToSocket(context_.socket, head + split, length - split), 0);
+    }
+
     // Closes the connection from the camera's side.
     void hang_up() { hang_up_ = true; }
 
@@ -469,6 +484,27 @@ TEST(NtcpClientCommand, RequestCarriesCommandAndPayload)
     EXPECT_EQ(got[1].header.flags, kReceivedFlags);
     EXPECT_EQ(got[1].payload, Bytes{});
     EXPECT_EQ(got[1].header.command, kGetInfo);
+}
+
+// The receiver's short poll only waits for a message to begin: a header whose second
+// part comes 60 ms after its first 10 bytes is still read whole, and the client keeps
+// its place in the stream for the commands after it.
+TEST(NtcpClientCommand, AnswerHeaderSplitAcrossSegmentsArrives)
+{
+    Peer peer([](Peer &p, const Message &m) {
+        if (m.header.command == kGetInfo)
+            p.send_split(kGetInfo, 10, milliseconds(60));
+        else
+            p.send(m.header.command);
+    });
+    Client client = open_client(1000);
+    int32_t device_error = -1;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(NTCP_client_send_command(client.get(), kGetInfo, nullptr, 0, nullptr, nullptr, &device_error), 0);
+        EXPECT_EQ(NTCP_client_send_command(client.get(), kReboot, nullptr, 0, nullptr, nullptr, &device_error), 0);
+    }
+    EXPECT_EQ(connected(client.get()), 1);
 }
 
 // The answer time-out, not the 2000 ms receive time-out, bounds the wait; the late
