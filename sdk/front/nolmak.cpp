@@ -74,7 +74,8 @@ int32_t openConnection(QuentixClient_T *&connection, const std::string &local, c
 
 // Prints the outcome of one camera command (`failure` names it for codes other than
 // the camera's refusal and the broadcast right; `success` is printed on 0), closes
-// the connection and gives 1: the camera was reached.
+// the connection and gives 1 only when the camera carried the command out: a caller
+// that tells its user "settings changed" must not hear success from a refusal.
 int32_t finishCommand(QuentixClient_T *&connection, const char *failure, const char *success, int32_t result,
                       int32_t deviceError)
 {
@@ -87,7 +88,7 @@ int32_t finishCommand(QuentixClient_T *&connection, const char *failure, const c
     else if (success != nullptr)
         emit(success);
     QuentixClient_Close(&connection);
-    return 1;
+    return result == NTCP_OK ? 1 : 0;
 }
 
 // An update file's bytes, read into memory that is not cleared first: for files of

@@ -1,7 +1,8 @@
 // The exported functions against camsim in a lab: every report line as technicians
 // and scripts read it, the records handed out, and the nolmak tool's exit status.
 // Camera 1 (198.18.1.10) has applications, a wired and a WiFi interface and a short
-// update; camera 2 (198.18.1.11) has no applications and refuses commands.
+// update; camera 2 (198.18.1.11) has no applications and refuses commands; camera 3
+// (198.18.1.12) takes connections but never answers.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,7 @@ const std::string kCam1 = "198.18.1.10";
 const std::string kCam2 = "198.18.1.11";
 const std::string kMac1 = "00:50:C2:52:01:0A";
 const std::string kMac2 = "00:50:C2:52:01:0B";
+const std::string kSilentCam = "198.18.1.12";
 
 // Report lines of `call` with the lower layers' diagnostic lines ("[ERROR] - ...")
 // taken out: those have their own format and tests.
@@ -58,13 +60,14 @@ class FrontLab : public lab::LabTest {
 protected:
     std::vector<std::string> camsimArgs() const override
     {
-        return {"--cameras", "2",
+        return {"--cameras", "3",
                 "--set", "1.gmt_time=2024-05-17 10:20:30.456",
                 "--set", "1.update_feedback=64:10:copy; 64:10:copy; 256:100:done",
                 "--set", "1.update_interval_ms=20",
                 "--set", "2.apps=",
                 "--set", "2.refuse=12",
-                "--set", "2.refuse_commands=0xAA01,0xAA02,0xAA03,0xADA7"};
+                "--set", "2.refuse_commands=0xAA01,0xAA02,0xAA03,0xADA7",
+                "--set", "3.silent=1"};
     }
     void SetUp() override
     {
@@ -203,7 +206,9 @@ TEST_F(FrontLab, InformationReportWithApplicationsVersionsClocksAndInterfaces)
     EXPECT_EQ(std::memcmp(&byMac, &info, sizeof info), 0);
 }
 
-TEST_F(FrontLab, RefusingCameraIsReportedButTheCallSucceeds)
+// A refusal is printed and is a failure: a caller must not tell its user that the
+// settings changed when the camera refused them.
+TEST_F(FrontLab, RefusingCameraIsReportedAndTheCallFails)
 {
     DeviceInfo_T info;
     std::memset(&info, 0x5A, sizeof info);
@@ -211,17 +216,38 @@ TEST_F(FrontLab, RefusingCameraIsReportedButTheCallSucceeds)
     int32_t result = -1;
     EXPECT_EQ(reported([&] { return nolmak_get_info(sdk_, kCam2.c_str(), &info, 1); }, result),
               "- error: camera replied with error code 12\n");
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(std::memcmp(&info, &before, sizeof info), 0);
 
     EXPECT_EQ(reported([&] { return nolmak_send_reboot(sdk_, kCam2.c_str(), 0); }, result),
               "SEND REBOOT (safeboot:NO) from 198.18.0.1 to 198.18.1.11\n"
               "- error: camera replied with error code 12\n");
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(reported([&] { return nolmak_set_network_params(sdk_, kMac2.c_str(), "eth0", "dhcp", "", ""); }, result),
               "SEND SET ITF name:eth0 dhcp\n"
               "- error: camera replied with error code 12\n");
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, 0);
+}
+
+// A camera that takes the connection and then says nothing fails the call as well.
+TEST_F(FrontLab, CameraThatDoesNotAnswerFailsTheCall)
+{
+    DeviceInfo_T info;
+    std::memset(&info, 0x5A, sizeof info);
+    const DeviceInfo_T before = info;
+    int32_t result = -1;
+    EXPECT_EQ(reported([&] { return nolmak_get_info(sdk_, kSilentCam.c_str(), &info, 1); }, result),
+              "- error: get device info failed 15\n");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(std::memcmp(&info, &before, sizeof info), 0);
+    EXPECT_EQ(reported([&] {
+                  return nolmak_set_network_params(sdk_, kSilentCam.c_str(), "eth0", "198.18.1.70", "255.254.0.0",
+                                                   "198.18.0.1");
+              },
+                       result),
+              "SEND SET ITF name:eth0 ip:198.18.1.70 nm:255.254.0.0 gw:198.18.0.1\n"
+              "- error: set network params failed 15\n");
+    EXPECT_EQ(result, 0);
 }
 
 TEST_F(FrontLab, NetworkSettingsAndReboot)

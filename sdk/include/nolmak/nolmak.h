@@ -59,19 +59,21 @@ NOLMAK_API int32_t nolmak_discover_all_devices(void *handle, int32_t timeout_ms,
 NOLMAK_API DiscoveryDev_T *nolmak_last_found_devices(void *handle, int32_t *count);
 
 /* Reads one camera's information into *info (may be null) when the camera delivers
- * it, and prints it when the low byte of report is non-zero. 1 when a connection was
- * opened, even when the camera refused; 0 otherwise (*info untouched). */
+ * it, and prints it when the low byte of report is non-zero. 1 when the camera
+ * delivered it; 0 when it could not be reached, refused or did not answer (*info
+ * untouched then). */
 NOLMAK_API int32_t nolmak_get_info(void *handle, const char *remote, DeviceInfo_T *info, int32_t report);
 
 /* Sets a camera's network interface `iface` (at most 63 characters) to DHCP when `ip`
  * contains "dhcp" (netmask and gateway are then not used), else to the three dotted
- * addresses (at most 15 characters each; longer texts are refused). 1 when a
- * connection was opened, even when the camera refused; 0 otherwise. */
+ * addresses (at most 15 characters each; longer texts are refused). 1 when the
+ * camera took the settings; 0 when it could not be reached, refused or did not answer. */
 NOLMAK_API int32_t nolmak_set_network_params(void *handle, const char *remote, const char *iface, const char *ip,
                                              const char *netmask, const char *gateway);
 
 /* Reboots a camera, into its safe mode when the low byte of safe_boot is non-zero.
- * 1 when a connection was opened, even when the camera refused; 0 otherwise. */
+ * 1 when the camera took the command; 0 when it could not be reached, refused or did
+ * not answer. */
 NOLMAK_API int32_t nolmak_send_reboot(void *handle, const char *remote, int32_t safe_boot);
 
 /* Sends the update file at `path` to a camera on `port` and follows the installation
