@@ -5,8 +5,13 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <memory>
 
 #include <atomic>
 #include <cerrno>
@@ -196,6 +201,105 @@ int32_t send_locked(CrossSocket_T *s, const void *data, int32_t length, bool dat
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): sendto() %ld < %ld",
                     static_cast<long>(n), static_cast<long>(length));
         return NTCP_ERR_TIMEOUT;
+    }
+    return NTCP_OK;
+}
+
+// A vanished peer must not end the process: sendfile has no MSG_NOSIGNAL, so the
+// signal is held back on this thread while the file goes out and a SIGPIPE it raised
+// is taken back before the mask is restored.
+class PipeSignalHeld final {
+public:
+    PipeSignalHeld()
+    {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+    }
+    ~PipeSignalHeld()
+    {
+        if (raised_ && !was_pending_) {
+            const timespec none{};
+            sigtimedwait(&pipe_, nullptr, &none);
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld &) = delete;
+    PipeSignalHeld &operator=(const PipeSignalHeld &) = delete;
+    void raised() { raised_ = true; }
+
+private:
+    sigset_t pipe_{};
+    sigset_t old_{};
+    bool was_pending_ = false;
+    bool raised_ = false;
+};
+
+int32_t send_file_failed(int e, int32_t length)
+{
+    if (connection_reset(e)) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): Connection reset by peer");
+        return NTCP_ERR_CLOSED;
+    }
+    ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): sendfile() of %lu bytes failed, errno:%lu-%s",
+                static_cast<unsigned long>(length), static_cast<unsigned long>(e), strerror(e));
+    return NTCP_ERR_IO;
+}
+
+// Where the file cannot go straight to the socket, it goes through a reused buffer.
+int32_t send_file_copied(CrossSocket_T *s, CrossFile_T *file, int64_t offset, int32_t length)
+{
+    constexpr int32_t kStep = 256 * 1024;
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kStep]);
+    if (buffer == nullptr) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): calloc failed");
+        return NTCP_ERR_ALLOC;
+    }
+    for (int32_t done = 0; done < length;) {
+        int32_t got = 0;
+        const int32_t want = length - done < kStep ? length - done : kStep;
+        if (crossFile_Read(file, offset + done, buffer.get(), want, &got) != NTCP_OK || got != want) {
+            ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): file read of %lu bytes failed",
+                        static_cast<unsigned long>(want));
+            return NTCP_ERR_IO;
+        }
+        const int32_t rc = send_locked(s, buffer.get(), got, true);
+        if (rc != NTCP_OK)
+            return rc;
+        done += got;
+    }
+    return NTCP_OK;
+}
+
+// Sends `length` bytes of `file` from `offset` on a locked TCP handle.
+int32_t send_file_locked(CrossSocket_T *s, CrossFile_T *file, int64_t offset, int32_t length)
+{
+    const int descriptor = crossFile_Descriptor(file);
+    PipeSignalHeld held;
+    off_t at = static_cast<off_t>(offset);
+    int32_t done = 0;
+    while (done < length) {
+        const ssize_t n = sendfile(s->socket, descriptor, &at, static_cast<size_t>(length - done));
+        if (n < 0) {
+            const int e = errno;
+            if (e == EINTR)
+                continue;
+            // Files that cannot be spliced into a socket go through memory instead.
+            if ((e == EINVAL || e == ENOSYS) && done == 0)
+                return send_file_copied(s, file, offset, length);
+            if (e == EPIPE)
+                held.raised();
+            return send_file_failed(e, length);
+        }
+        if (n == 0) {
+            ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): file ended %ld bytes early",
+                        static_cast<long>(length - done));
+            return NTCP_ERR_IO;
+        }
+        done += static_cast<int32_t>(n);
     }
     return NTCP_OK;
 }
@@ -650,6 +754,45 @@ extern "C" int32_t crossSocket_WriteDatalinkToSocket(CrossSocket_T *socket, cons
         sent += list->lengths[i];
         if (progress != nullptr)
             progress(sent, list->total);
+    }
+    return NTCP_OK;
+}
+
+extern "C" int32_t crossSocket_WritePiecesToSocket(CrossSocket_T *socket, const CrossSocketPiece_T *pieces,
+                                                   int32_t count, int32_t total, CrossSocketProgress_T progress)
+{
+    CrossSocket_T *s = _GetSocketStruct(socket);
+    if (s == nullptr) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): _GetSocketStruct failed");
+        return NTCP_ERR_HANDLE;
+    }
+    if (pieces == nullptr && count > 0) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): NULL parameter");
+        return NTCP_ERR_NULL_PARAMETER;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const CrossSocketPiece_T &p = pieces[i];
+        const bool in_file = p.data == nullptr && p.length > 0;
+        if (p.length < 0 || (in_file && (crossFile_Descriptor(p.file) < 0 || p.offset < 0))) {
+            ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): invalid datalink %d", i);
+            return NTCP_ERR_RANGE;
+        }
+    }
+    Lock lock(s->lock);
+    if (s->protocol != CROSS_SOCKET_TCP) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): Protocolo not supported by this function");
+        return NTCP_ERR_UNSUPPORTED;
+    }
+    int32_t sent = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const CrossSocketPiece_T &p = pieces[i];
+        const int32_t rc = p.data != nullptr || p.length == 0 ? send_locked(s, p.data, p.length, true)
+                                                              : send_file_locked(s, p.file, p.offset, p.length);
+        if (rc != NTCP_OK)
+            return rc;
+        sent += p.length;
+        if (progress != nullptr && p.chunk_end != 0)
+            progress(sent, total);
     }
     return NTCP_OK;
 }

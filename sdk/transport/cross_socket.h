@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "runtime/cross_file.h"
 #include "runtime/ntcp_result.h"
 
 struct sockaddr_in;
@@ -43,6 +44,18 @@ typedef struct DatalinkList_T {
 
 /* Called after each chunk with the bytes sent so far in this call and the list's total. */
 typedef void (*CrossSocketProgress_T)(int32_t sent, int32_t total);
+
+/* One stretch of a message that crossSocket_WritePiecesToSocket sends: `length` bytes
+ * at `data`, or, with `data` null, `length` bytes from `offset` of `file`, which go
+ * from the file to the socket without passing through the process's memory.
+ * `chunk_end` 1 calls the progress callback once this piece is out. */
+typedef struct CrossSocketPiece_T {
+    const void *data;
+    CrossFile_T *file;
+    int64_t offset;
+    int32_t length;
+    int32_t chunk_end;
+} CrossSocketPiece_T;
 
 /* Starts the platform socket library; nothing to start on POSIX. 0, or 11. */
 int32_t crossSocket_InitWinSock(void);
@@ -97,6 +110,13 @@ int32_t crossSocket_WriteToSocket(CrossSocket_T *socket, const void *data, int32
  * (optional) after each. 0; 2; 4; 5 bad list; 14; 15 partial send; 16 reset. */
 int32_t crossSocket_WriteDatalinkToSocket(CrossSocket_T *socket, const DatalinkList_T *list,
                                           CrossSocketProgress_T progress);
+
+/* Sends `count` pieces in order on a TCP socket, under one hold of the handle's
+ * lock, calling `progress` (optional) with the running byte count and `total` after
+ * each piece that ends a chunk. 0; 2; 4; 5 bad piece; 14 send or file read failed;
+ * 15 partial send; 16 reset; 999 not TCP. */
+int32_t crossSocket_WritePiecesToSocket(CrossSocket_T *socket, const CrossSocketPiece_T *pieces, int32_t count,
+                                        int32_t total, CrossSocketProgress_T progress);
 
 /* Closes the socket, invalidates and frees the handle, sets `*socket` to null. 0; 4. */
 int32_t crossSocket_CloseSocket(CrossSocket_T **socket);

@@ -413,8 +413,17 @@ int32_t take_slot(NTCPClient_T *client, const char *name, int32_t start_command,
     return NTCP_ERR_HANDLE;
 }
 
-int32_t stream_start(const char *name, NTCPClient_T *client, int32_t start_command, const void *payload,
-                     int32_t payload_size, int32_t end_code, int32_t data_code, int32_t receiver, int32_t queue_size,
+// The start request's payload: one buffer, or, when `parts` is given, parts of which
+// some may lie in a file.
+struct StreamPayload {
+    const void *data = nullptr;
+    int32_t size = 0;
+    const CrossSocketPiece_T *parts = nullptr;
+    int32_t part_count = 0;
+};
+
+int32_t stream_start(const char *name, NTCPClient_T *client, int32_t start_command, const StreamPayload &payload,
+                     int32_t end_code, int32_t data_code, int32_t receiver, int32_t queue_size,
                      int32_t *stream_id, int32_t *device_error, CrossSocketProgress_T progress)
 {
     if (stream_id == nullptr || device_error == nullptr) {
@@ -439,7 +448,15 @@ int32_t stream_start(const char *name, NTCPClient_T *client, int32_t start_comma
         return rc;
 
     NTCPHeader_T header = request_header(client->context, start_command, receiver, NTCP_FLAG_RECEIVER);
-    rc = send_request(client, &header, payload, payload_size, payload_size > 0, true, progress, name);
+    if (payload.parts != nullptr) {
+        rc = Protocol_send_parts_using_callback(client->context, &header, payload.parts, payload.part_count, 0,
+                                                progress);
+        if (rc != NTCP_OK)
+            ntcp_printf(NTCP_SEVERITY_ERROR, "%s: Protocol_send_buffer failed (%lu)", name,
+                        static_cast<unsigned long>(rc));
+    } else {
+        rc = send_request(client, &header, payload.data, payload.size, payload.size > 0, true, progress, name);
+    }
     if (rc != NTCP_OK) {
         give_slot_back(client, id);
         return rc;
@@ -972,8 +989,26 @@ extern "C" int32_t NTCP_client_stream_start_using_callback(NTCPClient_T *client,
                                                            int32_t queue_size, int32_t *stream_id,
                                                            int32_t *device_error, CrossSocketProgress_T progress)
 {
-    return stream_start("NTCP_client_stream_start_using_callback", client, start_command, payload, payload_size,
+    return stream_start("NTCP_client_stream_start_using_callback", client, start_command, {payload, payload_size},
                         end_code, data_code, receiver, queue_size, stream_id, device_error, progress);
+}
+
+extern "C" int32_t NTCP_client_stream_start_parts(NTCPClient_T *client, int32_t start_command,
+                                                  const CrossSocketPiece_T *parts, int32_t count, int32_t end_code,
+                                                  int32_t data_code, int32_t receiver, int32_t queue_size,
+                                                  int32_t *stream_id, int32_t *device_error,
+                                                  CrossSocketProgress_T progress)
+{
+    static const char name[] = "NTCP_client_stream_start_parts";
+    if (parts == nullptr) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "%s: NULL parameters", name);
+        return NTCP_ERR_NULL_PARAMETER;
+    }
+    StreamPayload payload;
+    payload.parts = parts;
+    payload.part_count = count;
+    return stream_start(name, client, start_command, payload, end_code, data_code, receiver, queue_size, stream_id,
+                        device_error, progress);
 }
 
 extern "C" int32_t NTCP_client_stream_start(NTCPClient_T *client, int32_t start_command, const void *payload,
@@ -981,7 +1016,7 @@ extern "C" int32_t NTCP_client_stream_start(NTCPClient_T *client, int32_t start_
                                             int32_t receiver, int32_t queue_size, int32_t *stream_id,
                                             int32_t *device_error)
 {
-    return stream_start("NTCP_client_stream_start", client, start_command, payload, payload_size, end_code,
+    return stream_start("NTCP_client_stream_start", client, start_command, {payload, payload_size}, end_code,
                         data_code, receiver, queue_size, stream_id, device_error, nullptr);
 }
 

@@ -161,6 +161,13 @@ int32_t NTCP_client_stream_start(NTCPClient_T *client, int32_t start_command, co
                                  int32_t payload_size, int32_t end_code, int32_t data_code, int32_t receiver,
                                  int32_t queue_size, int32_t *stream_id, int32_t *device_error);
 
+/* NTCP_client_stream_start_using_callback with the payload in parts (TCP only; see
+ * Protocol_send_parts): a firmware image goes from its file without a copy. */
+int32_t NTCP_client_stream_start_parts(NTCPClient_T *client, int32_t start_command, const CrossSocketPiece_T *parts,
+                                       int32_t count, int32_t end_code, int32_t data_code, int32_t receiver,
+                                       int32_t queue_size, int32_t *stream_id, int32_t *device_error,
+                                       CrossSocketProgress_T progress);
+
 /* Asks the camera to stop the stream (sends its end code). 0; 4; 5; 51; the send's result. */
 int32_t NTCP_client_stream_stop(NTCPClient_T *client, int32_t stream_id);
 

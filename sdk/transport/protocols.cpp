@@ -45,38 +45,64 @@ int32_t hand_over(uint8_t *payload, int32_t size, uint8_t **out, int32_t *out_si
 // ---- sending ----
 
 // The message goes out as datalinks that point into the header buffer and straight
-// into the caller's payload: a firmware image is never copied.
-int32_t send_tcp(ProtocolContext_T *context, const uint8_t *head, int32_t head_length, const uint8_t *payload,
-                 int32_t payload_size, CrossSocketProgress_T progress)
+// into the caller's payload: a firmware image is never copied. A payload given in
+// parts is cut into the same chunks as one in a single buffer; a chunk that spans
+// parts goes out as one piece per part, and a part in a file goes from the file.
+int32_t send_tcp(ProtocolContext_T *context, const uint8_t *head, int32_t head_length,
+                 const CrossSocketPiece_T *parts, int32_t part_count, int32_t payload_size,
+                 CrossSocketProgress_T progress)
 {
-    DatalinkList_T list{};
-    list.count = 1;
-    list.data[0] = head;
-    list.lengths[0] = head_length;
-    list.total = head_length + payload_size;
+    CrossSocketPiece_T pieces[CROSS_SOCKET_MAX_DATALINKS + PROTOCOL_MAX_PARTS] = {};
+    int32_t count = 1;
+    pieces[0].data = head;
+    pieces[0].length = head_length;
+    pieces[0].chunk_end = 1;
+    const int32_t total = head_length + payload_size;
 
     const bool large = payload_size >= PROTOCOL_LARGE_PAYLOAD;
     const int32_t chunk = large ? payload_size / PROTOCOL_LARGE_PAYLOAD_CHUNKS : PROTOCOL_CHUNK_SIZE;
     const int32_t remainder = large ? payload_size % PROTOCOL_LARGE_PAYLOAD_CHUNKS : 0;
     int32_t left = payload_size;
+    int32_t chunks = 1;
+    int32_t part = 0;        /* the part the next byte comes from */
+    int32_t part_used = 0;   /* bytes of that part already placed */
     while (left > 0) {
-        if (list.count >= CROSS_SOCKET_MAX_DATALINKS) {
+        if (chunks >= CROSS_SOCKET_MAX_DATALINKS) {
             ntcp_printf(NTCP_SEVERITY_ERROR,
                         "Protocol_send_ext: Max datalink count reached %lu [us size: %lu, us rem: %lu, dl size: %lu]",
-                        static_cast<unsigned long>(list.count), static_cast<unsigned long>(payload_size),
+                        static_cast<unsigned long>(chunks), static_cast<unsigned long>(payload_size),
                         static_cast<unsigned long>(left), static_cast<unsigned long>(chunk));
             return NTCP_ERR_MISALIGNED;
         }
         int32_t n = left < chunk ? left : chunk;
         if (left - n == remainder) // the last chunk takes the remainder of a large payload
             n = left;
-        list.data[list.count] = payload + (payload_size - left);
-        list.lengths[list.count] = n;
-        ++list.count;
         left -= n;
+        ++chunks;
+        while (n > 0) {
+            while (part < part_count && parts[part].length - part_used == 0) {
+                ++part;
+                part_used = 0;
+            }
+            if (part == part_count) {
+                ntcp_printf(NTCP_SEVERITY_ERROR, "Protocol_send_ext: Inconsistent data link debt %lu instead of %lu",
+                            static_cast<unsigned long>(n), 0ul);
+                return NTCP_ERR_MISALIGNED;
+            }
+            const CrossSocketPiece_T &from = parts[part];
+            const int32_t take = from.length - part_used < n ? from.length - part_used : n;
+            CrossSocketPiece_T &piece = pieces[count++];
+            piece.data = from.data != nullptr ? static_cast<const uint8_t *>(from.data) + part_used : nullptr;
+            piece.file = from.file;
+            piece.offset = from.offset + part_used;
+            piece.length = take;
+            part_used += take;
+            n -= take;
+        }
+        pieces[count - 1].chunk_end = 1;
     }
 
-    const int32_t rc = crossSocket_WriteDatalinkToSocket(context->socket, &list, progress);
+    const int32_t rc = crossSocket_WritePiecesToSocket(context->socket, pieces, count, total, progress);
     if (rc != NTCP_OK) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "Protocol_send_ext: crossSocket_WriteDatalinkToSocket failed");
         return rc;
@@ -93,7 +119,7 @@ int32_t send_udp(ProtocolContext_T *context, const uint8_t *head, int32_t head_l
     const int32_t count = message / TBP_MAX_PACKET_DATA + (rest != 0 ? 1 : 0);
     // A last packet of 1455 message bytes gets the length word 1474, which rounds up to
     // 1476 bytes; the buffer has room for it.
-    uint8_t datagram[TBP_MAX_PACKET_SIZE + 4];
+    alignas(4) uint8_t datagram[TBP_MAX_PACKET_SIZE + 4];
 
     int32_t offset = 0; /* message bytes already sent */
     for (int32_t i = 0; i < count; ++i) {
@@ -170,10 +196,12 @@ int32_t read_payload(CrossSocket_T *socket, uint32_t timeout, int32_t size, uint
     return NTCP_OK;
 }
 
-int32_t recv_tcp(ProtocolContext_T *context, NTCPHeader_T *header, uint8_t **payload, int32_t *payload_size,
-                 int32_t wait)
+// Reads one message's header from a TCP stream; `*announced` is the payload size
+// that follows it (0 for none).
+int32_t recv_tcp_header(ProtocolContext_T *context, NTCPHeader_T *header, int32_t wait, int32_t *announced)
 {
-    uint8_t head[TBP_MAX_PACKET_SIZE];
+    *announced = 0;
+    alignas(4) uint8_t head[TBP_MAX_PACKET_SIZE]; // header words are read in place
     const uint32_t timeout = timeout_ms(context->receive_timeout);
     int32_t got = 0;
 
@@ -234,10 +262,16 @@ int32_t recv_tcp(ProtocolContext_T *context, NTCPHeader_T *header, uint8_t **pay
         if ((header->flags & NTCP_FLAG_PAYLOAD_SIZE) == 0)
             return NTCP_OK;
     }
+    *announced = header->payload_size > 0 ? header->payload_size : 0;
+    return NTCP_OK;
+}
 
-    const int32_t size = header->payload_size;
-    if (size <= 0)
-        return NTCP_OK;
+// Reads the `size` bytes of payload that follow a header on a TCP stream.
+int32_t recv_tcp_payload(ProtocolContext_T *context, int32_t size, uint8_t **payload, int32_t *payload_size)
+{
+    const uint32_t timeout = timeout_ms(context->receive_timeout);
+    int32_t got = 0;
+    int32_t rc;
     // Sizes whose rounded length does not fit a read can never be multiples of 4.
     if (size > kLargestPayload) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "Protocol_recv_ext: Wrong payload size received");
@@ -255,10 +289,20 @@ int32_t recv_tcp(ProtocolContext_T *context, NTCPHeader_T *header, uint8_t **pay
     return hand_over(buffer, size, payload, payload_size);
 }
 
+int32_t recv_tcp(ProtocolContext_T *context, NTCPHeader_T *header, uint8_t **payload, int32_t *payload_size,
+                 int32_t wait)
+{
+    int32_t size = 0;
+    const int32_t rc = recv_tcp_header(context, header, wait, &size);
+    if (rc != NTCP_OK || size == 0)
+        return rc;
+    return recv_tcp_payload(context, size, payload, payload_size);
+}
+
 int32_t recv_udp(ProtocolContext_T *context, NTCPHeader_T *header, uint8_t **payload, int32_t *payload_size,
                  int32_t wait)
 {
-    uint8_t packet[CROSS_SOCKET_READ_SIZE];
+    alignas(4) uint8_t packet[CROSS_SOCKET_READ_SIZE]; // header words are read in place
     const uint32_t timeout = timeout_ms(context->receive_timeout);
     uint8_t *buffer = nullptr;
     int32_t capacity = 0;
@@ -332,12 +376,22 @@ int32_t refuse_null(const char *name)
 
 // Sends one request under the connection's lock and, when asked, takes its answer
 // before the lock goes, so no other sender or the receiver thread can come between.
-int32_t exchange(const ExchangeTexts &t, ProtocolContext_T *context, NTCPHeader_T *header, const void *payload,
-                 int32_t payload_size, bool wait, CrossSocketProgress_T progress, uint8_t **answer,
+// A payload is one buffer, or, when `parts` is given, the parts of a stream's payload.
+struct ExchangePayload {
+    const void *data = nullptr;
+    int32_t size = 0;
+    const CrossSocketPiece_T *parts = nullptr;
+    int32_t part_count = 0;
+};
+
+int32_t exchange(const ExchangeTexts &t, ProtocolContext_T *context, NTCPHeader_T *header,
+                 const ExchangePayload &payload, bool wait, CrossSocketProgress_T progress, uint8_t **answer,
                  int32_t *answer_size)
 {
     std::unique_lock<std::mutex> lock(context->lock);
-    int32_t rc = Protocol_send_ext(context, header, payload, payload_size, progress);
+    int32_t rc = payload.parts != nullptr
+                     ? Protocol_send_parts(context, header, payload.parts, payload.part_count, progress)
+                     : Protocol_send_ext(context, header, payload.data, payload.size, progress);
     if (rc != NTCP_OK) {
         lock.unlock();
         ntcp_printf(NTCP_SEVERITY_ERROR, "%s: %s", t.name, t.send_failed);
@@ -378,19 +432,14 @@ int32_t exchange(const ExchangeTexts &t, ProtocolContext_T *context, NTCPHeader_
 
 } // namespace
 
-extern "C" int32_t Protocol_send_ext(ProtocolContext_T *context, NTCPHeader_T *header, const void *payload,
-                                     int32_t payload_size, CrossSocketProgress_T progress)
+namespace {
+
+// Writes the header for a payload of `payload_size` bytes (0: none) made of `parts`
+// and sends both.
+int32_t send_message(ProtocolContext_T *context, NTCPHeader_T *header, const CrossSocketPiece_T *parts,
+                     int32_t part_count, int32_t payload_size, CrossSocketProgress_T progress)
 {
-    if (context == nullptr || header == nullptr) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "Protocol_send_ext: NULL parameters");
-        return NTCP_ERR_NULL_PARAMETER;
-    }
-    // Header length plus payload must stay a 32-bit count.
-    if (payload != nullptr && (payload_size < 0 || payload_size > INT32_MAX - NTCP_SEND_HEADER_BUFFER_SIZE)) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "Protocol_send_ext: Invalid payload size %d", payload_size);
-        return NTCP_ERR_RANGE;
-    }
-    const bool with_payload = payload != nullptr && payload_size != 0;
+    const bool with_payload = payload_size > 0;
     if (with_payload) {
         header->flags |= NTCP_FLAG_PAYLOAD_SIZE;
         header->payload_size = payload_size;
@@ -403,7 +452,7 @@ extern "C" int32_t Protocol_send_ext(ProtocolContext_T *context, NTCPHeader_T *h
         wire.payload_size = 0;
     }
 
-    uint8_t head[NTCP_SEND_HEADER_BUFFER_SIZE];
+    alignas(4) uint8_t head[NTCP_SEND_HEADER_BUFFER_SIZE];
     int32_t head_length = 0;
     int32_t rc;
     if ((wire.flags & NTCP_FLAG_NTCP_ID) != 0 && wire.ntcp_id != 0) {
@@ -431,11 +480,58 @@ extern "C" int32_t Protocol_send_ext(ProtocolContext_T *context, NTCPHeader_T *h
         ntcp_printf(NTCP_SEVERITY_ERROR, "Protocol_send_ext: crossSocket_GetSocketProtocol failed");
         return NTCP_ERR_HANDLE;
     }
-    const auto *body = static_cast<const uint8_t *>(payload);
-    const int32_t body_size = with_payload ? payload_size : 0;
     if (protocol == CROSS_SOCKET_TCP)
-        return send_tcp(context, head, head_length, body, body_size, progress);
-    return send_udp(context, head, head_length, body, body_size);
+        return send_tcp(context, head, head_length, parts, part_count, payload_size, progress);
+    // Datagrams are cut from one buffer; a payload in parts is for streams only.
+    if (with_payload && (part_count != 1 || parts[0].data == nullptr)) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "Protocol_send_ext: a payload in parts needs TCP");
+        return NTCP_ERR_UNSUPPORTED;
+    }
+    return send_udp(context, head, head_length, with_payload ? static_cast<const uint8_t *>(parts[0].data) : nullptr,
+                    payload_size);
+}
+
+
+} // namespace
+
+extern "C" int32_t Protocol_send_ext(ProtocolContext_T *context, NTCPHeader_T *header, const void *payload,
+                                     int32_t payload_size, CrossSocketProgress_T progress)
+{
+    if (context == nullptr || header == nullptr) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "Protocol_send_ext: NULL parameters");
+        return NTCP_ERR_NULL_PARAMETER;
+    }
+    // Header length plus payload must stay a 32-bit count.
+    if (payload != nullptr && (payload_size < 0 || payload_size > INT32_MAX - NTCP_SEND_HEADER_BUFFER_SIZE)) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "Protocol_send_ext: Invalid payload size %d", payload_size);
+        return NTCP_ERR_RANGE;
+    }
+    const bool with_payload = payload != nullptr && payload_size != 0;
+    CrossSocketPiece_T whole{};
+    whole.data = payload;
+    whole.length = with_payload ? payload_size : 0;
+    return send_message(context, header, &whole, 1, whole.length, progress);
+}
+
+extern "C" int32_t Protocol_send_parts(ProtocolContext_T *context, NTCPHeader_T *header,
+                                       const CrossSocketPiece_T *parts, int32_t count, CrossSocketProgress_T progress)
+{
+    if (context == nullptr || header == nullptr || (parts == nullptr && count > 0)) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "Protocol_send_ext: NULL parameters");
+        return NTCP_ERR_NULL_PARAMETER;
+    }
+    int64_t size = 0;
+    bool valid = count >= 0 && count <= PROTOCOL_MAX_PARTS;
+    for (int32_t i = 0; valid && i < count; ++i) {
+        valid = parts[i].length >= 0 && (parts[i].data != nullptr || parts[i].file != nullptr || parts[i].length == 0);
+        size += parts[i].length;
+    }
+    // Header length plus payload must stay a 32-bit count.
+    if (!valid || size > INT32_MAX - NTCP_SEND_HEADER_BUFFER_SIZE) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "Protocol_send_ext: Invalid payload size %lld", static_cast<long long>(size));
+        return NTCP_ERR_RANGE;
+    }
+    return send_message(context, header, parts, count, static_cast<int32_t>(size), progress);
 }
 
 extern "C" int32_t Protocol_recv_ext(ProtocolContext_T *context, NTCPHeader_T *header, uint8_t **payload,
@@ -458,6 +554,34 @@ extern "C" int32_t Protocol_recv_ext(ProtocolContext_T *context, NTCPHeader_T *h
     if (protocol == CROSS_SOCKET_TCP)
         return recv_tcp(context, header, payload, payload_size, wait);
     return recv_udp(context, header, payload, payload_size, wait);
+}
+
+extern "C" int32_t Protocol_recv_header(ProtocolContext_T *context, NTCPHeader_T *header, int32_t *announced,
+                                        int32_t wait)
+{
+    if (context == nullptr || header == nullptr || announced == nullptr) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "Protocol_recv_ext: NULL parameters");
+        return NTCP_ERR_NULL_PARAMETER;
+    }
+    *announced = 0;
+    const int32_t protocol = crossSocket_GetSocketProtocol(context->socket);
+    if (protocol != CROSS_SOCKET_TCP) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "Protocol_recv_ext: a header alone needs TCP");
+        return protocol < 0 ? NTCP_ERR_HANDLE : NTCP_ERR_UNSUPPORTED;
+    }
+    return recv_tcp_header(context, header, wait, announced);
+}
+
+extern "C" int32_t Protocol_recv_payload(ProtocolContext_T *context, int32_t announced, uint8_t **payload,
+                                         int32_t *payload_size)
+{
+    if (context == nullptr || payload == nullptr || payload_size == nullptr) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "Protocol_recv_ext: Payload parameters are NULL, payload lost");
+        return NTCP_ERR_NULL_PARAMETER;
+    }
+    *payload = nullptr;
+    *payload_size = 0;
+    return announced > 0 ? recv_tcp_payload(context, announced, payload, payload_size) : NTCP_OK;
 }
 
 extern "C" int32_t DecodeTBPPackets(const uint8_t *packet, int32_t expected_index, int32_t *packet_count,
@@ -544,7 +668,7 @@ extern "C" int32_t Protocol_send_command(ProtocolContext_T *context, NTCPHeader_
 {
     if (context == nullptr || header == nullptr)
         return refuse_null(kSendCommand.name);
-    return exchange(kSendCommand, context, header, nullptr, 0, wait != 0, nullptr, nullptr, nullptr);
+    return exchange(kSendCommand, context, header, {}, wait != 0, nullptr, nullptr, nullptr);
 }
 
 extern "C" int32_t Protocol_send_buffer(ProtocolContext_T *context, NTCPHeader_T *header, const void *payload,
@@ -553,7 +677,7 @@ extern "C" int32_t Protocol_send_buffer(ProtocolContext_T *context, NTCPHeader_T
     constexpr ExchangeTexts t = texts_of("Protocol_send_buffer");
     if (context == nullptr || header == nullptr || payload == nullptr)
         return refuse_null(t.name);
-    return exchange(t, context, header, payload, payload_size, wait != 0, nullptr, nullptr, nullptr);
+    return exchange(t, context, header, {payload, payload_size}, wait != 0, nullptr, nullptr, nullptr);
 }
 
 extern "C" int32_t Protocol_send_buffer_using_callback(ProtocolContext_T *context, NTCPHeader_T *header,
@@ -563,7 +687,7 @@ extern "C" int32_t Protocol_send_buffer_using_callback(ProtocolContext_T *contex
     constexpr ExchangeTexts t = texts_of("Protocol_send_buffer_using_callback");
     if (context == nullptr || header == nullptr || payload == nullptr)
         return refuse_null(t.name);
-    return exchange(t, context, header, payload, payload_size, wait != 0, progress, nullptr, nullptr);
+    return exchange(t, context, header, {payload, payload_size}, wait != 0, progress, nullptr, nullptr);
 }
 
 extern "C" int32_t Protocol_receive_buffer(ProtocolContext_T *context, NTCPHeader_T *header, uint8_t **answer,
@@ -576,7 +700,7 @@ extern "C" int32_t Protocol_receive_buffer(ProtocolContext_T *context, NTCPHeade
         *answer_size = 0;
     if (context == nullptr || header == nullptr || answer == nullptr || answer_size == nullptr)
         return refuse_null(t.name);
-    return exchange(t, context, header, nullptr, 0, true, nullptr, answer, answer_size);
+    return exchange(t, context, header, {}, true, nullptr, answer, answer_size);
 }
 
 extern "C" int32_t Protocol_send_receive_buffer(ProtocolContext_T *context, NTCPHeader_T *header,
@@ -588,5 +712,18 @@ extern "C" int32_t Protocol_send_receive_buffer(ProtocolContext_T *context, NTCP
         return refuse_null(t.name);
     *answer = nullptr;
     *answer_size = 0;
-    return exchange(t, context, header, payload, payload_size, true, nullptr, answer, answer_size);
+    return exchange(t, context, header, {payload, payload_size}, true, nullptr, answer, answer_size);
+}
+
+extern "C" int32_t Protocol_send_parts_using_callback(ProtocolContext_T *context, NTCPHeader_T *header,
+                                                      const CrossSocketPiece_T *parts, int32_t count, int32_t wait,
+                                                      CrossSocketProgress_T progress)
+{
+    constexpr ExchangeTexts t = texts_of("Protocol_send_parts_using_callback");
+    if (context == nullptr || header == nullptr || parts == nullptr)
+        return refuse_null(t.name);
+    ExchangePayload payload;
+    payload.parts = parts;
+    payload.part_count = count;
+    return exchange(t, context, header, payload, wait != 0, progress, nullptr, nullptr);
 }

@@ -25,6 +25,9 @@
 #define PROTOCOL_LARGE_PAYLOAD 10485760      /* from here on the payload is cut into ... */
 #define PROTOCOL_LARGE_PAYLOAD_CHUNKS 20     /* ... exactly this many chunks */
 
+/* Parts of one payload sent with Protocol_send_parts, at most. */
+#define PROTOCOL_MAX_PARTS 4
+
 /* First read of a poll (wait flag 0), in milliseconds. */
 #define PROTOCOL_POLL_TIMEOUT_MS 20
 
@@ -49,12 +52,31 @@ extern "C" {
 int32_t Protocol_send_ext(ProtocolContext_T *context, NTCPHeader_T *header, const void *payload,
                           int32_t payload_size, CrossSocketProgress_T progress);
 
+/* Sends one message over TCP whose payload is `count` parts (at most 4) that follow
+ * each other on the wire; a part with `data` null lies in its file and goes from
+ * there (CrossSocketPiece_T; `chunk_end` is not used). The bytes, chunks and progress
+ * calls are those of Protocol_send_ext with the parts in one buffer. 0; 2; 5 bad
+ * part or size; 999 a file part or several parts on UDP; or a send's result. */
+int32_t Protocol_send_parts(ProtocolContext_T *context, NTCPHeader_T *header, const CrossSocketPiece_T *parts,
+                            int32_t count, CrossSocketProgress_T progress);
+
 /* Receives one message into `header` and, when it has a payload, a zero-filled
  * buffer rounded up to 4 bytes that the caller releases with free (`NTCP_free`).
  * `wait` 0 polls: the first read waits 20 ms instead of the receive time-out. The
  * caller holds the context's lock. 0; 15 nothing arrived; or a result code. */
 int32_t Protocol_recv_ext(ProtocolContext_T *context, NTCPHeader_T *header, uint8_t **payload,
                           int32_t *payload_size, int32_t wait);
+
+/* Receives one message's header from a TCP stream, as Protocol_recv_ext does, and
+ * leaves its payload in the stream: `*announced` bytes (0: none) that the caller
+ * reads itself, rounded up to 4, e.g. in pieces into a buffer it reuses. 0; 15; or
+ * a result code (999 not TCP). */
+int32_t Protocol_recv_header(ProtocolContext_T *context, NTCPHeader_T *header, int32_t *announced, int32_t wait);
+
+/* Reads the payload of `announced` bytes that Protocol_recv_header left in the
+ * stream, as Protocol_recv_ext would have read it. 0; 2; 3; 15; or a read's result. */
+int32_t Protocol_recv_payload(ProtocolContext_T *context, int32_t announced, uint8_t **payload,
+                              int32_t *payload_size);
 
 /* Decodes one TBP packet (`packet` holds TBP_MAX_PACKET_SIZE readable bytes, of which
  * the packet's length word counts) into the message being assembled: packet 0
@@ -77,6 +99,11 @@ int32_t Protocol_send_buffer(ProtocolContext_T *context, NTCPHeader_T *header, c
 int32_t Protocol_send_buffer_using_callback(ProtocolContext_T *context, NTCPHeader_T *header,
                                             const void *payload, int32_t payload_size, int32_t wait,
                                             CrossSocketProgress_T progress);
+
+/* Protocol_send_buffer_using_callback with the payload in parts (Protocol_send_parts). */
+int32_t Protocol_send_parts_using_callback(ProtocolContext_T *context, NTCPHeader_T *header,
+                                           const CrossSocketPiece_T *parts, int32_t count, int32_t wait,
+                                           CrossSocketProgress_T progress);
 
 /* Sends the header alone and always waits; the answer payload goes to the caller. */
 int32_t Protocol_receive_buffer(ProtocolContext_T *context, NTCPHeader_T *header, uint8_t **answer,

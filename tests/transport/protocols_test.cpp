@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -308,6 +311,108 @@ TEST_F(TcpLink, PayloadsGoOutAsDatalinksOfTheCallersMemory)
         EXPECT_EQ(slice(got, 0, 40), header40(kGetInfo, static_cast<uint32_t>(c.payload_size)));
         EXPECT_TRUE(slice(got, 40, got.size()) == payload);
     }
+}
+
+// A file of the test's own that lives as long as the object.
+struct TempFile {
+    std::string path;
+    CrossFile_T *file = nullptr;
+    explicit TempFile(const Bytes &bytes)
+    {
+        char name[] = "/tmp/protocols-test-XXXXXX";
+        const int fd = mkstemp(name);
+        path = name;
+        EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(fd);
+        int64_t size = 0;
+        EXPECT_EQ(crossFile_Open(path.c_str(), &file, &size), 0);
+        EXPECT_EQ(size, static_cast<int64_t>(bytes.size()));
+    }
+    ~TempFile()
+    {
+        crossFile_Close(&file);
+        unlink(path.c_str());
+    }
+};
+
+CrossSocketPiece_T memory_part(const Bytes &bytes, size_t from, size_t to)
+{
+    CrossSocketPiece_T part{};
+    part.data = bytes.data() + from;
+    part.length = static_cast<int32_t>(to - from);
+    return part;
+}
+
+// A payload in parts, the middle one sent from a file, is the same message as the
+// joined payload: the same bytes, cut into the same chunks, with the same progress.
+TEST_F(TcpLink, PayloadInPartsGoesOutLikeOneBuffer)
+{
+    for (const int32_t size : {100, 1048577, 10 * 1024 * 1024 + 7}) {
+        SCOPED_TRACE(size);
+        const Bytes payload = pattern(static_cast<size_t>(size));
+        const size_t head = 20, tail = 3;
+        TempFile middle(slice(payload, head, payload.size() - tail));
+        CrossSocketPiece_T parts[3] = {memory_part(payload, 0, head), {}, memory_part(payload, payload.size() - tail,
+                                                                                        payload.size())};
+        parts[1].file = middle.file;
+        parts[1].length = static_cast<int32_t>(payload.size() - head - tail);
+
+        const int32_t total = 40 + size;
+        Bytes joined_bytes, parts_bytes;
+        std::thread reader([&] { joined_bytes = read_exactly(pair.server, total); });
+        NTCPHeader_T h = request(kGetInfo);
+        g_progress.clear();
+        ASSERT_EQ(Protocol_send_ext(pc.get(), &h, payload.data(), size, record_progress), 0);
+        reader.join();
+        const auto joined_progress = g_progress;
+
+        reader = std::thread([&] { parts_bytes = read_exactly(pair.server, total); });
+        h = request(kGetInfo);
+        g_progress.clear();
+        ASSERT_EQ(Protocol_send_parts(pc.get(), &h, parts, 3, record_progress), 0);
+        reader.join();
+        EXPECT_EQ(g_progress, joined_progress);
+        EXPECT_EQ(h.payload_size, size);
+        EXPECT_TRUE(parts_bytes == joined_bytes);
+    }
+}
+
+TEST_F(TcpLink, PayloadInPartsRefusals)
+{
+    const Bytes payload = pattern(64);
+    TempFile file(payload);
+    CrossSocketPiece_T in_file{};
+    in_file.file = file.file;
+    in_file.length = 64;
+    CrossSocketPiece_T negative = memory_part(payload, 0, 8);
+    negative.length = -1;
+    NTCPHeader_T h = request(kGetInfo);
+    int32_t rc = 0;
+    EXPECT_EQ(printed([&] { rc = Protocol_send_parts(pc.get(), &h, &negative, 1, nullptr); }),
+              error_line("Protocol_send_ext: Invalid payload size -1"));
+    EXPECT_EQ(rc, 5);
+    CrossSocketPiece_T five[5] = {};
+    EXPECT_EQ(Protocol_send_parts(pc.get(), &h, five, 5, nullptr), 5);
+
+    // Datagrams are cut from one buffer only.
+    CrossSocket_T *udp = open_socket(CROSS_SOCKET_UDP, kAddress, kListenPort + 7);
+    ASSERT_EQ(crossSocket_ConnectSocket(udp, kAddress, kListenPort + 8, 0), 0);
+    auto udp_context = context_on(udp);
+    EXPECT_EQ(printed([&] { rc = Protocol_send_parts(udp_context.get(), &h, &in_file, 1, nullptr); }),
+              error_line("Protocol_send_ext: a payload in parts needs TCP"));
+    EXPECT_EQ(rc, 999);
+    crossSocket_CloseSocket(&udp);
+
+    // A peer gone while the file goes out is a failure, not the end of the process.
+    const Bytes large = pattern(8u << 20);
+    TempFile big(large);
+    CrossSocketPiece_T big_part{};
+    big_part.file = big.file;
+    big_part.length = static_cast<int32_t>(large.size());
+    crossSocket_CloseSocket(&pair.server);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    printed([&] { rc = Protocol_send_parts(pc.get(), &h, &big_part, 1, nullptr); });
+    EXPECT_TRUE(rc == NTCP_ERR_IO || rc == NTCP_ERR_CLOSED) << rc;
 }
 
 TEST_F(TcpLink, HeadersWithoutPayloadAnnounceNone)
