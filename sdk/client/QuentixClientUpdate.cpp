@@ -6,6 +6,7 @@
 #include "client/QuentixClient.h"
 #include "client/ntcp_common.h"
 #include "codec/buffer_interface.h"
+#include "runtime/byte_order.h"
 #include "transport/ntcp.h"
 #include "transport/ntcp_client.h"
 
@@ -51,6 +52,9 @@ void destroy_parts(QuentixUpdate_T *update)
         QuentixClient_Close(&update->client);
     fifo_destroy(&update->progress);
     free(update->payload);
+    free(update->tail);
+    if (update->file != nullptr)
+        crossFile_Close(&update->file);
     update->struct_size = 0;
     free(update);
 }
@@ -59,6 +63,84 @@ QuentixUpdate_T *start_failed(QuentixUpdate_T *update)
 {
     destroy_parts(update);
     return nullptr;
+}
+
+// A file fits the payload with its fields in one signed 32-bit size.
+bool valid_image(bool given, int64_t length)
+{
+    if (given && length > 0 && length <= INT32_MAX - QUENTIX_UPDATE_PAYLOAD_ROOM)
+        return true;
+    ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Start: Wrong gpg parameters");
+    return false;
+}
+
+// The handle with its queue and its connection to the camera; null when either fails.
+QuentixUpdate_T *open_update(const char *local_address, const char *remote_address, int32_t port, int32_t timeout_ms)
+{
+    auto *update = static_cast<QuentixUpdate_T *>(calloc(1, sizeof(QuentixUpdate_T)));
+    if (update == nullptr) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Start: calloc failed");
+        return nullptr;
+    }
+    update->struct_size = QUENTIX_UPDATE_STRUCT_SIZE;
+    update->progress = fifo_create(QUENTIX_UPDATE_QUEUE_SIZE, _freeReportItem);
+    if (update->progress == nullptr) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Start: fifo_create failed");
+        return start_failed(update);
+    }
+    fifo_set_option(update->progress, FIFO_OPT_REFUSE, 1);
+
+    update->client = QuentixClient_OpenTCP(local_address, remote_address, port, timeout_ms,
+                                           QUENTIX_UPDATE_KEEPALIVE_MS);
+    if (update->client == nullptr) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Start: QuentixClient_OpenTCP failed");
+        return start_failed(update);
+    }
+    return update;
+}
+
+// Appends the option field, when there is one, behind `used` bytes of `*buffer`.
+bool append_option(uint8_t **buffer, int32_t *allocated, int32_t *used, const char *option)
+{
+    if (option == nullptr || option[0] == '\0')
+        return true;
+    const int32_t result = Interpreter_SetString(buffer, allocated, used, option, MV_DATA_CODE_UPDATE_OPTION, 1);
+    if (result != NTCP_OK) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Start: Interpreter_SetString failed (error: %d)", result);
+        return false;
+    }
+    return true;
+}
+
+QuentixUpdate_T *launch(QuentixUpdate_T *update)
+{
+    ntcp_printf(NTCP_SEVERITY_DEBUG, "Building payload...DONE");
+    if (crossThread_Create2(&update->thread, UpdateThread, update) != 0) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Start: crossThread_Create2 failed");
+        update->thread = nullptr;
+        return start_failed(update);
+    }
+    return update;
+}
+
+// Starts the stream of `update`, whose image lies in memory or in its file.
+int32_t start_stream(QuentixUpdate_T *update, int32_t *stream, int32_t *device_error)
+{
+    NTCPClient_T *client = update->client->client;
+    if (update->file == nullptr)
+        return NTCP_client_stream_start_using_callback(
+            client, NTCP_CMD_UPDATE_START, update->payload, update->payload_size, NTCP_CMD_UPDATE_END,
+            NTCP_CMD_UPDATE_DATA, -1, QUENTIX_UPDATE_STREAM_QUEUE, stream, device_error, _InternalUploadCallback);
+    CrossSocketPiece_T parts[3] = {};
+    parts[0].data = update->payload;
+    parts[0].length = update->head_size;
+    parts[1].file = update->file;
+    parts[1].length = update->file_length;
+    parts[2].data = update->tail;
+    parts[2].length = update->tail_size;
+    return NTCP_client_stream_start_parts(client, NTCP_CMD_UPDATE_START, parts, 3, NTCP_CMD_UPDATE_END,
+                                          NTCP_CMD_UPDATE_DATA, -1, QUENTIX_UPDATE_STREAM_QUEUE, stream, device_error,
+                                          _InternalUploadCallback);
 }
 
 } // namespace
@@ -173,9 +255,7 @@ uint32_t UpdateThread(void *thread)
     int32_t stream = -1;
     int32_t device_error = 0;
     t_uploading = update;
-    const int32_t started = NTCP_client_stream_start_using_callback(
-        client, NTCP_CMD_UPDATE_START, update->payload, update->payload_size, NTCP_CMD_UPDATE_END,
-        NTCP_CMD_UPDATE_DATA, -1, QUENTIX_UPDATE_STREAM_QUEUE, &stream, &device_error, _InternalUploadCallback);
+    const int32_t started = start_stream(update, &stream, &device_error);
     t_uploading = nullptr;
     if (started == NTCP_ERR_DEVICE || device_error != 0) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "Update thread: Camera replied with error %d", device_error);
@@ -232,30 +312,11 @@ QuentixUpdate_T *QuentixClientUpdate_Start(const char *local_address, const char
                                            int32_t timeout_ms, const char *option, const uint8_t *file,
                                            int32_t file_length)
 {
-    // The payload holds the file and its fields in one signed 32-bit size.
-    if (file == nullptr || file_length <= 0 || file_length > INT32_MAX - QUENTIX_UPDATE_PAYLOAD_ROOM) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Start: Wrong gpg parameters");
+    if (!valid_image(file != nullptr, file_length))
         return nullptr;
-    }
-    auto *update = static_cast<QuentixUpdate_T *>(calloc(1, sizeof(QuentixUpdate_T)));
-    if (update == nullptr) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Start: calloc failed");
+    QuentixUpdate_T *update = open_update(local_address, remote_address, port, timeout_ms);
+    if (update == nullptr)
         return nullptr;
-    }
-    update->struct_size = QUENTIX_UPDATE_STRUCT_SIZE;
-    update->progress = fifo_create(QUENTIX_UPDATE_QUEUE_SIZE, _freeReportItem);
-    if (update->progress == nullptr) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Start: fifo_create failed");
-        return start_failed(update);
-    }
-    fifo_set_option(update->progress, FIFO_OPT_REFUSE, 1);
-
-    update->client = QuentixClient_OpenTCP(local_address, remote_address, port, timeout_ms,
-                                           QUENTIX_UPDATE_KEEPALIVE_MS);
-    if (update->client == nullptr) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Start: QuentixClient_OpenTCP failed");
-        return start_failed(update);
-    }
 
     ntcp_printf(NTCP_SEVERITY_DEBUG, "Building payload...");
     int32_t allocated = file_length + QUENTIX_UPDATE_PAYLOAD_ROOM;
@@ -277,23 +338,65 @@ QuentixUpdate_T *QuentixClientUpdate_Start(const char *local_address, const char
                     result);
         return start_failed(update);
     }
-    if (option != nullptr && option[0] != '\0') {
-        result = Interpreter_SetString(&update->payload, &allocated, &update->payload_size, option,
-                                       MV_DATA_CODE_UPDATE_OPTION, 1);
-        if (result != NTCP_OK) {
-            ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Start: Interpreter_SetString failed (error: %d)",
-                        result);
-            return start_failed(update);
-        }
-    }
-    ntcp_printf(NTCP_SEVERITY_DEBUG, "Building payload...DONE");
+    if (!append_option(&update->payload, &allocated, &update->payload_size, option))
+        return start_failed(update);
+    return launch(update);
+}
 
-    if (crossThread_Create2(&update->thread, UpdateThread, update) != 0) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Start: crossThread_Create2 failed");
-        update->thread = nullptr;
+QuentixUpdate_T *QuentixClientUpdate_StartFile(const char *local_address, const char *remote_address, int32_t port,
+                                               int32_t timeout_ms, const char *option, CrossFile_T **file,
+                                               int64_t file_length)
+{
+    CrossFile_T *image = file != nullptr ? *file : nullptr;
+    if (file != nullptr)
+        *file = nullptr;
+    if (!valid_image(image != nullptr, file_length)) {
+        if (image != nullptr)
+            crossFile_Close(&image);
+        return nullptr;
+    }
+    QuentixUpdate_T *update = open_update(local_address, remote_address, port, timeout_ms);
+    if (update == nullptr) {
+        crossFile_Close(&image);
+        return nullptr;
+    }
+    update->file = image;
+    update->file_length = static_cast<int32_t>(file_length);
+
+    // The payload as Start builds it around the image: the header field and the
+    // image field's code and length before the image; its padding and the option
+    // field behind it.
+    ntcp_printf(NTCP_SEVERITY_DEBUG, "Building payload...");
+    int32_t allocated = 0;
+    int32_t result = Interpreter_SetLong(&update->payload, &allocated, &update->head_size,
+                                         QUENTIX_UPDATE_HEADER_VALUE, MV_DATA_CODE_UPDATE_HEADER, 1);
+    if (result != NTCP_OK) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Start: Interpreter_SetLong failed (error: %d)", result);
         return start_failed(update);
     }
-    return update;
+    uint8_t *field = update->payload + update->head_size;
+    le32_store(field, static_cast<uint32_t>(MV_DATA_CODE_UPDATE_PAYLOAD));
+    le32_store(field + 4, static_cast<uint32_t>(update->file_length));
+    update->head_size += 8;
+
+    const int32_t padding = (4 - update->file_length % 4) % 4;
+    int32_t tail_allocated = padding + QUENTIX_UPDATE_PAYLOAD_ROOM;
+    update->tail = static_cast<uint8_t *>(calloc(1, static_cast<size_t>(tail_allocated)));
+    if (update->tail == nullptr) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Start: calloc failed");
+        return start_failed(update);
+    }
+    update->tail_size = padding;
+    if (!append_option(&update->tail, &tail_allocated, &update->tail_size, option))
+        return start_failed(update);
+    // The whole payload still counts its bytes in 32 bits, a long option included.
+    const int64_t size = int64_t{update->head_size} + update->file_length + update->tail_size;
+    if (size > INT32_MAX - QUENTIX_UPDATE_PAYLOAD_ROOM) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Start: Wrong gpg parameters");
+        return start_failed(update);
+    }
+    update->payload_size = static_cast<int32_t>(size);
+    return launch(update);
 }
 
 int32_t QuentixClientUpdate_GetProgress(QuentixUpdate_T *update, UpdateProgress_T *progress)

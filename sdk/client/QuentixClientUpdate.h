@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "client/QuentixClientInternal.h"
+#include "runtime/cross_file.h"
 #include "runtime/cross_sys.h"
 #include "runtime/fifo.h"
 
@@ -64,6 +65,14 @@ typedef struct QuentixUpdate_T {
     int32_t payload_size;
     Fifo_T *progress;        /* owned: UpdateProgress_T items */
     CrossThread_T *thread;   /* UpdateThread */
+    /* An image sent from its file: `payload` holds only the fields before it
+     * (`head_size` bytes), `tail` its padding and the fields after it, and
+     * `payload_size` counts the whole payload. `file` is null for an image in memory. */
+    CrossFile_T *file;       /* owned */
+    int32_t file_length;
+    int32_t head_size;
+    uint8_t *tail;           /* owned */
+    int32_t tail_size;
 } QuentixUpdate_T;
 
 /* One feedback message of the camera, decoded. */
@@ -78,6 +87,14 @@ typedef struct UpdateFeedback_T {
 QuentixUpdate_T *QuentixClientUpdate_Start(const char *local_address, const char *remote_address, int32_t port,
                                            int32_t timeout_ms, const char *option, const uint8_t *file,
                                            int32_t file_length);
+
+/* QuentixClientUpdate_Start for an image that stays in its file: the update takes
+ * `*file` (and sets it to null; closed when the start fails or at Destroy) and sends
+ * `file_length` bytes of it straight from the file, so the update's memory does not
+ * grow with the image. The bytes on the wire are those of Start with the same image. */
+QuentixUpdate_T *QuentixClientUpdate_StartFile(const char *local_address, const char *remote_address, int32_t port,
+                                               int32_t timeout_ms, const char *option, CrossFile_T **file,
+                                               int64_t file_length);
 
 /* The oldest progress item. 0; 2 null output or not an update; 4 a queued block is
  * no progress item; 51 the update has ended normally; 53 nothing waiting. */

@@ -17,6 +17,7 @@
 #include "client/QuentixClientUpdate.h"
 #include "front/local_adapters.h"
 #include "front/report.h"
+#include "runtime/cross_file.h"
 #include "runtime/cross_sys.h"
 
 namespace Wendaro::Nolmak {
@@ -308,19 +309,38 @@ int32_t Nolmak::updateGPG(const std::string &remote, uint16_t port, int32_t time
     }
 
     // The update payload counts its bytes in 32 bits, with room for its fields.
-    FileBytes file;
-    const FileRead read = readFile(path, static_cast<size_t>(INT32_MAX - QUENTIX_UPDATE_PAYLOAD_ROOM), file);
-    if (read == FileRead::Unreadable) {
-        emit("  cannot read file from disk!\n");
-        return 0;
+    constexpr size_t kLargestImage = static_cast<size_t>(INT32_MAX - QUENTIX_UPDATE_PAYLOAD_ROOM);
+    QuentixUpdate_T *update = nullptr;
+    CrossFile_T *image = nullptr;
+    int64_t imageSize = 0;
+    const int32_t opened = crossFile_Open(path.c_str(), &image, &imageSize);
+    if (opened == NTCP_OK) {
+        // A regular file is sent from where it lies: the memory of an update does not
+        // grow with the image, and a file too large is refused from its size alone.
+        if (static_cast<uint64_t>(imageSize) > kLargestImage) {
+            crossFile_Close(&image);
+            emit("  update file too large!\n");
+            return 0;
+        }
+        emit(formatText("  sending %ld bytes to %s:%d\n", static_cast<long>(imageSize), target.c_str(), port));
+        update = QuentixClientUpdate_StartFile(localAddress_.c_str(), target.c_str(), port, timeoutMs, nullptr,
+                                               &image, imageSize);
+    } else {
+        // What cannot be read again from a given place (a pipe) is read into memory.
+        FileBytes file;
+        const FileRead read = opened == NTCP_ERR_RANGE ? readFile(path, kLargestImage, file) : FileRead::Unreadable;
+        if (read == FileRead::Unreadable) {
+            emit("  cannot read file from disk!\n");
+            return 0;
+        }
+        if (read == FileRead::TooLarge) {
+            emit("  update file too large!\n");
+            return 0;
+        }
+        emit(formatText("  sending %ld bytes to %s:%d\n", static_cast<long>(file.size), target.c_str(), port));
+        update = QuentixClientUpdate_Start(localAddress_.c_str(), target.c_str(), port, timeoutMs, nullptr,
+                                           file.data.get(), static_cast<int32_t>(file.size));
     }
-    if (read == FileRead::TooLarge) {
-        emit("  update file too large!\n");
-        return 0;
-    }
-    emit(formatText("  sending %ld bytes to %s:%d\n", static_cast<long>(file.size), target.c_str(), port));
-    QuentixUpdate_T *update = QuentixClientUpdate_Start(localAddress_.c_str(), target.c_str(), port, timeoutMs,
-                                                        nullptr, file.data.get(), static_cast<int32_t>(file.size));
     if (update == nullptr) {
         emit("  failure while starting the update!\n");
         return 0;
