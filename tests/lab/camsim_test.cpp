@@ -1,9 +1,13 @@
 // camsim's own parts that need no network: its settings and the bytes of its answers.
 #include <gtest/gtest.h>
 
+#include "codec/buffer_interface.h"
+#include "codec/data_codes.h"
+#include "image_digest.h"
 #include "kordexv2_answers.h"
 #include "recorder.h"
 #include "sim_options.h"
+#include "update_upload.h"
 
 namespace {
 
@@ -184,4 +188,130 @@ TEST(CamsimRecorder, LineNamesTheMessageAndItsPayload)
               "cam=c via=tcp peer=p cmd=0xAA02 id=4096 flags=0x83 error=0 mac=- size=0 payload=-");
 }
 
+// An update payload as the library builds it: header field, image field, option.
+std::vector<uint8_t> updatePayload(const std::vector<uint8_t> &image, int32_t header = 10, const char *option = nullptr)
+{
+    uint8_t *buffer = nullptr;
+    int32_t allocated = 0, used = 0;
+    EXPECT_EQ(Interpreter_SetLong(&buffer, &allocated, &used, header, MV_DATA_CODE_UPDATE_HEADER, 1), 0);
+    static const uint8_t none = 0;
+    EXPECT_EQ(Interpreter_SetBuffer(&buffer, &allocated, &used, image.empty() ? &none : image.data(),
+                                    static_cast<int32_t>(image.size()), MV_DATA_CODE_UPDATE_PAYLOAD, 1),
+              0);
+    if (option != nullptr) {
+        EXPECT_EQ(Interpreter_SetString(&buffer, &allocated, &used, option, MV_DATA_CODE_UPDATE_OPTION, 1), 0);
+    }
+    std::vector<uint8_t> bytes(buffer, buffer + used);
+    free(buffer);
+    return bytes;
+}
+
+std::string digestOf(const std::vector<uint8_t> &bytes)
+{
+    camsim::ImageDigest digest;
+    digest.add(bytes.data(), bytes.size());
+    return digest.text();
+}
+
+std::vector<uint8_t> pattern(size_t size)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
+    return bytes;
+}
+
+// The digest does not depend on how the bytes were cut, and tells contents apart.
+TEST(CamsimImageDigest, SameBytesInAnyPiecesSameDigest)
+{
+    const std::vector<uint8_t> image = pattern(1000);
+    const std::string whole = digestOf(image);
+    for (const size_t piece : {1u, 3u, 31u, 32u, 33u, 999u}) {
+        SCOPED_TRACE(piece);
+        camsim::ImageDigest digest;
+        for (size_t at = 0; at < image.size(); at += piece)
+            digest.add(image.data() + at, std::min(piece, image.size() - at));
+        EXPECT_EQ(digest.text(), whole);
+    }
+    std::vector<uint8_t> changed = image;
+    changed[500] ^= 1;
+    EXPECT_NE(digestOf(changed), whole);
+    EXPECT_NE(digestOf(std::vector<uint8_t>(image.begin(), image.end() - 1)), whole);
+    EXPECT_NE(digestOf({}), digestOf({0}));
+}
+
+TEST(CamsimUpdateUpload, FieldsAreFollowedAsTheBytesArrive)
+{
+    const std::vector<uint8_t> image = pattern(1001); // padded by 3 in its field
+    const std::string digest = digestOf(image);
+    const std::string expected = "image=1001 digest=" + digest + " option=-";
+    const std::vector<uint8_t> headerOnly = updatePayload({}, 10);
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> payload;
+        size_t piece;
+        bool valid;
+        std::string summary;
+    } cases[] = {
+        {"whole", updatePayload(image), 1u << 20, true, expected},
+        {"byte by byte", updatePayload(image), 1, true, expected},
+        {"pieces of 7", updatePayload(image), 7, true, expected},
+        {"with option", updatePayload(image, 10, "force"), 5, true, "image=1001 digest=" + digest + " option=force"},
+        {"empty image", updatePayload({}), 3, true, "image=0 digest=" + digestOf({}) + " option=-"},
+        {"header value 11", updatePayload(image, 11), 64, false, expected},
+        {"no image field", std::vector<uint8_t>(headerOnly.begin(), headerOnly.begin() + 12), 64, false,
+         "image=0 digest=" + digestOf({}) + " option=-"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        camsim::UpdateUpload upload(static_cast<int32_t>(c.payload.size()));
+        for (size_t at = 0; at < c.payload.size(); at += c.piece)
+            upload.add(c.payload.data() + at, std::min(c.piece, c.payload.size() - at));
+        EXPECT_EQ(upload.valid(), c.valid);
+        EXPECT_EQ(upload.summary(), c.summary);
+        EXPECT_TRUE(upload.kept() == c.payload);
+    }
+}
+
+TEST(CamsimUpdateUpload, BrokenPayloadsAreNoUpdate)
+{
+    const std::vector<uint8_t> good = updatePayload(pattern(100));
+    // The image field announces more than the payload holds.
+    std::vector<uint8_t> overlong = good;
+    overlong[16] = 0xFF;
+    // The bytes stop short of the announced size.
+    camsim::UpdateUpload cut(static_cast<int32_t>(good.size()));
+    cut.add(good.data(), good.size() - 4);
+    EXPECT_FALSE(cut.valid());
+    camsim::UpdateUpload broken(static_cast<int32_t>(overlong.size()));
+    broken.add(overlong.data(), overlong.size());
+    EXPECT_FALSE(broken.valid());
+    // Bytes past the announced size are not taken.
+    camsim::UpdateUpload more(static_cast<int32_t>(good.size()));
+    std::vector<uint8_t> longer = good;
+    longer.resize(good.size() + 8, 0x77);
+    more.add(longer.data(), longer.size());
+    EXPECT_TRUE(more.valid());
+    EXPECT_TRUE(more.kept() == good);
+    // Only the first bytes of a large payload are kept.
+    const std::vector<uint8_t> large = updatePayload(pattern(camsim::UpdateUpload::kKept * 2));
+    camsim::UpdateUpload kept(static_cast<int32_t>(large.size()));
+    kept.add(large.data(), large.size());
+    EXPECT_TRUE(kept.valid());
+    EXPECT_EQ(kept.kept().size(), camsim::UpdateUpload::kKept);
+}
+
+TEST(CamsimRecorder, UploadLineShowsTheKeptBytesAndTheImage)
+{
+    NTCPHeader_T h{};
+    h.flags = 0x83;
+    h.ntcp_id = 4096;
+    h.command = 0xADA7;
+    const uint8_t kept[4] = {0x00, 0x0A, 0x30, 0x00};
+    EXPECT_EQ(camsim::Recorder::describe("c", "tcp", "p", h, kept, 100000, 4096, 4, "image=1 digest=ab option=-"),
+              "cam=c via=tcp peer=p cmd=0xADA7 id=4096 flags=0x83 error=0 mac=- size=100000 payload=000a3000... "
+              "image=1 digest=ab option=-");
+}
+
 } // namespace
+

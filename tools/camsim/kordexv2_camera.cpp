@@ -6,6 +6,7 @@
 #include "kordexv2_answers.h"
 #include "recorder.h"
 #include "transport/mirovant.h"
+#include "update_upload.h"
 
 namespace camsim::kordexv2 {
 
@@ -105,7 +106,11 @@ void Camera::reply(Replier &replier, const NTCPHeader_T &request, int32_t error,
 
 void Camera::handle(const Request &request, Replier &replier, const std::atomic<bool> &stopping)
 {
-    recorder_.record(ip_, replier.via(), replier.peer(), request.header, request.payload, request.size);
+    if (request.upload != nullptr)
+        recorder_.record(ip_, replier.via(), replier.peer(), request.header, request.payload, request.size,
+                         static_cast<int32_t>(request.upload->kept().size()), request.upload->summary());
+    else
+        recorder_.record(ip_, replier.via(), replier.peer(), request.header, request.payload, request.size);
     const CameraConfig state = snapshot();
     const Misbehaviour &m = state.misbehave;
     const int32_t command = request.header.command;
@@ -197,7 +202,9 @@ void Camera::runUpdate(const Request &request, Replier &replier, const CameraCon
 {
     const Misbehaviour &m = state.misbehave;
     const Malformed start_how = appliesTo(m.malformed_commands, NTCP_CMD_UPDATE_START) ? m.malformed : Malformed::None;
-    if (!readUpdate(request.payload, request.size)) {
+    const bool valid = request.upload != nullptr ? request.upload->valid()
+                                                 : readUpdate(request.payload, request.size).has_value();
+    if (!valid) {
         reply(replier, request.header, kErrorBadRequest, nullptr, 0, start_how);
         return;
     }

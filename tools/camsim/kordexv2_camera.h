@@ -15,6 +15,7 @@
 namespace camsim {
 
 class Recorder;
+class UpdateUpload;
 
 namespace kordexv2 {
 
@@ -35,6 +36,9 @@ struct Request {
     NTCPHeader_T header{};
     const uint8_t *payload = nullptr;
     int32_t size = 0;
+    // An update that arrived piece by piece: `payload` then holds only its first
+    // bytes (upload->kept()), and `size` counts the whole payload.
+    const UpdateUpload *upload = nullptr;
 };
 
 // Error codes the camera puts into answers of its own accord.

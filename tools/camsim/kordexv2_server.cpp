@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "transport/cross_socket.h"
 #include "transport/mirovant.h"
 #include "transport/protocols.h"
+#include "update_upload.h"
 
 namespace camsim {
 
@@ -202,6 +204,27 @@ private:
     std::mutex connections_mutex_;
     std::list<Connection> connections_;
 };
+
+// Reads an update payload of `size` bytes (rounded up to 4, as the library reads
+// payloads) in pieces into `piece`, a buffer reused for every update of the
+// connection, handing each piece to `upload`. False when the stream broke off.
+bool receiveUpload(ProtocolContext_T &context, int32_t size, std::vector<uint8_t> &piece, UpdateUpload &upload)
+{
+    constexpr size_t kPiece = size_t{1} << 20;
+    if (piece.size() < kPiece)
+        piece.resize(kPiece);
+    int64_t left = (static_cast<int64_t>(size) + 3) & ~int64_t{3};
+    while (left > 0) {
+        const int32_t want = static_cast<int32_t>(std::min<int64_t>(left, static_cast<int64_t>(kPiece)));
+        int32_t got = 0;
+        std::lock_guard<std::mutex> lock(context.lock);
+        if (crossSocket_ReadFromSocketLenght(context.socket, kReceiveTimeoutMs, piece.data(), want, &got) != NTCP_OK)
+            return false;
+        upload.add(piece.data(), static_cast<size_t>(got));
+        left -= got;
+    }
+    return true;
+}
 
 void initContext(ProtocolContext_T &context, CrossSocket_T *socket)
 {
@@ -391,18 +414,36 @@ void KordexV2Family::serveConnection(Slot &slot, CrossSocket_T *socket, std::str
     initContext(context, socket);
     TcpReplier replier(context, std::move(peer));
     const uint32_t epoch = slot.camera.epoch();
+    std::vector<uint8_t> piece;
     while (!stopping_ && !replier.dropped() && slot.camera.epoch() == epoch) {
         Request request;
         uint8_t *payload = nullptr;
+        int32_t announced = 0;
         int32_t r = NTCP_OK;
         {
             std::lock_guard<std::mutex> lock(context.lock);
-            r = Protocol_recv_ext(&context, &request.header, &payload, &request.size, 0);
+            r = Protocol_recv_header(&context, &request.header, &announced, 0);
         }
         if (r == NTCP_ERR_TIMEOUT)
             continue;
         if (r != NTCP_OK)
             break; // closed, or bytes that are no message: the stream cannot be trusted any more
+        if (request.header.command == NTCP_CMD_UPDATE_START && announced > 0) {
+            UpdateUpload upload(announced);
+            if (!receiveUpload(context, announced, piece, upload))
+                break;
+            request.payload = upload.kept().data();
+            request.size = announced;
+            request.upload = &upload;
+            slot.camera.handle(request, replier, stopping_);
+            continue;
+        }
+        {
+            std::lock_guard<std::mutex> lock(context.lock);
+            r = Protocol_recv_payload(&context, announced, &payload, &request.size);
+        }
+        if (r != NTCP_OK)
+            break;
         request.payload = payload;
         slot.camera.handle(request, replier, stopping_);
         NTCP_free(reinterpret_cast<void **>(&payload));

@@ -30,7 +30,8 @@ bool Recorder::open(const std::string &path, int32_t limit, std::string &error)
 }
 
 std::string Recorder::describe(const std::string &camera, const char *via, const std::string &peer,
-                               const NTCPHeader_T &header, const uint8_t *payload, int32_t size, int32_t limit)
+                               const NTCPHeader_T &header, const uint8_t *payload, int32_t size, int32_t limit,
+                               int32_t available, const std::string &extra)
 {
     char head[256];
     const bool has_mac = (header.flags & NTCP_FLAG_MAC_ADDRESS) != 0;
@@ -39,10 +40,13 @@ std::string Recorder::describe(const std::string &camera, const char *via, const
                   header.flags, header.error, has_mac ? macFromWire(header.mac_address).c_str() : "-",
                   payload != nullptr ? size : 0);
     std::string line = head;
+    const std::string end = extra.empty() ? "" : " " + extra;
     if (payload == nullptr || size <= 0)
-        return line + "-";
+        return line + "-" + end;
     static const char digits[] = "0123456789abcdef";
-    const int32_t shown = size < limit ? size : limit;
+    int32_t shown = size < limit ? size : limit;
+    if (available >= 0 && available < shown)
+        shown = available;
     line.reserve(line.size() + 2 * static_cast<size_t>(shown) + 3);
     for (int32_t i = 0; i < shown; ++i) {
         line += digits[payload[i] >> 4];
@@ -50,15 +54,15 @@ std::string Recorder::describe(const std::string &camera, const char *via, const
     }
     if (shown < size)
         line += "...";
-    return line;
+    return line + end;
 }
 
 void Recorder::record(const std::string &camera, const char *via, const std::string &peer, const NTCPHeader_T &header,
-                      const uint8_t *payload, int32_t size)
+                      const uint8_t *payload, int32_t size, int32_t available, const std::string &extra)
 {
     if (file_ == nullptr)
         return;
-    const std::string line = describe(camera, via, peer, header, payload, size, limit_);
+    const std::string line = describe(camera, via, peer, header, payload, size, limit_, available, extra);
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
     std::lock_guard<std::mutex> lock(mutex_);

@@ -2,6 +2,7 @@
 // check what reached which camera:
 //   t=<ms> cam=<ip> via=<tcp|udp> peer=<ip:port> cmd=0x<hex> id=<ntcp id>
 //   flags=0x<hex> error=<n> mac=<text or -> size=<payload bytes> payload=<hex or ->
+//   [image=<bytes> digest=<hex> option=<text or ->]  (update starts)
 // The payload is cut to the record limit; "..." marks a cut.
 #ifndef CAMSIM_RECORDER_H
 #define CAMSIM_RECORDER_H
@@ -25,12 +26,15 @@ public:
 
     // Opens (appends to) the file; an empty path records nothing.
     bool open(const std::string &path, int32_t limit, std::string &error);
+    // `available`: the bytes at `payload` when fewer than `size` were kept (-1: all);
+    // `extra` goes at the end of the line.
     void record(const std::string &camera, const char *via, const std::string &peer, const NTCPHeader_T &header,
-                const uint8_t *payload, int32_t size);
+                const uint8_t *payload, int32_t size, int32_t available = -1, const std::string &extra = {});
 
     // The line record() writes, without its time stamp.
     static std::string describe(const std::string &camera, const char *via, const std::string &peer,
-                                const NTCPHeader_T &header, const uint8_t *payload, int32_t size, int32_t limit);
+                                const NTCPHeader_T &header, const uint8_t *payload, int32_t size, int32_t limit,
+                                int32_t available = -1, const std::string &extra = {});
 
 private:
     std::mutex mutex_;
