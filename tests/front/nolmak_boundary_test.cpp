@@ -2,7 +2,9 @@
 // counts, the local address choice, and the report lines of refusals. Runs against
 // the shared library itself, each case in a network namespace of its own.
 #include <arpa/inet.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -189,6 +191,50 @@ TEST(Boundary, UpdateRefusalsBeforeAnythingIsSent)
     EXPECT_EQ(result, 0);
     EXPECT_NE(out.find("  sending 0 bytes to 127.0.0.1:42000\n"), std::string::npos) << out;
     EXPECT_NE(out.find("  failure while starting the update!\n"), std::string::npos) << out;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true; // the sanitizers reserve far more address space than the limit
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A file larger than an update payload can carry is refused from its size: nothing
+// of it is read, so it is refused even where memory could never hold it.
+TEST(Boundary, UpdateFileTooLargeIsRefusedFromItsSize)
+{
+    const std::string sparse = "/tmp/nolmak-sparse-" + std::to_string(getpid());
+    {
+        std::ofstream(sparse, std::ios::binary);
+    }
+    ASSERT_EQ(truncate(sparse.c_str(), off_t{1} << 31), 0);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!kSanitized) {
+            const rlimit limit{512u << 20, 512u << 20};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        dup2(out[1], STDOUT_FILENO);
+        Handle h;
+        nolmak_set_local_ip(h.sdk, "127.0.0.1");
+        const int32_t result = nolmak_update_gpg(h.sdk, "127.0.0.1", 42000, 1000, sparse.c_str());
+        std::fflush(stdout);
+        _exit(result == 0 ? 0 : 1);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    int status = -1;
+    waitpid(child, &status, 0);
+    unlink(sparse.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(text, "  starting gpg update...\n  update file too large!\n");
 }
 
 // A maximum of 0 or less fails in the device client before anything is sent; the

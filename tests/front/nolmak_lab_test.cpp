@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "image_digest.h"
 #include "lab_fixture.h"
 #include "nolmak/Nolmak.hpp"
 #include "nolmak/nolmak.h"
@@ -24,6 +28,28 @@
 #ifndef NOLMAK_TOOL
 #error "NOLMAK_TOOL must name the nolmak tool"
 #endif
+
+// Every allocation of this program, the library's included, comes here; a test may
+// make the next one of a given size fail. (The pair below is malloc and free, which
+// the compiler cannot see across its inlining of the replaced operators.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+namespace {
+std::atomic<size_t> g_failNewOfSize{0};
+} // namespace
+
+void *operator new(size_t size)
+{
+    size_t armed = size;
+    if (size != 0 && g_failNewOfSize.compare_exchange_strong(armed, 0))
+        throw std::bad_alloc();
+    if (void *p = std::malloc(size != 0 ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete(void *p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -283,6 +309,21 @@ TEST_F(FrontLab, NetworkSettingsAndReboot)
     EXPECT_EQ(lab_->recordLinesWith({"cmd=0xAA02", "cam=198.18.1.10 "}).size(), 1u);
 }
 
+// An operation that fails after its connection was opened closes it again: the next
+// one is not refused as "already open".
+TEST_F(FrontLab, FailedAllocationLeavesNoConnectionOpen)
+{
+    int32_t result = -1;
+    g_failNewOfSize = sizeof(DeviceInfo_T);
+    EXPECT_EQ(reported([&] { return nolmak_get_info(sdk_, kCam1.c_str(), nullptr, 0); }, result),
+              "- error: nolmak_get_info failed: std::bad_alloc\n");
+    g_failNewOfSize = 0;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(reported([&] { return nolmak_send_reboot(sdk_, kCam1.c_str(), 0); }, result),
+              "SEND REBOOT (safeboot:NO) from 198.18.0.1 to 198.18.1.10\nDONE\n");
+    EXPECT_EQ(result, 1);
+}
+
 TEST_F(FrontLab, ConnectionAlreadyOpen)
 {
     Wendaro::Nolmak::Nolmak sdk;
@@ -344,6 +385,48 @@ TEST_F(FrontLab, UpdateByMacAddress)
     EXPECT_EQ(out, "  starting gpg update...\n"
                    "  need to get the ip address for device with mac address 00:50:C2:00:00:01...\n"
                    "  invalid ip/mac address! (00:50:C2:00:00:01)\n");
+}
+
+// The image goes from its file to the camera; the camera's digest of the image it
+// received matches the file, at the sizes around the framing's 512 KiB chunk (the
+// payload adds 20 bytes of fields before the image and pads it to 4 bytes) and for
+// an image larger than any buffer the update may hold.
+TEST_F(FrontLab, UpdateImageArrivesWholeAtEverySize)
+{
+    constexpr size_t kChunk = 524288;
+    for (const size_t size : {size_t{5}, kChunk - 20, kChunk, kChunk + 1, size_t{256} << 20}) {
+        SCOPED_TRACE(size);
+        std::string image(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            image[i] = static_cast<char>(i * 131 + (i >> 12));
+        const std::string file = updateFile(0);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << image;
+        camsim::ImageDigest digest;
+        digest.add(reinterpret_cast<const uint8_t *>(image.data()), image.size());
+        image.clear();
+        image.shrink_to_fit();
+
+        int32_t result = -1;
+        const std::string out =
+            reported([&] { return nolmak_update_gpg(sdk_, kCam1.c_str(), 42000, 5000, file.c_str()); }, result);
+        EXPECT_EQ(result, 1) << out;
+        EXPECT_NE(out.find("  update successfully completed!\n"), std::string::npos) << out;
+        const std::string payloadSize = std::to_string(20 + (size + 3) / 4 * 4);
+        EXPECT_EQ(lab_->recordLinesWith({"cmd=0xADA7", "size=" + payloadSize + " ",
+                                         "image=" + std::to_string(size) + " digest=" + digest.text() + " "})
+                      .size(),
+                  1u);
+    }
+    // An empty file is no update: nothing reaches the camera.
+    const std::string empty = updateFile(0);
+    int32_t result = -1;
+    const std::string out =
+        reported([&] { return nolmak_update_gpg(sdk_, kCam1.c_str(), 42000, 5000, empty.c_str()); }, result);
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(out.find("  sending 0 bytes to 198.18.1.10:42000\n  failure while starting the update!\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(lab_->recordLinesWith({"cmd=0xADA7"}).size(), 5u);
 }
 
 TEST_F(FrontLab, RefusedUpdateFails)
