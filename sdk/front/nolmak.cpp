@@ -73,6 +73,23 @@ int32_t openConnection(QuentixClient_T *&connection, const std::string &local, c
     return 0;
 }
 
+// Closes a connection that an operation left open when it ended early (a failed
+// allocation): the handle must not read as "already open" for ever after.
+class ClosedOnExit final {
+public:
+    explicit ClosedOnExit(QuentixClient_T *&connection) : connection_(connection) {}
+    ~ClosedOnExit()
+    {
+        if (connection_ != nullptr)
+            QuentixClient_Close(&connection_);
+    }
+    ClosedOnExit(const ClosedOnExit &) = delete;
+    ClosedOnExit &operator=(const ClosedOnExit &) = delete;
+
+private:
+    QuentixClient_T *&connection_;
+};
+
 // Prints the outcome of one camera command (`failure` names it for codes other than
 // the camera's refusal and the broadcast right; `success` is printed on 0), closes
 // the connection and gives 1 only when the camera carried the command out: a caller
@@ -182,6 +199,7 @@ int32_t Nolmak::sendReboot(const std::string &remote, bool safeBoot)
 {
     if (openConnection(connection_, localAddress_, remote) == 0)
         return 0;
+    const ClosedOnExit closer(connection_);
     emit(formatText("SEND REBOOT (safeboot:%s) from %s to %s\n", safeBoot ? "YES" : "NO", localAddress_.c_str(),
                     remote.c_str()));
     int32_t deviceError = 0;
@@ -193,6 +211,7 @@ int32_t Nolmak::getInfo(const std::string &remote, DeviceInfo_T *info, bool repo
 {
     if (openConnection(connection_, localAddress_, remote) == 0)
         return 0;
+    const ClosedOnExit closer(connection_);
     // Heap records: together they are larger than a caller's thread stack may like.
     auto device = std::make_unique<DiscoveryDev_T>();
     auto received = std::make_unique<DeviceInfo_T>();
@@ -227,6 +246,7 @@ int32_t Nolmak::setNetworkParams(const std::string &remote, const std::string &i
     }
     if (openConnection(connection_, localAddress_, remote) == 0)
         return 0;
+    const ClosedOnExit closer(connection_);
     DeviceInterface_T itf{};
     copyField(itf.name, sizeof itf.name, iface);
     if (dhcp) {
