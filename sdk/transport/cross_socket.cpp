@@ -673,22 +673,29 @@ extern "C" int32_t crossSocket_ReadFromSocketLenght(CrossSocket_T *socket, uint3
     }
     *received = 0;
     int32_t got = 0;
+    bool must_wait = false;
     while (got < wanted) {
-        // Each piece gets the full time-out again.
-        const int r = wait_ready(s->socket, POLLIN, clamp_ms(timeout_ms));
-        if (r < 0) {
-            ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_ReadFromSocketLenght(): select failed");
-            return NTCP_ERR_IO;
+        // Each piece gets the full time-out again. Bytes already waiting are taken
+        // without a wait: a large payload arrives faster than a wait per piece.
+        if (must_wait) {
+            const int r = wait_ready(s->socket, POLLIN, clamp_ms(timeout_ms));
+            if (r < 0) {
+                ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_ReadFromSocketLenght(): select failed");
+                return NTCP_ERR_IO;
+            }
+            if (r == 0) {
+                *received = 0;
+                return NTCP_ERR_TIMEOUT;
+            }
         }
-        if (r == 0) {
-            *received = 0;
-            return NTCP_ERR_TIMEOUT;
-        }
-        const ssize_t n = recv(s->socket, buffer + got, static_cast<size_t>(wanted - got), 0);
+        const ssize_t n = recv(s->socket, buffer + got, static_cast<size_t>(wanted - got), must_wait ? 0 : MSG_DONTWAIT);
+        must_wait = false;
         if (n == 0)
             return NTCP_ERR_CLOSED;
         if (n < 0) {
             const int e = errno;
+            if (would_block(e))
+                must_wait = true; // nothing waiting: wait for it
             if (e == EINTR || would_block(e))
                 continue;
             if (no_longer_valid(e))
