@@ -15,20 +15,23 @@ uint64_t mix(uint64_t h, uint64_t word)
     return h ^ (h >> 29);
 }
 
+// The eight bytes at `p` as a little-endian word, whatever the host's order.
 uint64_t word_at(const uint8_t *p)
 {
-    uint64_t w = 0;
-    for (int i = 7; i >= 0; --i)
-        w = (w << 8) | p[i];
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    w = __builtin_bswap64(w);
+#endif
     return w;
 }
 
 } // namespace
 
-// Four independent lanes keep the multiplier busy instead of waiting on one chain.
+// Independent lanes keep the multiplier busy instead of waiting on one chain.
 void ImageDigest::block(const uint8_t *data)
 {
-    for (int lane = 0; lane < 4; ++lane)
+    for (size_t lane = 0; lane < kLanes; ++lane)
         lanes_[lane] = mix(lanes_[lane], word_at(data + 8 * lane));
 }
 
