@@ -1,46 +1,52 @@
-// nolmak_update_gpg of a 64 MiB file to a camsim camera, beside a plain TCP send of
-// the same bytes to the camera host over the same veth link. Runs on the PC host of
-// a lab with one camera whose feedback is a single DONE:
+// `nolmak update` of 64 MiB and 256 MiB files to a camsim camera, beside a raw
+// baseline of the same file sent with sendfile() on one TCP connection over the same
+// veth link to a receiver that drains it into a reused buffer. Runs on the PC host
+// of a lab with one camera whose feedback is a single DONE:
 //
 //   scripts/lab --camsim build/default/tools/camsim/camsim --cameras 1
 //       --set 'update_feedback=256:100:done' --set update_interval_ms=1 --
 //       build/default/bench/front_update_bench [rounds]
 // (one command line)
 //
-// Figures per round:
-// - upload: from the call of nolmak_update_gpg until camsim holds the whole update
-//   message (file read, payload build, connection and transfer). camsim's record
-//   gives its arrival; a nolmak_get_info just before the update ties camsim's clock
-//   to ours (both are the system's monotonic clock counted from different starts).
-// - update: the whole call, which polls the camera's progress every 500 ms and so
-//   lasts at least one poll.
-// - raw TCP: connect, send the same bytes with plain send() and wait for the
+// Figures per file size and round:
+// - upload: from the start of the nolmak tool until camsim holds the whole update
+//   message (process start, connection, transfer). camsim's record gives the
+//   arrival; a nolmak_get_info just before ties camsim's clock to ours (both are the
+//   system's monotonic clock counted from different starts).
+// - raw: connect, sendfile() the file, shut the sending side, wait for the
 //   receiver's one-byte acknowledgement; the receiver runs on the camera host.
+// - peak RSS: the tool's largest resident set during the update (wait4).
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <csignal>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "nolmak/nolmak.h"
 
+#ifndef NOLMAK_TOOL
+#error "NOLMAK_TOOL must name the nolmak tool"
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr size_t kFileBytes = 64u * 1024u * 1024u;
 constexpr uint16_t kSinkPort = 42100;
 
 double msSince(Clock::time_point start)
@@ -57,9 +63,9 @@ sockaddr_in addressOf(const char *ip, uint16_t port)
     return a;
 }
 
-// The receiver of the raw TCP transfer: takes `bytes` from each connection and
-// answers with one byte.
-int sink(const char *ip, size_t bytes)
+// The receiver of the raw transfer: drains each connection into one reused buffer
+// until the sender shuts its side, then answers with one byte.
+int sink(const char *ip)
 {
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
     const int on = 1;
@@ -74,39 +80,33 @@ int sink(const char *ip, size_t bytes)
         const int fd = accept(listener, nullptr, nullptr);
         if (fd < 0)
             return 1;
-        size_t got = 0;
-        ssize_t n = 0;
-        while (got < bytes && (n = recv(fd, buffer.data(), buffer.size(), 0)) > 0)
-            got += static_cast<size_t>(n);
+        while (recv(fd, buffer.data(), buffer.size(), 0) > 0) {
+        }
         const char ack = 1;
         send(fd, &ack, 1, MSG_NOSIGNAL);
         close(fd);
     }
 }
 
-// Milliseconds of one raw transfer of `data` to the sink, or a negative value.
-double rawTransfer(const char *ip, const std::vector<uint8_t> &data)
+// Milliseconds of one raw transfer of the file to the sink, or a negative value.
+double rawTransfer(const char *ip, const std::string &file, size_t size)
 {
+    const int in = open(file.c_str(), O_RDONLY);
     const Clock::time_point start = Clock::now();
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     const sockaddr_in a = addressOf(ip, kSinkPort);
-    if (connect(fd, reinterpret_cast<const sockaddr *>(&a), sizeof a) != 0) {
-        close(fd);
-        return -1;
-    }
-    size_t sent = 0;
-    while (sent < data.size()) {
-        const ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) {
-            close(fd);
-            return -1;
-        }
-        sent += static_cast<size_t>(n);
-    }
+    bool ok = in >= 0 && connect(fd, reinterpret_cast<const sockaddr *>(&a), sizeof a) == 0;
+    off_t at = 0;
+    while (ok && static_cast<size_t>(at) < size)
+        ok = sendfile(fd, in, &at, size - static_cast<size_t>(at)) > 0;
+    shutdown(fd, SHUT_WR);
     char ack = 0;
-    const bool acknowledged = recv(fd, &ack, 1, 0) == 1;
+    ok = ok && recv(fd, &ack, 1, 0) == 1;
+    const double ms = msSince(start);
     close(fd);
-    return acknowledged ? msSince(start) : -1;
+    if (in >= 0)
+        close(in);
+    return ok ? ms : -1;
 }
 
 // camsim's time (t=) of its last record line with `command`, or -1.
@@ -124,12 +124,35 @@ long long recordTime(const std::string &record, const char *command)
     return found;
 }
 
+struct ToolRun {
+    int status = -1;
+    long peakRssKiB = -1;
+};
+
+// Runs `nolmak update` with its output in `log`; its exit status and peak RSS.
+ToolRun runTool(const char *pcIp, const std::string &camera, const std::string &file, const std::string &log)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+        execl(NOLMAK_TOOL, NOLMAK_TOOL, "update", "--local-ip", pcIp, camera.c_str(), file.c_str(), nullptr);
+        _exit(127);
+    }
+    ToolRun run;
+    rusage usage{};
+    if (wait4(child, &run.status, 0, &usage) == child)
+        run.peakRssKiB = usage.ru_maxrss;
+    return run;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc >= 3 && std::strcmp(argv[1], "--sink") == 0)
-        return sink(argv[2], kFileBytes);
+        return sink(argv[2]);
 
     const char *pcIp = std::getenv("LAB_PC_IP");
     const char *cameras = std::getenv("LAB_CAMERA_IPS");
@@ -143,11 +166,6 @@ int main(int argc, char **argv)
     const std::string camera = std::string(cameras).substr(0, std::string(cameras).find(' '));
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
-    const std::vector<uint8_t> data(kFileBytes, 0x5A);
-    const std::string file = std::string(dir) + "/update.gpg";
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char *>(data.data()),
-                                                static_cast<std::streamsize>(data.size()));
-
     // The raw receiver on the camera host, beside camsim: this program again.
     char self[4096] = {};
     if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
@@ -159,40 +177,76 @@ int main(int argc, char **argv)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
-    // Standard output goes to a file while the library reports, so the figures stay readable.
-    std::printf("64 MiB update to %s beside raw TCP on the same link, %d rounds\n", camera.c_str(), rounds);
-    std::fflush(stdout);
-    for (int round = 1; round <= rounds; ++round) {
-        const double rawMs = rawTransfer(camera.c_str(), data);
+    std::printf("nolmak update to %s beside raw TCP (sendfile) on the same link, %d rounds each\n", camera.c_str(),
+                rounds);
+    void *sdk = nolmak_create();
+    nolmak_set_local_ip(sdk, pcIp);
+    for (const size_t mib : {size_t{64}, size_t{256}}) {
+        const size_t size = mib << 20;
+        const std::string file = std::string(dir) + "/update.gpg";
+        {
+            std::vector<char> chunk(1 << 20);
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            for (size_t done = 0; done < size; done += chunk.size()) {
+                for (size_t i = 0; i < chunk.size(); ++i)
+                    chunk[i] = static_cast<char>((done + i) * 131);
+                out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+            }
+        }
+        std::vector<double> uploads, raws;
+        long peak = 0;
+        for (int round = 1; round <= rounds; ++round) {
+            const double rawMs = rawTransfer(camera.c_str(), file, size);
 
-        void *sdk = nolmak_create();
-        nolmak_set_local_ip(sdk, pcIp);
-        const Clock::time_point before = Clock::now();
-        nolmak_get_info(sdk, camera.c_str(), nullptr, 0);
-        const double infoMs = msSince(before);
-        const Clock::time_point start = Clock::now();
-        const double offsetMs = std::chrono::duration<double, std::milli>(start - before).count() - infoMs / 2;
-        std::fflush(stdout);
-        const int saved = dup(STDOUT_FILENO);
-        const std::string log = std::string(dir) + "/update.log";
-        (void)!std::freopen(log.c_str(), "w", stdout);
-        const int32_t ok = nolmak_update_gpg(sdk, camera.c_str(), 42000, 120000, file.c_str());
-        const double updateMs = msSince(start);
-        std::fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-        nolmak_destroy(sdk);
+            // Ties camsim's record clock to ours, then runs the tool.
+            std::fflush(stdout);
+            const int saved = dup(STDOUT_FILENO);
+            (void)!std::freopen((std::string(dir) + "/info.log").c_str(), "w", stdout);
+            const Clock::time_point before = Clock::now();
+            nolmak_get_info(sdk, camera.c_str(), nullptr, 0);
+            const double infoMs = msSince(before);
+            std::fflush(stdout);
+            dup2(saved, STDOUT_FILENO);
+            close(saved);
+            const Clock::time_point start = Clock::now();
+            const double offsetMs = std::chrono::duration<double, std::milli>(start - before).count() - infoMs / 2;
+            const ToolRun run = runTool(pcIp, camera, file, std::string(dir) + "/update.log");
+            const double updateMs = msSince(start);
 
-        const long long infoAt = recordTime(record, "cmd=0xAA03");
-        const long long uploadAt = recordTime(record, "cmd=0xADA7");
-        const double uploadMs = infoAt >= 0 && uploadAt >= 0 ? static_cast<double>(uploadAt - infoAt) - offsetMs : -1;
-        const double mib = static_cast<double>(kFileBytes) / (1024.0 * 1024.0);
-        std::printf("round %d: result %d; upload %.1f ms (%.0f MiB/s), whole update %.1f ms (%.0f MiB/s); "
-                    "raw TCP %.1f ms (%.0f MiB/s); upload throughput / raw: %.2f\n",
-                    round, ok, uploadMs, mib / (uploadMs / 1000.0), updateMs, mib / (updateMs / 1000.0), rawMs,
-                    mib / (rawMs / 1000.0), rawMs / uploadMs);
+            const long long infoAt = recordTime(record, "cmd=0xAA03");
+            const long long uploadAt = recordTime(record, "cmd=0xADA7");
+            const double uploadMs =
+                infoAt >= 0 && uploadAt >= 0 ? static_cast<double>(uploadAt - infoAt) - offsetMs : -1;
+            const bool ok = WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0;
+            std::printf("%3zu MiB round %d: tool exit %s; upload %.1f ms (%.0f MiB/s), whole update %.1f ms; "
+                        "raw %.1f ms (%.0f MiB/s); ratio %.2f; tool peak RSS %.1f MiB\n",
+                        mib, round, ok ? "0" : "FAILED", uploadMs, static_cast<double>(mib) / (uploadMs / 1000.0),
+                        updateMs, rawMs, static_cast<double>(mib) / (rawMs / 1000.0), rawMs / uploadMs,
+                        static_cast<double>(run.peakRssKiB) / 1024.0);
+            std::fflush(stdout);
+            if (ok && uploadMs > 0)
+                uploads.push_back(uploadMs);
+            if (rawMs > 0)
+                raws.push_back(rawMs);
+            peak = std::max(peak, run.peakRssKiB);
+        }
+        if (uploads.empty() || raws.empty()) {
+            std::printf("%3zu MiB: no figures\n", mib);
+            continue;
+        }
+        std::sort(uploads.begin(), uploads.end());
+        std::sort(raws.begin(), raws.end());
+        const double upMedian = uploads[uploads.size() / 2], rawMedian = raws[raws.size() / 2];
+        const auto rate = [mib](double ms) { return static_cast<double>(mib) / (ms / 1000.0); };
+        std::printf("%3zu MiB best / median: upload %.0f / %.0f MiB/s, raw %.0f / %.0f MiB/s, ratio %.2f / %.2f "
+                    "(target >= 0.80); tool peak RSS %.1f MiB%s\n",
+                    mib, rate(uploads.front()), rate(upMedian), rate(raws.front()), rate(rawMedian),
+                    raws.front() / uploads.front(), rawMedian / upMedian, static_cast<double>(peak) / 1024.0,
+                    mib == 256 ? " (target < 64)" : "");
         std::fflush(stdout);
+        unlink(file.c_str());
     }
+    nolmak_destroy(sdk);
     kill(sinkPid, SIGTERM);
     waitpid(sinkPid, nullptr, 0);
     return 0;
