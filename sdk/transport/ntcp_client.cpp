@@ -294,6 +294,12 @@ uint32_t clientReceiverThread(void *arg)
         }
         if (rc == NTCP_ERR_TIMEOUT)
             continue;
+        // Any host may send a datagram: an empty or malformed one is dropped and the
+        // receiver goes on, where on a stream the place in it would be lost.
+        if (rc != NTCP_OK && client->udp != 0) {
+            ntcp_printf(NTCP_SEVERITY_ERROR, "Client receiver thread: datagram dropped (error %d)", rc);
+            continue;
+        }
         if (rc != NTCP_OK) {
             ntcp_printf(NTCP_SEVERITY_ERROR, "Client receiver thread: fn_recv failed error %d", rc);
             return end_receiver(client, info);

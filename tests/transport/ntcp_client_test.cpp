@@ -507,6 +507,55 @@ TEST(NtcpClientCommand, AnswerHeaderSplitAcrossSegmentsArrives)
     EXPECT_EQ(connected(client.get()), 1);
 }
 
+// Any host may send a UDP client a datagram: an empty one and one that is no message
+// are dropped with a diagnostic, and the commands after them still get their answers.
+TEST(NtcpClientCommand, StrayDatagramsDoNotEndAUdpClient)
+{
+    CrossSocket_T *camera = open_socket(CROSS_SOCKET_UDP, kAddress, kListenPort);
+    CrossSocket_T *stranger = open_socket(CROSS_SOCKET_UDP);
+    ProtocolContext_T context;
+    context.socket = camera;
+    context.ntcp_id = NTCP_IDENT_DEVICE;
+    context.receive_timeout = 2000;
+    std::thread answering([&] {
+        for (int i = 0; i < 2; ++i) {
+            uint8_t packet[CROSS_SOCKET_READ_SIZE] = {};
+            int32_t length = 0;
+            sockaddr_in from{};
+            while (length == 0)
+                ASSERT_EQ(crossSocket_ReadFromSocket(camera, 2000, packet, &length, &from), 0);
+            NTCPHeader_T request{};
+            uint8_t *payload = nullptr;
+            int32_t count = 0, capacity = 0, filled = 0;
+            ASSERT_EQ(DecodeTBPPackets(packet, 0, &count, &request, &payload, &capacity, &filled), 0);
+            free(payload);
+            ASSERT_EQ(crossSocket_ConnectSocket(stranger, kAddress, ntohs(from.sin_port), 0), 0);
+            const uint8_t garbage[20] = {1, 2, 3};
+            ASSERT_EQ(crossSocket_WriteToSocket(stranger, garbage, 0), 0);
+            ASSERT_EQ(crossSocket_WriteToSocket(stranger, garbage, sizeof garbage), 0);
+            std::this_thread::sleep_for(milliseconds(100)); // the strays come first
+            ASSERT_EQ(crossSocket_ConnectSocket(camera, kAddress, ntohs(from.sin_port), 0), 0);
+            NTCPHeader_T answer = answer_header(request.command);
+            ASSERT_EQ(Protocol_send_ext(&context, &answer, nullptr, 0, nullptr), 0);
+        }
+    });
+    int32_t error = -1;
+    NTCPClient_T *client = NTCP_client_open(kAddress, kAddress, kListenPort, 1000, NTCP_IDENT_DEVICE, 1, 0, &error);
+    ASSERT_NE(client, nullptr);
+    int32_t device_error = -1;
+    const std::string out = printed([&] {
+        EXPECT_EQ(NTCP_client_send_command(client, kGetInfo, nullptr, 0, nullptr, nullptr, &device_error), 0);
+        EXPECT_EQ(NTCP_client_send_command(client, kReboot, nullptr, 0, nullptr, nullptr, &device_error), 0);
+    });
+    answering.join();
+    EXPECT_EQ(connected(client), 1);
+    EXPECT_NE(out.find("Client receiver thread: datagram dropped (error 16)"), std::string::npos) << out;
+    EXPECT_NE(out.find("Client receiver thread: datagram dropped (error 17)"), std::string::npos) << out;
+    EXPECT_EQ(NTCP_client_close(&client), 0);
+    crossSocket_CloseSocket(&stranger);
+    crossSocket_CloseSocket(&camera);
+}
+
 // The answer time-out, not the 2000 ms receive time-out, bounds the wait; the late
 // answer stays queued and the next command takes it and refuses it.
 TEST(NtcpClientCommand, LateAnswerIsRefusedByTheNextCommand)
