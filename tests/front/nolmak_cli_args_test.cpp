@@ -129,4 +129,36 @@ TEST(CliArgs, RefusedCommandLines)
     }
 }
 
+// Texts that the library would misread are refused before anything is sent, with
+// a line that names the argument.
+TEST(CliArgs, AddressesThatAreNoAddressesAreNamed)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"info", "198.18.1.300"},
+         "invalid REMOTE '198.18.1.300': not an IPv4 address or a MAC address like 00:50:C2:52:88:99"},
+        {{"reboot", "00:50:C2:52:01"},
+         "invalid REMOTE '00:50:C2:52:01': not an IPv4 address or a MAC address like 00:50:C2:52:88:99"},
+        {{"update", "00-50-C2-52-01-0A", "/tmp/fw.gpg"},
+         "invalid REMOTE '00-50-C2-52-01-0A': not an IPv4 address or a MAC address like 00:50:C2:52:88:99"},
+        {{"set-net", "198.18.1.10", "198.18.1.300", "255.254.0.0", "198.18.0.1"},
+         "invalid ADDRESS '198.18.1.300': not a dotted IPv4 address"},
+        {{"set-net", "198.18.1.10", "198.18.1.50", "255.254.0", "198.18.0.1"},
+         "invalid NETMASK '255.254.0': not a dotted IPv4 address"},
+        {{"set-net", "198.18.1.10", "198.18.1.50", "255.254.0.0", "gw"}, "invalid GATEWAY 'gw': not a dotted IPv4 address"},
+        {{"discover", "--local-ip", "pc"}, "invalid --local-ip 'pc': not a dotted IPv4 address"},
+    };
+    for (const Case &c : cases) {
+        Invocation inv;
+        std::string error;
+        EXPECT_FALSE(parseArguments(c.args, inv, error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+    // Both forms of a camera address pass, in either letter case.
+    EXPECT_EQ(parsed({"info", "00:50:c2:52:01:0a"}).remote, "00:50:c2:52:01:0a");
+    EXPECT_TRUE(parsed({"--version"}).version);
+}
+
 } // namespace

@@ -474,7 +474,8 @@ TEST_F(FrontLab, ToolExitStatusFollowsTheLibrary)
     EXPECT_EQ(runTool({"reboot", "--iface", "no-such-adapter", kCam1}, out), 1);
     EXPECT_EQ(out, "  cannot find an interface no-such-adapter!\n");
     EXPECT_EQ(runTool({"info", "camera-7"}, out), 1);
-    EXPECT_EQ(out, "- error: invalid remote ip/mac <camera-7>\n");
+    EXPECT_EQ(out, "nolmak: invalid REMOTE 'camera-7': not an IPv4 address or a MAC address like "
+                   "00:50:C2:52:88:99\nTry 'nolmak info --help'.\n");
     EXPECT_EQ(runTool({"set-net", kCam1, "198.18.1.60"}, out), 1);
     EXPECT_NE(out.find("nolmak: a fixed address needs ADDRESS NETMASK GATEWAY"), std::string::npos) << out;
     const std::string file = updateFile(1000);
@@ -482,6 +483,22 @@ TEST_F(FrontLab, ToolExitStatusFollowsTheLibrary)
     EXPECT_NE(out.find("  update failed!\n"), std::string::npos) << out;
     EXPECT_EQ(runTool({"update", "--help"}, out), 0);
     EXPECT_EQ(out.rfind("usage: nolmak update", 0), 0u) << out;
+
+    // Exit 0 only when the operation succeeded: a refusal, a camera nobody has and a
+    // file that cannot be read all fail.
+    EXPECT_EQ(runTool({"set-net", kCam2, "dhcp"}, out), 1);
+    EXPECT_NE(out.find("- error: camera replied with error code 12\n"), std::string::npos) << out;
+    EXPECT_EQ(runTool({"reboot", kCam2}, out), 1);
+    EXPECT_EQ(runTool({"info", kCam2}, out), 1);
+    EXPECT_EQ(runTool({"update", "00:50:C2:00:00:01", file}, out), 1);
+    EXPECT_NE(out.find("  invalid ip/mac address! (00:50:C2:00:00:01)\n"), std::string::npos) << out;
+    EXPECT_EQ(runTool({"update", kCam1, file + ".missing"}, out), 1);
+    EXPECT_EQ(out, "nolmak: cannot read update file '" + file + ".missing': No such file or directory\n");
+    EXPECT_EQ(runTool({"reboot", "--iface", "lo", kCam1}, out), 1);
+    EXPECT_EQ(out, "nolmak: --iface lo: a loopback adapter cannot reach cameras\n");
+    EXPECT_EQ(runTool({"--version"}, out), 0);
+    EXPECT_EQ(out, "nolmak (libnolmak) 1.0.0\n");
+    EXPECT_EQ(lab_->recordLinesWith({"cmd=0xAA02", "cam=198.18.1.10 "}).size(), 0u);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "cli_args.h"
 
+#include <arpa/inet.h>
+
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -49,6 +52,42 @@ bool readNumber(const std::string &text, int32_t low, int32_t high, int32_t &val
     return true;
 }
 
+bool isIpv4(const std::string &text)
+{
+    in_addr address{};
+    return inet_pton(AF_INET, text.c_str(), &address) == 1;
+}
+
+// Six groups of two hexadecimal digits joined by ":", as discovery prints a MAC.
+bool isMac(const std::string &text)
+{
+    if (text.size() != 17)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool colon = i % 3 == 2;
+        if (colon ? text[i] != ':' : std::isxdigit(static_cast<unsigned char>(text[i])) == 0)
+            return false;
+    }
+    return true;
+}
+
+// Refuses a text that is not a dotted IPv4 address, naming what it stands for.
+bool checkAddress(const std::string &text, const char *what, std::string &error)
+{
+    if (isIpv4(text))
+        return true;
+    error = std::string("invalid ") + what + " '" + text + "': not a dotted IPv4 address";
+    return false;
+}
+
+bool checkRemote(const std::string &text, std::string &error)
+{
+    if (isIpv4(text) || isMac(text))
+        return true;
+    error = "invalid REMOTE '" + text + "': not an IPv4 address or a MAC address like 00:50:C2:52:88:99";
+    return false;
+}
+
 bool takeWords(const std::vector<std::string> &words, Invocation &inv, std::string &error)
 {
     const Shape shape = shapeOf(inv.command);
@@ -82,6 +121,12 @@ bool takeWords(const std::vector<std::string> &words, Invocation &inv, std::stri
     case Command::Discover:
     case Command::None: break;
     }
+    // Nothing goes to a camera with an address the library would misread.
+    if (inv.command != Command::Discover && !checkRemote(inv.remote, error))
+        return false;
+    if (inv.command == Command::SetNet && inv.address != "dhcp")
+        return checkAddress(inv.address, "ADDRESS", error) && checkAddress(inv.netmask, "NETMASK", error) &&
+               checkAddress(inv.gateway, "GATEWAY", error);
     return true;
 }
 
@@ -96,6 +141,10 @@ bool parseArguments(const std::vector<std::string> &args, Invocation &inv, std::
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         inv.help = true;
+        return true;
+    }
+    if (args[0] == "--version") {
+        inv.version = true;
         return true;
     }
     const auto named = commandNames().find(args[0]);
@@ -169,6 +218,8 @@ bool parseArguments(const std::vector<std::string> &args, Invocation &inv, std::
             return false;
         }
     }
+    if (!inv.localIp.empty() && !checkAddress(inv.localIp, "--local-ip", error))
+        return false;
     if (!inv.localIp.empty() && !inv.iface.empty()) {
         error = "--local-ip and --iface exclude each other";
         return false;
@@ -184,7 +235,8 @@ std::string helpText(Command command)
                                  "  --help               show this help\n";
     static const char remote[] = "REMOTE is a camera's IPv4 address or its MAC address as discovery prints it\n"
                                  "(e.g. 00:50:C2:52:88:99); a MAC address is reached by broadcast.\n";
-    static const char status[] = "Exit status: 0 on success, 1 on failure.\n";
+    static const char status[] = "Exit status: 0 on success; 1 on failure, a camera that refused or did not\n"
+                                 "answer included.\n";
     switch (command) {
     case Command::Discover:
         return std::string("usage: nolmak discover [options]\n\n"
@@ -198,8 +250,7 @@ std::string helpText(Command command)
         return std::string("usage: nolmak info [options] REMOTE\n\n"
                            "Prints a camera's information: applications, versions, clocks, network\n"
                            "interfaces.\n\n") +
-               remote + "\nOptions:\n" + common + "\n" +
-               "Exit status: 0 when the camera was reached (a refusal is printed), 1 otherwise.\n";
+               remote + "\nOptions:\n" + common + "\n" + status;
     case Command::SetNet:
         return std::string("usage: nolmak set-net [options] REMOTE dhcp\n"
                            "       nolmak set-net [options] REMOTE ADDRESS NETMASK GATEWAY\n\n"
@@ -208,12 +259,12 @@ std::string helpText(Command command)
                remote +
                "\nOptions:\n"
                "  --camera-iface NAME  the camera's interface to set (default eth0)\n" +
-               common + "\n" + "Exit status: 0 when the camera was reached (a refusal is printed), 1 otherwise.\n";
+               common + "\n" + status;
     case Command::Reboot:
         return std::string("usage: nolmak reboot [options] REMOTE\n\nReboots a camera.\n\n") + remote +
                "\nOptions:\n"
                "  --safe               reboot into the camera's safe mode\n" +
-               common + "\n" + "Exit status: 0 when the camera was reached (a refusal is printed), 1 otherwise.\n";
+               common + "\n" + status;
     case Command::Update:
         return std::string("usage: nolmak update [options] REMOTE FILE\n\n"
                            "Sends the firmware update FILE to a camera and follows its installation\n"
@@ -235,7 +286,8 @@ std::string helpText(Command command)
            "  reboot REMOTE                           reboot a camera\n"
            "  update REMOTE FILE                      send a firmware update to a camera\n\n"
            "Every command takes --local-ip ADDRESS or --iface NAME to choose the local\n"
-           "address, and --help. 'nolmak COMMAND --help' tells more.\n\n" +
+           "address, and --help. 'nolmak COMMAND --help' tells more; 'nolmak --version'\n"
+           "prints the library's version.\n\n" +
            std::string(status);
 }
 

@@ -14,6 +14,7 @@ enum class Command { None, Discover, Info, SetNet, Reboot, Update };
 struct Invocation {
     Command command = Command::None;
     bool help = false;
+    bool version = false; // --version
     std::string localIp; // --local-ip
     std::string iface;   // --iface
     std::string remote;

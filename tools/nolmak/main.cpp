@@ -1,7 +1,15 @@
 // nolmak: the camera SDK's operations from the command line, for technicians and
 // scripts. A thin layer over the exported functions: the report lines on standard
 // output are the library's own.
+#include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +20,56 @@ namespace {
 
 using nolmak_cli::Command;
 using nolmak_cli::Invocation;
+
+#ifndef NOLMAK_LIBRARY_VERSION
+#error "NOLMAK_LIBRARY_VERSION must give the library's version"
+#endif
+
+// Whether `name` is a loopback adapter of this host: no camera is behind one.
+bool isLoopback(const std::string &name)
+{
+    ifaddrs *list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return false;
+    bool loopback = false;
+    for (const ifaddrs *a = list; a != nullptr; a = a->ifa_next)
+        loopback = loopback || (name == a->ifa_name && (a->ifa_flags & IFF_LOOPBACK) != 0);
+    freeifaddrs(list);
+    return loopback;
+}
+
+// Why the update file cannot be read, or empty when it can.
+std::string unreadable(const std::string &path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    struct stat status {};
+    std::string reason;
+    if (fstat(fd, &status) != 0)
+        reason = std::strerror(errno);
+    else if (S_ISDIR(status.st_mode))
+        reason = std::strerror(EISDIR);
+    close(fd);
+    return reason;
+}
+
+// Refusals that need the host (adapters, files), before anything is sent.
+bool refused(const Invocation &inv)
+{
+    if (!inv.iface.empty() && isLoopback(inv.iface)) {
+        std::fprintf(stderr, "nolmak: --iface %s: a loopback adapter cannot reach cameras\n", inv.iface.c_str());
+        return true;
+    }
+    if (inv.command == Command::Update) {
+        const std::string reason = unreadable(inv.file);
+        if (!reason.empty()) {
+            std::fprintf(stderr, "nolmak: cannot read update file '%s': %s\n", inv.file.c_str(), reason.c_str());
+            return true;
+        }
+    }
+    return false;
+}
 
 int32_t run(void *sdk, const Invocation &inv)
 {
@@ -51,6 +109,12 @@ int main(int argc, char **argv)
         std::fputs(nolmak_cli::helpText(inv.command).c_str(), stdout);
         return 0;
     }
+    if (inv.version) {
+        std::printf("nolmak (libnolmak) %s\n", NOLMAK_LIBRARY_VERSION);
+        return 0;
+    }
+    if (refused(inv))
+        return 1;
     void *sdk = nolmak_create();
     if (sdk == nullptr)
         return 1;
