@@ -4,8 +4,18 @@
 set -u
 lab=$1
 camsim=$2
-if [ "$(id -u)" -ne 0 ]; then echo "needs root: skipped"; exit 0; fi
 fail() { echo "FAIL: $*"; exit 1; }
+
+# The lab's own help, also where the simulator takes options; a count out of range
+# names the option given. Neither needs root.
+help=$("$lab" --cameras 2 --help) || fail "--help failed"
+grep -q "^Lab options:" <<<"$help" || fail "--help: $help"
+grep -q -- "--addresses N" <<<"$help" || fail "--help does not describe the options: $help"
+err=$("$lab" --camsim "$camsim" --cameras 300 -- true 2>&1)
+[ $? -eq 2 ] && grep -q -- "--cameras: expected 0 to 250" <<<"$err" || fail "--cameras 300: $err"
+
+# The rest builds labs: CTest hears "skipped" (exit 77) without root.
+if [ "$(id -u)" -ne 0 ]; then echo "needs root: skipped"; exit 77; fi
 name="scripttest-$$"
 export TMPDIR=$(mktemp -d)
 trap 'rm -rf "$TMPDIR"' EXIT
