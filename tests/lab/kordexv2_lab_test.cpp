@@ -440,7 +440,15 @@ TEST_F(RefusingUpdateLab, RefusedUpdateGetsNoFeedback)
     EXPECT_EQ(messages[0].header.error, 12);
     Message late;
     EXPECT_EQ(camera_->receive(late, 0), NTCP_ERR_TIMEOUT);
+    // The camera answers one request after the other on a connection, so feedback
+    // sent after the refusal would come before the next answer: the next message
+    // that arrives must be that answer.
+    ASSERT_EQ(camera_->send(request(NTCP_CMD_GET_DEVICE_INFO)), NTCP_OK);
+    Message next;
+    ASSERT_EQ(camera_->receive(next), NTCP_OK);
+    EXPECT_EQ(next.header.command, NTCP_CMD_GET_DEVICE_INFO);
     // Other commands are not refused.
+    EXPECT_EQ(next.header.flags & NTCP_FLAG_ERROR, 0u);
     EXPECT_EQ(info().header.flags & NTCP_FLAG_ERROR, 0u);
 }
 

@@ -1195,6 +1195,19 @@ TEST(NtcpClientBroadcast, TargetMacThatNobodyHasTimesOut)
     const Collected got = broadcast("00:50:C2:52:88:99");
     EXPECT_EQ(got.result, NTCP_ERR_TIMEOUT);
     EXPECT_TRUE(got.answers.empty());
+    // The time-out is the other camera's doing: the request did reach the network,
+    // addressed to the MAC asked for (flag 0x20, the MAC in wire order).
+    const std::vector<Bytes> sent = peer.datagrams();
+    ASSERT_EQ(sent.size(), 1u);
+    Bytes packet(CROSS_SOCKET_READ_SIZE, 0); // the decoder reads a whole datagram's room
+    std::copy(sent[0].begin(), sent[0].end(), packet.begin());
+    NTCPHeader_T request{};
+    uint8_t *payload = nullptr;
+    int32_t count = 0, capacity = 0, filled = 0;
+    ASSERT_EQ(DecodeTBPPackets(packet.data(), 0, &count, &request, &payload, &capacity, &filled), 0);
+    free(payload);
+    EXPECT_NE(request.flags & NTCP_FLAG_MAC_ADDRESS, 0u);
+    EXPECT_EQ(Bytes(request.mac_address, request.mac_address + 6), (Bytes{0x99, 0x88, 0x52, 0xC2, 0x50, 0x00}));
 }
 
 TEST(NtcpClientBroadcast, CorruptPacketInTheLastPollIsTheResult)
