@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -135,10 +136,10 @@ TEST_F(DiscoveryLab, ThreeCamerasAreDecodedFieldByField)
 
 TEST_F(DiscoveryLab, SmallArrayStoresWhatFitsAndCountsEveryCamera)
 {
-    std::vector<DiscoveryDev_T> devices(2);
+    auto devices = std::make_unique<DiscoveryDev_T[]>(2);
     std::memset(&devices[1], 0x5A, sizeof devices[1]);
-    devices.resize(1); // capacity 1; the record behind it must stay untouched
-    DiscoveryDev_T *storage = devices.data();
+    const DiscoveryDev_T behind = devices[1];
+    DiscoveryDev_T *storage = devices.get(); // room for 1; the record behind it must stay untouched
     int32_t found = -1;
     int32_t result = -1;
     const std::string out = captured([&] {
@@ -147,6 +148,16 @@ TEST_F(DiscoveryLab, SmallArrayStoresWhatFitsAndCountsEveryCamera)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(found, 3);
     EXPECT_EQ(storage[0].struct_size, 2792);
+    EXPECT_EQ(std::memcmp(storage + 1, &behind, sizeof behind), 0);
+    // And in a heap block of exactly one record, where the sanitizer builds catch a
+    // write past it.
+    auto exact = std::make_unique<DiscoveryDev_T>();
+    captured([&] {
+        result = QuentixClient_Discovery(lab_->pcIp().c_str(), kPort, kWindowMs, exact.get(), 1, &found, nullptr, 0);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(found, 3);
+    EXPECT_EQ(exact->struct_size, 2792);
     EXPECT_NE(out.find("[INFO] - QuentixClient_Discovery: Found 3 devices\n"), std::string::npos) << out;
     EXPECT_NE(out.find("[WARNING] - QuentixClient_Discovery: Found 3 devices but output buffer lenght 1\n"),
               std::string::npos)
