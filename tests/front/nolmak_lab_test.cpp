@@ -39,17 +39,33 @@ namespace {
 std::atomic<size_t> g_failNewOfSize{0};
 } // namespace
 
-void *operator new(size_t size)
+namespace {
+void *allocate(size_t size)
 {
     size_t armed = size;
     if (size != 0 && g_failNewOfSize.compare_exchange_strong(armed, 0))
-        throw std::bad_alloc();
-    if (void *p = std::malloc(size != 0 ? size : 1))
+        return nullptr;
+    return std::malloc(size != 0 ? size : 1);
+}
+void *allocateOrThrow(size_t size)
+{
+    if (void *p = allocate(size))
         return p;
     throw std::bad_alloc();
 }
+} // namespace
+
+// Every form, so that no allocation meets a release of another family.
+void *operator new(size_t size) { return allocateOrThrow(size); }
+void *operator new[](size_t size) { return allocateOrThrow(size); }
+void *operator new(size_t size, const std::nothrow_t &) noexcept { return allocate(size); }
+void *operator new[](size_t size, const std::nothrow_t &) noexcept { return allocate(size); }
 void operator delete(void *p) noexcept { std::free(p); }
+void operator delete[](void *p) noexcept { std::free(p); }
 void operator delete(void *p, size_t) noexcept { std::free(p); }
+void operator delete[](void *p, size_t) noexcept { std::free(p); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { std::free(p); }
+void operator delete[](void *p, const std::nothrow_t &) noexcept { std::free(p); }
 
 namespace {
 

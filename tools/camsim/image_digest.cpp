@@ -37,6 +37,8 @@ void ImageDigest::block(const uint8_t *data)
 
 void ImageDigest::add(const uint8_t *data, size_t size)
 {
+    if (size == 0)
+        return;
     length_ += size;
     if (pending_size_ > 0) {
         const size_t take = size < kBlock - pending_size_ ? size : kBlock - pending_size_;

@@ -28,6 +28,8 @@ void UpdateUpload::add(const uint8_t *data, size_t size)
 {
     const size_t room = static_cast<size_t>(size_ - received_);
     size = std::min(size, room);
+    if (size == 0)
+        return;
     if (kept_.size() < kKept) {
         const size_t keep = std::min(size, kKept - kept_.size());
         kept_.insert(kept_.end(), data, data + keep);
