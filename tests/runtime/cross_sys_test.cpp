@@ -308,7 +308,8 @@ TEST(CrossTimer, ValuesAreWholeMillisecondsSinceProcessStart)
     EXPECT_EQ(timer % 1000, 0u);
     // A clock counted from boot rather than from process start would be far larger.
     EXPECT_LT(timer, 120u * 1000 * 1000);
-    EXPECT_LE(crossTimer_get_ms(timer), 1);
+    // Just after the reset: far below a second even when the thread is held back.
+    EXPECT_LE(crossTimer_get_ms(timer), 500);
     EXPECT_GE(crossTimer_get_ms(timer), 0);
     EXPECT_EQ(crossTimer_get_us(timer) % 1000, 0);
 

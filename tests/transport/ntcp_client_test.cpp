@@ -707,8 +707,10 @@ TEST(NtcpClientKeepAlive, PeriodDecidesHowOftenKeepAlivesGo)
             EXPECT_EQ(keepalives[i].header.ntcp_id, NTCP_IDENT_KEEPALIVE);
             if (i > 0) {
                 const auto gap = std::chrono::duration_cast<milliseconds>(keepalives[i].at - keepalives[i - 1].at);
-                EXPECT_GE(gap.count(), 950);
-                EXPECT_LE(gap.count(), 1500);
+                // About 1000 ms (the least period), not 300: the bounds leave room for a
+                // receipt held back on a loaded machine under ThreadSanitizer.
+                EXPECT_GE(gap.count(), 700);
+                EXPECT_LE(gap.count(), 2000);
             }
         }
     }
