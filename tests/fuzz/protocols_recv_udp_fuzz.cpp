@@ -52,14 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ProtocolContext_T context;
     context.socket = pc;
     context.ntcp_id = NTCP_IDENT_DEVICE;
-    context.receive_timeout = 20;
-    // Each receive takes at least one datagram; then a poll finds nothing.
+    // Everything was sent before the first receive, so a short wait finds it all.
+    context.receive_timeout = 1;
+    // Each receive takes at least one datagram; then a receive finds nothing.
     for (int32_t i = 0; i <= datagrams; ++i) {
         NTCPHeader_T header{};
         uint8_t *payload = nullptr;
         int32_t payload_size = 0;
         std::lock_guard<std::mutex> lock(context.lock);
-        const int32_t rc = Protocol_recv_ext(&context, &header, &payload, &payload_size, 0);
+        const int32_t rc = Protocol_recv_ext(&context, &header, &payload, &payload_size, 1);
         if (rc == NTCP_OK && payload != nullptr && (payload_size <= 0 || payload_size != header.payload_size))
             abort();
         free(payload);
