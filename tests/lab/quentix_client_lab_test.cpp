@@ -253,6 +253,63 @@ TEST_F(DiscoveryLab, SetInterfaceThroughMacHandleReachesOnlyThatCamera)
     }
 }
 
+// The set-interface request as bytes written from the field table: the name, then
+// DHCP or the three addresses, then for WiFi the SSID, the passphrase only when not
+// empty, the mode, and the channel only when not 0. camsim's record shows the bytes.
+TEST_F(DiscoveryLab, SetInterfacePayloadBytes)
+{
+    const std::string eth0 = "01003000" "05000000" "6574683000000000";             // name "eth0"
+    const std::string wlan0 = "01003000" "06000000" "776c616e30000000";            // name "wlan0"
+    const std::string dhcp = "e72e0000" "04000000" "01000000";                     // 12007 = 1
+    const std::string fixed = "e22e0000" "09000000" "31302e302e302e3200000000"     // 12002 "10.0.0.2"
+                              "e32e0000" "0a000000" "3235352e302e302e30000000"     // 12003 "255.0.0.0"
+                              "e42e0000" "09000000" "31302e302e302e3100000000";    // 12004 "10.0.0.1"
+    const std::string ssid = "09003000" "05000000" "7961726400000000";             // "yard"
+    struct Case {
+        const char *name;
+        DeviceInterface_T record;
+        std::string hex;
+    } cases[] = {
+        {"dhcp ignores the addresses", {}, eth0 + dhcp},
+        {"fixed, wifi without passphrase or channel", {}, wlan0 + fixed + ssid + "0b003000" "04000000" "01000000"},
+        {"dhcp, wifi with passphrase and channel", {},
+         wlan0 + dhcp + ssid + "0a003000" "03000000" "70770000" // passphrase "pw"
+             + "0b003000" "04000000" "02000000"                  // mode 2
+             + "0c003000" "04000000" "06000000"},                // channel 6
+    };
+    std::strcpy(cases[0].record.name, "eth0");
+    cases[0].record.dhcp = 1;
+    std::strcpy(cases[0].record.ip, "10.0.0.2");
+    for (Case *c : {&cases[1], &cases[2]}) {
+        std::strcpy(c->record.name, "wlan0");
+        c->record.wifi = 1;
+        std::strcpy(c->record.wifi_ssid, "yard");
+    }
+    std::strcpy(cases[1].record.ip, "10.0.0.2");
+    std::strcpy(cases[1].record.netmask, "255.0.0.0");
+    std::strcpy(cases[1].record.gateway, "10.0.0.1");
+    cases[1].record.wifi_mode = 1;
+    cases[2].record.dhcp = 1;
+    std::strcpy(cases[2].record.wifi_passphrase, "pw");
+    cases[2].record.wifi_mode = 2;
+    cases[2].record.wifi_channel = 6;
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        QuentixClient_T *c = open(0);
+        ASSERT_NE(c, nullptr);
+        int32_t device_error = -1;
+        QuentixClient_SetInterface(c, &cases[i].record, &device_error);
+        QuentixClient_Close(&c);
+        const auto recorded = lab_->recordLinesWith({"cmd=0xAA01"});
+        ASSERT_EQ(recorded.size(), i + 1);
+        // The whole payload and nothing behind it ends the line.
+        const std::string tail = "size=" + std::to_string(cases[i].hex.size() / 2) + " payload=" + cases[i].hex;
+        ASSERT_GE(recorded[i].size(), tail.size());
+        EXPECT_EQ(recorded[i].substr(recorded[i].size() - tail.size()), tail);
+    }
+}
+
 // ------------------------------------------------------------------ one camera
 
 class CameraLab : public QuentixLab {
