@@ -452,6 +452,17 @@ TEST_F(CameraLab, FactoryBlockCodesAndExecution)
     const auto executed = lab_->recordLinesWith({"cmd=0xAB00"});
     ASSERT_EQ(executed.size(), 1u);
     EXPECT_NE(executed[0].find("size=64 "), std::string::npos) << executed[0];
+
+    // The requests byte for byte, from the field table: the command text under code
+    // 0x300003, the factory codes under code 4000 (text, terminator, zero padding).
+    std::string x55;
+    for (int i = 0; i < 55; ++i)
+        x55 += "78";
+    EXPECT_EQ(executed[0].substr(executed[0].find("payload=")), "payload=03003000" "38000000" + x55 + "00");
+    const auto codesSent = lab_->recordLinesWith({"cmd=0xFA03"});
+    ASSERT_EQ(codesSent.size(), 1u);
+    EXPECT_EQ(codesSent[0].substr(codesSent[0].find("size=")),
+              "size=20 payload=a00f0000" "0c000000" "46432d303030322d58595a00"); // "FC-0002-XYZ"
 }
 
 // ------------------------------------------------------------------ refusals
