@@ -20,14 +20,20 @@ void* Open(const QString& path, QString& reason) {
 }  // namespace
 
 bool TNolmakLibrary::Load(QString& error) {
-  // Beside the executable first, as the program is shipped; an executable of the build tree
-  // or an installed one finds the library through its run path in the loader's search.
   QString folder;
   if (QCoreApplication::instance() != nullptr) {
     folder = QCoreApplication::applicationDirPath();
+    // Beside the executable, as the program is shipped.
     const QString beside = QDir(folder).filePath(FileName);
     if (QFile::exists(beside)) return LoadFile(beside, error);
+#if defined(VISTELLO_BUILD_TREE) && defined(NOLMAK_BUILD_FOLDER)
+    // An executable of the build tree takes the library built with it.
+    const QString built = QDir(QStringLiteral(NOLMAK_BUILD_FOLDER)).filePath(FileName);
+    if (folder.startsWith(QStringLiteral(VISTELLO_BUILD_TREE "/")) && QFile::exists(built))
+      return LoadFile(built, error);
+#endif
   }
+  // The loader's search: an installed program's run path, then the system's library folders.
   *this = TNolmakLibrary{};
   QString reason;
   void* library = Open(FileName, reason);

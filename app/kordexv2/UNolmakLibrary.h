@@ -11,9 +11,10 @@ class TNolmakLibrary final {
   // The library's file name: its soname, so a compatible newer build is accepted.
   static const char* const FileName;
 
-  // Binds the library beside the executable, or else the one the system's loader finds (the
-  // executable's run path included). False with a message naming the library, or the
-  // functions it lacks, when that fails; the table is then left empty.
+  // Binds the library beside the executable; for an executable of the build tree, the one built
+  // with it; else the one the system's loader finds (an installed program's run path included).
+  // False with a message naming the library, or the functions it lacks, when that fails; the
+  // table is then left empty.
   bool Load(QString& error);
   // Binds exactly the library at path.
   bool LoadFile(const QString& path, QString& error);
