@@ -3,7 +3,6 @@
 #include "kordexv2/UKordexV2Record.h"
 #include "kordexv2/UNolmakHandle.h"
 
-#include <QMetaObject>
 #include <thread>
 #include <utility>
 
@@ -16,8 +15,8 @@ constexpr int32_t kMaxCameras = 50;
 
 std::shared_ptr<const TThreadState> TDiscoverThread::Execute(const TNolmakLibrary& library,
                                                              const QString& interfaceAddress,
-                                                             TDeviceCallback callback, QObject* owner) {
-  std::unique_ptr<TDiscoverThread> thread(new TDiscoverThread(library, interfaceAddress, std::move(callback), owner));
+                                                             TDeviceHandOver* handOver) {
+  std::unique_ptr<TDiscoverThread> thread(new TDiscoverThread(library, interfaceAddress, handOver));
   std::shared_ptr<const TThreadState> state = thread->FState;
   // The thread owns its object and frees it when the body ends.
   std::thread([self = std::move(thread)] { self->Run(); }).detach();
@@ -25,8 +24,8 @@ std::shared_ptr<const TThreadState> TDiscoverThread::Execute(const TNolmakLibrar
 }
 
 TDiscoverThread::TDiscoverThread(const TNolmakLibrary& library, const QString& interfaceAddress,
-                                 TDeviceCallback callback, QObject* owner)
-    : FLibrary(library), FInterfaceAddress(interfaceAddress), FCallback(std::move(callback)), FOwner(owner) {}
+                                 TDeviceHandOver* handOver)
+    : FLibrary(library), FInterfaceAddress(interfaceAddress), FHandOver(handOver) {}
 
 void TDiscoverThread::Run() {
   TNolmakHandle handle(FLibrary);
@@ -50,24 +49,8 @@ void TDiscoverThread::Search(void* handle) {
     DeviceInfo_T details{};
     FLibrary.GetInfo(handle, FInfo.IPAddress.toLatin1().constData(), &details, 0);
     FillKordexV2Network(FInfo, details);
-    if (!Deliver()) return;
+    // An error of the callback ends the search; the waiter raises it again.
+    FError = FHandOver->HandOver(FInfo);
+    if (FError) return;
   }
-}
-
-// Hands the row to the callback on the owner's thread and waits until it has returned. False
-// when the callback raised an error: the search then stops, and the waiter gets the error.
-bool TDiscoverThread::Deliver() {
-  bool delivered = false;
-  QMetaObject::invokeMethod(
-      FOwner,
-      [this, &delivered] {
-        try {
-          FCallback(FInfo);
-          delivered = true;
-        } catch (...) {
-          FError = std::current_exception();
-        }
-      },
-      Qt::BlockingQueuedConnection);
-  return delivered;
 }

@@ -1,7 +1,7 @@
 #include "kordexv2/UThreadState.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QMetaObject>
 
 bool TThreadState::IsDone() const { return FDone.load(std::memory_order_acquire); }
 
@@ -17,8 +17,10 @@ void TThreadState::Finish(bool result, std::exception_ptr error) {
   FResult.store(result, std::memory_order_relaxed);
   FError = std::move(error);
   FDone.store(true, std::memory_order_release);
-  // Wakes the user-interface thread's wait so it sees the flag at once. The application object
+  // Wakes the user-interface thread's wait so it sees the flag at once. Its event dispatcher
   // outlives every command, unlike the waiter's own objects, which may be gone by now.
-  if (QCoreApplication* application = QCoreApplication::instance())
-    QMetaObject::invokeMethod(application, [] {}, Qt::QueuedConnection);
+  if (QCoreApplication* application = QCoreApplication::instance()) {
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(application->thread()))
+      dispatcher->wakeUp();
+  }
 }

@@ -1,10 +1,9 @@
 #include "kordexv2/UWendaroV2.h"
 
+#include "kordexv2/UDeviceHandOver.h"
 #include "kordexv2/UDiscoverThread.h"
 #include "kordexv2/UNolmakHandle.h"
 #include "kordexv2/UUpdateThread.h"
-
-#include <QObject>
 
 namespace {
 
@@ -15,8 +14,8 @@ constexpr int kWaitSliceMs = 250;
 
 bool SearchKordexV2Devices(const TNolmakLibrary& library, TUserInterface& ui, const QString& interfaceAddress,
                            const TDeviceCallback& callback) {
-  QObject owner;  // lives on this thread, so the rows are handed over here
-  const auto state = TDiscoverThread::Execute(library, interfaceAddress, callback, &owner);
+  TDeviceHandOver handOver(callback);  // lives on this thread, so the rows are handed over here
+  const auto state = TDiscoverThread::Execute(library, interfaceAddress, &handOver);
   while (!state->IsDone()) ui.WaitForEvents(kWaitSliceMs);
   if (state->Error()) std::rethrow_exception(state->Error());
   return true;
