@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <utility>
 
 bool TThreadState::IsDone() const { return FDone.load(std::memory_order_acquire); }
 
