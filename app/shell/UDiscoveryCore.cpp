@@ -1,5 +1,6 @@
 #include "shell/UDiscoveryCore.h"
 
+#include "kordexv2/UWendaroV2.h"
 #include "shell/USettingsFile.h"
 #include "shell/UUserInterface.h"
 
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -61,6 +63,14 @@ TDiscoveryCore::TDiscoveryCore(TUserInterface& ui, const QString& settingsPath,
                                const QString& executableFolder, QObject* parent)
     : QObject(parent), FUI(ui), FSettingsPath(settingsPath), FExecutableFolder(executableFolder) {
   setObjectName(QStringLiteral("DiscoveryCore"));
+  FKordexV2Update = [this](const QString& mac, const QString& file) {
+    return RunKordexV2Update(Nolmak(), FUI, mac, file);
+  };
+}
+
+const TNolmakLibrary& TDiscoveryCore::Nolmak() const {
+  if (!FNolmak.IsLoaded()) throw std::runtime_error("The camera library libnolmak is not loaded.");
+  return FNolmak;
 }
 
 TDiscoveryCore::~TDiscoveryCore() = default;
@@ -234,7 +244,8 @@ void TDiscoveryCore::btnDiscoverClick() {
     FDeviceTable.Clear();
     GridDevicesSelectCell(-1, -1);
     BindKordexTransport(network);
-    (void)family;
+    const auto add = [this](const TNetWorkInfo& info) { AddOrUpdateDevice(info); };
+    if (family == ANPR_ANY || family == ANPR_KORDEX_V2) SearchKordexV2Devices(Nolmak(), FUI, network, add);
   } catch (const std::exception& e) {
     FUI.HideBusy();
     FUI.ShowError(QString::fromLocal8Bit(e.what()));
@@ -269,7 +280,13 @@ void TDiscoveryCore::btnSetIPClick() {
   }
 }
 
-void TDiscoveryCore::UpdateKordexV2Settings(const QString& /*mac*/, const TNetWorkInfo& /*settings*/) {}
+void TDiscoveryCore::UpdateKordexV2Settings(const QString& mac, const TNetWorkInfo& settings) {
+  if (SetKordexV2NetworkSettings(Nolmak(), mac, settings.DHCP, settings.IPAddress, settings.NetMask,
+                                 settings.Gateway))
+    FUI.ShowInformation(QStringLiteral("Network settings changed."));
+  else
+    FUI.ShowError(QStringLiteral("Error: failed to set network settings"));
+}
 
 void TDiscoveryCore::btnWebConfigClick() {
   if (!IsOneSelected()) return;

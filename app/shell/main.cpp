@@ -10,6 +10,7 @@
 #include "shell/UToolIcons.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -18,11 +19,22 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Vistello"));
   QApplication::setWindowIcon(WindowIcon());
 
+  // The KORDEX V2 family works through the camera library; without it the program does not start.
+  TNolmakLibrary library;
+  QString error;
+  if (!library.Load(error)) {
+    QMessageBox box(QMessageBox::Critical, QLatin1String(ApplicationTitle), error, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    return 1;
+  }
+
   // The six windows, in this order; the main window's creation reads the settings.
   // The core holds the state and the device table, so it outlives every window that shows it.
   TQtUserInterface ui;
   TDiscoveryCore core(ui, SettingsFilePath(QApplication::applicationFilePath()),
                       QApplication::applicationDirPath());
+  core.UseNolmakLibrary(library);
   TFormDiscovery formDiscovery(core);
   ui.SetParentWindow(&formDiscovery);
   TFormWendaro formWendaro;
