@@ -1,6 +1,7 @@
 #include "kivo/UExecute.h"
 
 #include <QByteArray>
+#include <QScopeGuard>
 #include <QStringDecoder>
 
 #include <fcntl.h>
@@ -244,29 +245,30 @@ bool RunProcess(const QString& commandLine, QString& output, QString& errorOutpu
     errorOutput += newError;
   };
 
-  const int childHandle = OpenChildHandle(pid);
+  // A callback that throws ends the child first, or the readers would wait for its pipes
+  // for ever.
   bool ended = false;
+  auto endChild = qScopeGuard([&ended, pid] {
+    if (!ended) Terminate(pid);
+  });
+  const TPipeEnd childHandle(OpenChildHandle(pid));
   std::uint64_t elapsed = 0;  // the sum of the steps, not a clock reading
   do {
-    ended = WaitForChild(pid, childHandle, PollStepMs);
+    ended = WaitForChild(pid, childHandle.Get(), PollStepMs);
     elapsed += PollStepMs;
     if (!ended) deliver(outputReader.Take(), errorReader.Take());
   } while (!ended && elapsed < timeoutMs);
-  if (childHandle >= 0) ::close(childHandle);
 
-  bool result = true;
-  if (!ended) {
-    result = false;
-    Terminate(pid);
-  }
+  const bool result = ended;
+  endChild.dismiss();
+  if (!ended) Terminate(pid);
   outputReader.WaitFor();
   const QByteArray outputRest = outputReader.Take();
   errorReader.WaitFor();
   deliver(outputRest, errorReader.Take());
 
   if (hasInput && !errorOutput.isEmpty()) errorOutput = StripHostKeyQuestion(errorOutput);
-  if (output.isEmpty() && !errorOutput.isEmpty()) result = false;
-  return result;
+  return result && (!output.isEmpty() || errorOutput.isEmpty());
 }
 
 QString StripHostKeyQuestion(const QString& errorOutput) {

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <stdexcept>
+
 namespace {
 
 constexpr std::uint32_t Generous = 20000;
@@ -63,6 +65,12 @@ TEST(RunProcess, ChildPastItsTimeOutIsEndedWithWhatItWroteKept) {
   const TRun run = Execute(R"(sh -c "printf early; sleep 30 & wait")", {}, 300);
   EXPECT_FALSE(run.Result);
   EXPECT_EQ(run.Output, QStringLiteral("early"));
+}
+
+TEST(RunProcess, CallbackThatThrowsEndsTheChildAndTheCall) {
+  QString output, error;
+  const auto fail = [](const QString&, const QString&) { throw std::runtime_error("window gone"); };
+  EXPECT_THROW(RunProcess(R"(sh -c "sleep 30")", output, error, Generous, fail, {}), std::runtime_error);
 }
 
 TEST(RunProcess, InputIsDelivered) {

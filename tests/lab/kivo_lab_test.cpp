@@ -52,10 +52,11 @@ protected:
 
     // The search as the program's search command runs it: start, then wait in the event
     // loop while the window is open.
-    QList<TNetWorkInfo> search(int windowMs)
+    QList<TNetWorkInfo> search(int windowMs) { return search(QString::fromStdString(lab_->pcIp()), windowMs); }
+    QList<TNetWorkInfo> search(const QString &address, int windowMs)
     {
         QList<TNetWorkInfo> found;
-        form_.StartSearch(QString::fromStdString(lab_->pcIp()), windowMs,
+        form_.StartSearch(address, windowMs,
                           [&found](const TNetWorkInfo &info) { found << info; });
         while (form_.IsSearching())
             ui_.WaitForEvents(windowMs);
@@ -96,7 +97,7 @@ TEST_F(ThreeKivoCameras, GreetingIsAnsweredByEveryCameraOnce)
 TEST_F(ThreeKivoCameras, EverySearchOpensAWindowOfItsOwn)
 {
     EXPECT_EQ(search(kShellWindowMs).size(), 3);
-    EXPECT_EQ(search(kShellWindowMs).size(), 3);
+    EXPECT_EQ(search(QString(), kShellWindowMs).size(), 3) << "no interface chosen: any address";
     EXPECT_EQ(lab_->recordLinesWith({"via=mcast", "greeting=yes"}).size(), 6u);
 }
 
