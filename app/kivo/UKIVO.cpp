@@ -1,6 +1,7 @@
 #include "kivo/UKIVO.h"
 
 #include <QNetworkDatagram>
+#include <QNetworkProxy>
 #include <QScopeGuard>
 #include <QStringList>
 #include <QVariant>
@@ -84,6 +85,8 @@ TFormKIVO::TFormKIVO(TUserInterface& ui, QObject* parent) : QObject(parent), FUI
   Timer1.setSingleShot(true);
   connect(&Timer1, &QTimer::timeout, this, &TFormKIVO::OnTimeout);
   connect(&UDPRX, &QUdpSocket::readyRead, this, &TFormKIVO::ReadAnswers);
+  // Datagrams on the camera network go straight out, never through a proxy the system names.
+  UDPRX.setProxy(QNetworkProxy::NoProxy);
 }
 
 void TFormKIVO::StartSearch(const QString& address, int windowMs, TDeviceCallback callback) {
@@ -102,6 +105,7 @@ void TFormKIVO::StartSearch(const QString& address, int windowMs, TDeviceCallbac
   UDPRX.close();
   constexpr auto sharing = QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint;
   QUdpSocket MCastTX;
+  MCastTX.setProxy(QNetworkProxy::NoProxy);
   if (!MCastTX.bind(local, 0, sharing))
     SearchFailed(QStringLiteral("cannot bind to %1").arg(local.toString()), MCastTX);
   MCastTX.setSocketOption(QAbstractSocket::MulticastTtlOption, GreetingTimeToLive);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QNetworkInterface>
+#include <QNetworkProxy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUdpSocket>
@@ -78,6 +79,7 @@ TEST_F(ThreeKivoCameras, GreetingIsAnsweredByEveryCameraOnce)
 {
     // A listener of the group on the PC itself: the greeting must not come back to it.
     QUdpSocket own;
+    own.setProxy(QNetworkProxy::NoProxy);
     ASSERT_TRUE(own.bind(QHostAddress::AnyIPv4, 4800, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
     ASSERT_TRUE(own.joinMulticastGroup(QHostAddress(QStringLiteral("239.192.13.230")),
                                        QNetworkInterface::interfaceFromName(QStringLiteral("pc0"))));
