@@ -75,3 +75,6 @@ bool TPutty::Run(const QString& commandLine, std::uint32_t timeoutMs,
                  const TOutputCallback& callback) {
   return RunProcess(commandLine, FOutput, FErrorOutput, timeoutMs, callback, HostKeyAnswer);
 }
+
+const QString& TPutty::GetOutput() const { return FOutput; }
+const QString& TPutty::GetErrorOutput() const { return FErrorOutput; }

@@ -43,8 +43,9 @@ class TPutty final {
   bool UploadFile(std::uint32_t timeoutMs, const TOutputCallback& callback);
   bool RunCommand(const QString& command, std::uint32_t timeoutMs, const TOutputCallback& callback);
 
-  const QString& GetOutput() const { return FOutput; }
-  const QString& GetErrorOutput() const { return FErrorOutput; }
+  // What the tool wrote to standard output and to standard error during its last run.
+  const QString& GetOutput() const;
+  const QString& GetErrorOutput() const;
 
  private:
   QString CommonSwitches() const;
