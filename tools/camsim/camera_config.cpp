@@ -1,5 +1,6 @@
 #include "camera_config.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -151,6 +152,37 @@ std::optional<std::vector<UpdateStep>> parseSteps(const std::string &text)
     return steps;
 }
 
+// A text with the escapes \r, \n, \t, \\ and \xHH, so that an answer can hold any bytes.
+std::optional<std::string> parseEscaped(const std::string &text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (++i >= text.size())
+            return std::nullopt;
+        switch (text[i]) {
+        case 'r': out += '\r'; break;
+        case 'n': out += '\n'; break;
+        case 't': out += '\t'; break;
+        case '\\': out += '\\'; break;
+        case 'x': {
+            const std::string hex = text.substr(i + 1, 2);
+            if (hex.size() != 2 || !std::isxdigit(static_cast<unsigned char>(hex[0])) ||
+                !std::isxdigit(static_cast<unsigned char>(hex[1])))
+                return std::nullopt;
+            out += static_cast<char>(std::stoi(hex, nullptr, 16));
+            i += 2;
+            break;
+        }
+        default: return std::nullopt;
+        }
+    }
+    return out;
+}
+
 std::optional<Malformed> parseMalformed(const std::string &text)
 {
     static const std::map<std::string, Malformed> names = {
@@ -282,6 +314,9 @@ const std::map<std::string, Setter> &setters()
              c.misbehave.keepalive_ignore = v ? -1 : 0;
          })},
         {"reboot_ms", misbehaveNumber(&Misbehaviour::reboot_ms)},
+        {"kivo_model", text(&CameraConfig::kivo_model)},
+        {"kivo_answer", setter(parseEscaped, [](CameraConfig &c, const std::string &v) { c.kivo_answer = v; })},
+        {"kivo_answers", number(&CameraConfig::kivo_answers)},
     };
     return table;
 }

@@ -92,6 +92,11 @@ struct CameraConfig {
     std::vector<UpdateStep> update_steps;
     int32_t update_interval_ms = 50;
     bool update_end = true; // send the end message after the feedback
+    // KIVO: the model line of the answer to a greeting, or the whole answer instead of
+    // the usual three lines, and how many times it is sent.
+    std::string kivo_model = "KIVO-X2";
+    std::optional<std::string> kivo_answer;
+    int32_t kivo_answers = 1;
     Misbehaviour misbehave;
 };
 

@@ -58,7 +58,13 @@ void Recorder::record(const std::string &camera, const char *via, const std::str
 {
     if (file_ == nullptr)
         return;
-    const std::string line = describe(camera, via, peer, header, payload, size, limit_);
+    recordText(describe(camera, via, peer, header, payload, size, limit_));
+}
+
+void Recorder::recordText(const std::string &line)
+{
+    if (file_ == nullptr)
+        return;
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
     std::lock_guard<std::mutex> lock(mutex_);

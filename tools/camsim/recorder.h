@@ -27,6 +27,8 @@ public:
     bool open(const std::string &path, int32_t limit, std::string &error);
     void record(const std::string &camera, const char *via, const std::string &peer, const NTCPHeader_T &header,
                 const uint8_t *payload, int32_t size);
+    // A line of a family without NTCP messages, e.g. "cam=<ip> via=mcast peer=<ip:port> ...".
+    void recordText(const std::string &line);
 
     // The line record() writes, without its time stamp.
     static std::string describe(const std::string &camera, const char *via, const std::string &peer,
