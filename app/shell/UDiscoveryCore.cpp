@@ -1,5 +1,6 @@
 #include "shell/UDiscoveryCore.h"
 
+#include "kivo/UKIVO.h"
 #include "kordexv2/UWendaroV2.h"
 #include "shell/USettingsFile.h"
 #include "shell/UUserInterface.h"
@@ -61,7 +62,11 @@ class TDiscoveryCore::TCommandScope final {
 
 TDiscoveryCore::TDiscoveryCore(TUserInterface& ui, const QString& settingsPath,
                                const QString& executableFolder, QObject* parent)
-    : QObject(parent), FUI(ui), FSettingsPath(settingsPath), FExecutableFolder(executableFolder) {
+    : QObject(parent),
+      FUI(ui),
+      FSettingsPath(settingsPath),
+      FExecutableFolder(executableFolder),
+      FFormKIVO(std::make_unique<TFormKIVO>(ui)) {
   setObjectName(QStringLiteral("DiscoveryCore"));
   FKordexV2Update = [this](const QString& mac, const QString& file) {
     return RunKordexV2Update(Nolmak(), FUI, mac, file);
@@ -246,6 +251,10 @@ void TDiscoveryCore::btnDiscoverClick() {
     BindKordexTransport(network);
     const auto add = [this](const TNetWorkInfo& info) { AddOrUpdateDevice(info); };
     if (family == ANPR_ANY || family == ANPR_KORDEX_V2) SearchKordexV2Devices(Nolmak(), FUI, network, add);
+    if (family == ANPR_ANY || family == ANPR_KIVO) {
+      FFormKIVO->StartSearch(network, 1500, add);
+      while (FFormKIVO->IsSearching()) FUI.WaitForEvents(1500);
+    }
   } catch (const std::exception& e) {
     FUI.HideBusy();
     FUI.ShowError(QString::fromLocal8Bit(e.what()));
@@ -359,4 +368,9 @@ void TDiscoveryCore::btnUpdateKIVOClick() {
   FPuttyInfo.Password = FPassword;
   FPuttyInfo.Host = FDevice.IPAddress;
   if (!FUI.Confirm(QStringLiteral("Update will take several minutes. Update now?"))) return;
+  try {
+    FFormKIVO->UpdateDevice(FPuttyInfo, FUpdateFileKIVO);
+  } catch (const std::exception& e) {
+    FUI.ShowError(QString::fromLocal8Bit(e.what()));
+  }
 }

@@ -20,6 +20,7 @@
 #include <memory>
 
 class TUserInterface;
+class TFormKIVO;
 
 // What the settings panel holds: the selected camera's values as filled, then as edited.
 struct TSettingsPanel final {
@@ -138,5 +139,6 @@ class TDiscoveryCore final : public QObject {
   TSettingsPanel FPanel;
   QPersistentModelIndex FSelected;
   TNolmakLibrary FNolmak;
+  std::unique_ptr<TFormKIVO> FFormKIVO;  // KIVO search and update, never shown
   bool FCommandRunning = false;
 };

@@ -1,5 +1,4 @@
 // Vistello: finds TOVRA ANPR cameras on the attached network and manages them.
-#include "kivo/UKIVO.h"
 #include "kordex/UWendaro.h"
 #include "shell/UAbout.h"
 #include "shell/UAddDevice.h"
@@ -40,7 +39,6 @@ int main(int argc, char** argv) {
   TFormWendaro formWendaro;
   TFormAbout formAbout(ui);  // centred on the screen, so without a parent
   TFormBusy formBusy;
-  TFormKIVO formKIVO;
   TFormAddDevice formAddDevice(&formDiscovery);
   ui.SetBusyForm(&formBusy);
   ui.SetAddDeviceForm(&formAddDevice);
