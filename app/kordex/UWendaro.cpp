@@ -1,5 +1,86 @@
 #include "kordex/UWendaro.h"
 
-TFormWendaro::TFormWendaro(QObject* parent) : QObject(parent) {
+#include "shell/UUserInterface.h"
+
+#include <QDeadlineTimer>
+#include <QUdpSocket>
+#include <stdexcept>
+
+namespace {
+
+constexpr int ReceiveBufferSize = 1048575;
+
+}  // namespace
+
+TFormWendaro::TFormWendaro(TUserInterface& ui, QObject* parent)
+    : QObject(parent), FUI(ui), UDPClient1(new QUdpSocket(this)), FReceiveBuffer(ReceiveBufferSize) {
   setObjectName(QStringLiteral("FormWendaro"));
+  UDPClient1->setObjectName(QStringLiteral("UDPClient1"));
+}
+
+void TFormWendaro::SetLocalAddress(const QString& address) {
+  UDPClient1->close();
+  FLocalAddress = address.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(address);
+}
+
+void TFormWendaro::Send(const std::vector<QByteArray>& datagrams) {
+  if (UDPClient1->state() != QAbstractSocket::BoundState) {
+    const QHostAddress local = FLocalAddress.isNull() ? QHostAddress(QHostAddress::AnyIPv4) : FLocalAddress;
+    if (!UDPClient1->bind(local, 0))
+      throw std::runtime_error(QStringLiteral("Cannot open the KORDEX socket on %1: %2")
+                                   .arg(local.toString(), UDPClient1->errorString())
+                                   .toStdString());
+  }
+  for (const QByteArray& d : datagrams) {
+    if (UDPClient1->writeDatagram(d, QHostAddress(QHostAddress::Broadcast), KordexPort) != d.size())
+      throw std::runtime_error(
+          QStringLiteral("Cannot send the KORDEX request: %1").arg(UDPClient1->errorString()).toStdString());
+  }
+}
+
+bool TFormWendaro::WaitForPiece(TWendaroAnswerBuffer::TFeed& feed) {
+  const QDeadlineTimer deadline(WaitMs);
+  for (;;) {
+    while (UDPClient1->hasPendingDatagrams()) {
+      const qint64 n = UDPClient1->readDatagram(FReceiveBuffer.data(), qint64(FReceiveBuffer.size()));
+      if (n < 0) break;
+      feed = FAnswer.Feed(reinterpret_cast<const unsigned char*>(FReceiveBuffer.data()), n);
+      if (feed != TWendaroAnswerBuffer::TFeed::Dropped) return true;
+    }
+    if (deadline.hasExpired()) return false;
+    FUI.WaitForEvents(int(deadline.remainingTime()));
+  }
+}
+
+bool TFormWendaro::ExchangeMessage(const QString& targetMac, const TReplyCallback& callback, int countDown,
+                                   TWendaroAnswer* answer, const TWendaroMsg& message) {
+  // The socket and the answer buffer are shared: an exchange never starts inside another.
+  if (FExchanging) return false;
+  FExchanging = true;
+  struct TEnd {
+    bool& flag;
+    ~TEnd() { flag = false; }
+  } end{FExchanging};
+
+  // Answers left over from an earlier exchange belong to nobody now.
+  while (UDPClient1->state() == QAbstractSocket::BoundState && UDPClient1->hasPendingDatagrams())
+    UDPClient1->readDatagram(nullptr, 0);
+  FAnswer.Restart();
+  Send(BuildDatagrams(message, targetMac));
+
+  bool result = false;
+  for (int n = countDown; n > 0;) {
+    TWendaroAnswerBuffer::TFeed feed;
+    if (!WaitForPiece(feed)) {
+      --n;
+      continue;
+    }
+    if (feed == TWendaroAnswerBuffer::TFeed::Complete) {
+      if (answer != nullptr) *answer = {FAnswer.Data(), FAnswer.Length()};
+      result = callback ? callback(FAnswer.Data(), FAnswer.Length()) : true;
+      n = countDown - 1;
+    }
+    FUI.ProcessPendingEvents();
+  }
+  return result;
 }
