@@ -42,9 +42,13 @@ bool TFormWendaro::WaitForPiece(TWendaroAnswerBuffer::TFeed& feed) {
   const QDeadlineTimer deadline(WaitMs);
   for (;;) {
     while (UDPClient1->hasPendingDatagrams()) {
-      const qint64 n = UDPClient1->readDatagram(FReceiveBuffer.data(), qint64(FReceiveBuffer.size()));
+      QHostAddress from;
+      quint16 port = 0;
+      const qint64 n = UDPClient1->readDatagram(FReceiveBuffer.data(), qint64(FReceiveBuffer.size()), &from, &port);
       if (n < 0) break;
-      feed = FAnswer.Feed(reinterpret_cast<const unsigned char*>(FReceiveBuffer.data()), n);
+      // Cameras answer at the same time: each one's pieces are joined apart from the others'.
+      const quint64 sender = quint64(from.toIPv4Address()) << 16 | port;
+      feed = FAnswer.Feed(sender, reinterpret_cast<const unsigned char*>(FReceiveBuffer.data()), n);
       if (feed != TWendaroAnswerBuffer::TFeed::Dropped) return true;
     }
     if (deadline.hasExpired()) return false;

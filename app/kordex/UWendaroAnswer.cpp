@@ -7,28 +7,45 @@
 TWendaroAnswerBuffer::TWendaroAnswerBuffer() : FBuffer(Capacity) {}
 
 void TWendaroAnswerBuffer::Restart() {
-  FFill = 0;
-  FDiscarding = false;
+  FPartials.clear();
+  FPartialBytes = 0;
 }
 
-TWendaroAnswerBuffer::TFeed TWendaroAnswerBuffer::Feed(const unsigned char* datagram, qsizetype received) {
+void TWendaroAnswerBuffer::Forget(std::map<quint64, TPartial>::iterator it) {
+  FPartialBytes -= qsizetype(it->second.Bytes.size());
+  FPartials.erase(it);
+}
+
+TWendaroAnswerBuffer::TFeed TWendaroAnswerBuffer::Feed(quint64 sender, const unsigned char* datagram,
+                                                       qsizetype received) {
   if (received < WendaroPacketHeaderSize) return TFeed::Dropped;
   const std::uint64_t count = ReadWendaroWord(datagram);
   const std::uint64_t index = ReadWendaroWord(datagram + 4);
   const std::uint32_t size = ReadWendaroWord(datagram + 8);
   // A size the datagram does not hold would copy bytes that were never received.
   if (size < std::uint32_t(WendaroPacketHeaderSize) || size > std::uint64_t(received)) return TFeed::Dropped;
-  const int piece = int(size) - WendaroPacketHeaderSize;
+  const unsigned char* piece = datagram + WendaroPacketHeaderSize;
+  const qsizetype pieceSize = qsizetype(size) - WendaroPacketHeaderSize;
   const bool last = index + 1 == count;
-  if (FDiscarding || FFill + qsizetype(piece) > Capacity) {
-    FDiscarding = !last;
-    FFill = 0;
+
+  const auto it = FPartials.try_emplace(sender).first;
+  TPartial& partial = it->second;
+  if (partial.Discarding || FPartialBytes + pieceSize > Capacity) {
+    FPartialBytes -= qsizetype(partial.Bytes.size());
+    partial.Bytes = {};
+    partial.Discarding = true;
+    if (last) FPartials.erase(it);
     return TFeed::Dropped;
   }
-  std::memcpy(FBuffer.data() + FFill, datagram + WendaroPacketHeaderSize, std::size_t(piece));
-  FFill += piece;
-  if (!last) return TFeed::Piece;
-  FLength = FFill;
-  FFill = 0;
+  if (!last) {
+    partial.Bytes.insert(partial.Bytes.end(), piece, piece + pieceSize);
+    FPartialBytes += pieceSize;
+    return TFeed::Piece;
+  }
+  // Within Capacity: the partial and this piece are part of FPartialBytes + pieceSize.
+  std::memcpy(FBuffer.data(), partial.Bytes.data(), partial.Bytes.size());
+  std::memcpy(FBuffer.data() + partial.Bytes.size(), piece, std::size_t(pieceSize));
+  FLength = int(partial.Bytes.size()) + int(pieceSize);
+  Forget(it);
   return TFeed::Complete;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <map>
 #include <vector>
 
 class TWendaroAnswerBuffer final {
@@ -17,17 +18,26 @@ class TWendaroAnswerBuffer final {
 
   TWendaroAnswerBuffer();
 
-  // Forgets a half-assembled answer; called when an exchange starts.
+  // Forgets half-assembled answers; called when an exchange starts.
   void Restart();
-  TFeed Feed(const unsigned char* datagram, qsizetype received);
+  // Takes one datagram from the sender (its address and port as one number). Each sender's
+  // pieces are joined in arrival order; pieces of all answers under way together never take
+  // more than Capacity bytes.
+  TFeed Feed(quint64 sender, const unsigned char* datagram, qsizetype received);
 
-  // The most recent complete answer; valid until the next datagram is fed.
+  // The most recent complete answer; valid until the next answer completes.
   const unsigned char* Data() const { return FBuffer.data(); }
   int Length() const { return FLength; }
 
  private:
+  struct TPartial {
+    std::vector<unsigned char> Bytes;
+    bool Discarding = false;  // the answer outgrew the buffer: skip to its last datagram
+  };
+  void Forget(std::map<quint64, TPartial>::iterator it);
+
   std::vector<unsigned char> FBuffer;
-  int FFill = 0;
   int FLength = 0;
-  bool FDiscarding = false;  // the answer under way outgrew the buffer: skip to its last datagram
+  std::map<quint64, TPartial> FPartials;
+  qsizetype FPartialBytes = 0;
 };

@@ -122,10 +122,10 @@ QByteArray Datagram(std::uint32_t count, std::uint32_t index, const QByteArray& 
   return Words({count, index, size, 0, 0, 0}) + QByteArray(8, '\0') + piece;
 }
 
-TWendaroAnswerBuffer::TFeed Feed(TWendaroAnswerBuffer& buffer, const QByteArray& datagram) {
+TWendaroAnswerBuffer::TFeed Feed(TWendaroAnswerBuffer& buffer, const QByteArray& datagram, quint64 sender = 1) {
   // An exact-size copy: a read past the datagram fails the sanitizer builds.
   std::vector<unsigned char> bytes(datagram.begin(), datagram.end());
-  return buffer.Feed(bytes.data(), qsizetype(bytes.size()));
+  return buffer.Feed(sender, bytes.data(), qsizetype(bytes.size()));
 }
 
 QByteArray Answer(const TWendaroAnswerBuffer& buffer) {
@@ -143,6 +143,19 @@ TEST(WendaroAnswer, ThreeDatagramsMakeOneAnswerInArrivalOrder) {
   // The next answer starts at the buffer's start again.
   EXPECT_EQ(Feed(buffer, Datagram(1, 0, "next")), Fed::Complete);
   EXPECT_EQ(Answer(buffer), QByteArray("next"));
+}
+
+TEST(WendaroAnswer, AnswersOfCamerasAnsweringAtOnceStayApart) {
+  TWendaroAnswerBuffer buffer;
+  EXPECT_EQ(Feed(buffer, Datagram(2, 0, "A1-"), 10), Fed::Piece);
+  EXPECT_EQ(Feed(buffer, Datagram(3, 0, "B1-"), 20), Fed::Piece);
+  EXPECT_EQ(Feed(buffer, Datagram(1, 0, "C"), 30), Fed::Complete);
+  EXPECT_EQ(Answer(buffer), QByteArray("C"));
+  EXPECT_EQ(Feed(buffer, Datagram(3, 1, "B2-"), 20), Fed::Piece);
+  EXPECT_EQ(Feed(buffer, Datagram(2, 1, "A2"), 10), Fed::Complete);
+  EXPECT_EQ(Answer(buffer), QByteArray("A1-A2"));
+  EXPECT_EQ(Feed(buffer, Datagram(3, 2, "B3"), 20), Fed::Complete);
+  EXPECT_EQ(Answer(buffer), QByteArray("B1-B2-B3"));
 }
 
 TEST(WendaroAnswer, DatagramsWhosePacketSizeDoesNotFitAreDropped) {
@@ -175,6 +188,15 @@ TEST(WendaroAnswer, AnAnswerThatOutgrowsTheBufferIsDroppedWholeAndTheNextOneArri
   EXPECT_EQ(last, Fed::Dropped);
   EXPECT_EQ(buffer.Length(), 0);
   EXPECT_EQ(Feed(buffer, Datagram(1, 0, "small")), Fed::Complete);
+  EXPECT_EQ(Answer(buffer), QByteArray("small"));
+
+  // Together, the answers under way never take more than the buffer either.
+  EXPECT_EQ(Feed(buffer, Datagram(2, 0, QByteArray(TWendaroAnswerBuffer::Capacity - 10, 'a')), 1), Fed::Piece);
+  EXPECT_EQ(Feed(buffer, Datagram(2, 0, QByteArray(20, 'b')), 2), Fed::Dropped);
+  EXPECT_EQ(Feed(buffer, Datagram(2, 1, "end"), 1), Fed::Complete);
+  EXPECT_EQ(buffer.Length(), TWendaroAnswerBuffer::Capacity - 7);
+  EXPECT_EQ(Feed(buffer, Datagram(2, 1, "rest"), 2), Fed::Dropped);
+  EXPECT_EQ(Feed(buffer, Datagram(1, 0, "small"), 2), Fed::Complete);
   EXPECT_EQ(Answer(buffer), QByteArray("small"));
 }
 
