@@ -3,6 +3,7 @@
 #include "shell/UUserInterface.h"
 
 #include <QDeadlineTimer>
+#include <QHostAddress>
 #include <QUdpSocket>
 #include <stdexcept>
 
@@ -20,12 +21,16 @@ TFormWendaro::TFormWendaro(TUserInterface& ui, QObject* parent)
 
 void TFormWendaro::SetLocalAddress(const QString& address) {
   UDPClient1->close();
-  FLocalAddress = address.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(address);
+  FLocalAddress = address;
 }
 
 void TFormWendaro::Send(const std::vector<QByteArray>& datagrams) {
   if (UDPClient1->state() != QAbstractSocket::BoundState) {
-    const QHostAddress local = FLocalAddress.isNull() ? QHostAddress(QHostAddress::AnyIPv4) : FLocalAddress;
+    const QHostAddress local = FLocalAddress.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(FLocalAddress);
+    // An address that does not parse must not quietly become every interface.
+    if (local.protocol() != QAbstractSocket::IPv4Protocol)
+      throw std::runtime_error(
+          QStringLiteral("Cannot open the KORDEX socket on %1: not an IPv4 address").arg(FLocalAddress).toStdString());
     if (!UDPClient1->bind(local, 0))
       throw std::runtime_error(QStringLiteral("Cannot open the KORDEX socket on %1: %2")
                                    .arg(local.toString(), UDPClient1->errorString())

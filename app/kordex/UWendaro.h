@@ -6,7 +6,6 @@
 #include "kordex/UWendaroMsg.h"
 #include "shell/UTypes.h"
 
-#include <QHostAddress>
 #include <QObject>
 #include <vector>
 
@@ -47,7 +46,7 @@ class TFormWendaro final : public QObject {
 
   TUserInterface& FUI;
   QUdpSocket* UDPClient1;
-  QHostAddress FLocalAddress;
+  QString FLocalAddress;
   TWendaroAnswerBuffer FAnswer;
   std::vector<char> FReceiveBuffer;
   bool FExchanging = false;

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -204,6 +206,19 @@ TEST_F(KordexReplyTest, FileAnswerFillsTheReadList) {
     EXPECT_EQ(Devices.StringListReadFile, c.lines);
   }
   EXPECT_TRUE(Found.empty());
+}
+
+TEST_F(KordexReplyTest, ASocketThatCannotBeOpenedIsAnErrorWithItsReason) {
+  for (const char* address : {"198.18.7.7", "not-an-address"}) {
+    SCOPED_TRACE(address);
+    Wendaro.SetLocalAddress(QString::fromLatin1(address));
+    try {
+      Devices.SearchKordexDevices();
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(address), std::string::npos) << e.what();
+    }
+  }
 }
 
 // ------------------------------------------------------------ device.ini
