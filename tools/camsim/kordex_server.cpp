@@ -8,11 +8,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
-#include <map>
 #include <mutex>
 #include <thread>
 
 #include "kordex_camera.h"
+#include "kordex_wire.h"
 #include "runtime/byte_order.h"
 #include "transport/cross_socket.h"
 
@@ -23,26 +23,14 @@ namespace {
 using kordex::Camera;
 using kordex::Request;
 
-constexpr size_t kPacketHeaderSize = 32;
-constexpr size_t kMaxPiece = 1440;
-constexpr size_t kMaxRequest = 1u << 20;
+using kordex::kMaxPiece;
+using kordex::kPacketHeaderSize;
 
 std::string peerText(const sockaddr_in &peer)
 {
     char ip[INET_ADDRSTRLEN] = "?";
     inet_ntop(AF_INET, &peer.sin_addr, ip, sizeof ip);
     return std::string(ip) + ":" + std::to_string(ntohs(peer.sin_port));
-}
-
-std::vector<uint8_t> packetHeader(uint32_t count, uint32_t index, uint32_t size, uint32_t total, const uint8_t target[8])
-{
-    std::vector<uint8_t> d(kPacketHeaderSize, 0);
-    le32_store(&d[0], count);
-    le32_store(&d[4], index);
-    le32_store(&d[8], size);
-    le32_store(&d[12], total);
-    std::copy(target, target + 8, d.begin() + 24);
-    return d;
 }
 
 // Stray datagrams of the kinds a careless receiver would take for an answer: too
@@ -53,7 +41,7 @@ std::vector<uint8_t> garbageDatagram(int kind, const std::vector<uint8_t> &answe
         return std::vector<uint8_t>(12, 0xEE);
     const size_t piece = std::min<size_t>(answer.size(), kMaxPiece);
     const uint32_t sizes[] = {0, static_cast<uint32_t>(kPacketHeaderSize + piece + 4096), 20};
-    std::vector<uint8_t> d = packetHeader(1, 0, sizes[kind - 1], static_cast<uint32_t>(answer.size()), target);
+    std::vector<uint8_t> d = kordex::packetHeader(1, 0, sizes[kind - 1], static_cast<uint32_t>(answer.size()), target);
     d.insert(d.end(), answer.begin(), answer.begin() + static_cast<std::ptrdiff_t>(piece));
     return d;
 }
@@ -61,11 +49,6 @@ std::vector<uint8_t> garbageDatagram(int kind, const std::vector<uint8_t> &answe
 struct Job {
     Request request;
     sockaddr_in peer{};
-};
-
-// Pieces of one request from one sender, put together in arrival order.
-struct Partial {
-    std::vector<uint8_t> bytes;
 };
 
 class KordexFamily final : public CameraFamily {
@@ -151,33 +134,15 @@ void KordexFamily::stop()
 void KordexFamily::receive()
 {
     uint8_t datagram[CROSS_SOCKET_READ_SIZE];
-    std::map<std::pair<uint32_t, uint16_t>, Partial> partials;
+    kordex::RequestAssembler requests;
     while (!stopping_) {
         int32_t length = 0;
         sockaddr_in from{};
-        if (crossSocket_ReadFromSocket(broadcast_socket_, 100, datagram, &length, &from) != NTCP_OK ||
-            length < static_cast<int32_t>(kPacketHeaderSize))
+        if (crossSocket_ReadFromSocket(broadcast_socket_, 100, datagram, &length, &from) != NTCP_OK || length <= 0)
             continue;
-        const uint32_t count = le32_load(&datagram[0]);
-        const uint32_t index = le32_load(&datagram[4]);
-        const uint32_t size = le32_load(&datagram[8]);
-        if (size < kPacketHeaderSize || size > static_cast<uint32_t>(length))
-            continue;
-        Partial &p = partials[{from.sin_addr.s_addr, from.sin_port}];
-        if (index == 0)
-            p.bytes.clear();
-        if (p.bytes.size() + size - kPacketHeaderSize > kMaxRequest) {
-            partials.erase({from.sin_addr.s_addr, from.sin_port});
-            continue;
-        }
-        p.bytes.insert(p.bytes.end(), datagram + kPacketHeaderSize, datagram + size);
-        if (static_cast<uint64_t>(index) + 1 != count)
-            continue;
-        std::array<uint8_t, 8> target{};
-        std::copy(datagram + 24, datagram + 32, target.begin());
-        const std::vector<uint8_t> message = std::move(p.bytes);
-        partials.erase({from.sin_addr.s_addr, from.sin_port});
-        dispatch(message, target, from);
+        const uint64_t sender = static_cast<uint64_t>(from.sin_addr.s_addr) << 16 | from.sin_port;
+        if (auto joined = requests.feed(sender, datagram, static_cast<size_t>(length)))
+            dispatch(joined->message, joined->target, from);
     }
 }
 
@@ -244,7 +209,7 @@ void KordexFamily::answer(Slot &slot, const std::vector<uint8_t> &message, const
     for (int32_t g = 0; g < m.garbage; ++g)
         datagrams.push_back(garbageDatagram(g % 4, message, target));
     const size_t piece = m.split_bytes > 0 ? std::min<size_t>(static_cast<size_t>(m.split_bytes), kMaxPiece) : kMaxPiece;
-    for (auto &d : kordexDatagrams(message, piece, target))
+    for (auto &d : kordex::cutIntoDatagrams(message, piece, target))
         datagrams.push_back(std::move(d));
     for (size_t i = 0; i < datagrams.size(); ++i) {
         crossSocket_WriteToSocket(slot.reply_socket, datagrams[i].data(), static_cast<int32_t>(datagrams[i].size()));
@@ -270,24 +235,6 @@ void KordexFamily::rebind(Slot &slot)
 }
 
 } // namespace
-
-std::vector<std::vector<uint8_t>> kordexDatagrams(const std::vector<uint8_t> &message, size_t piece,
-                                                  const uint8_t target[8])
-{
-    piece = std::clamp<size_t>(piece, 1, kMaxPiece);
-    const auto total = static_cast<uint32_t>(message.size());
-    const auto count = static_cast<uint32_t>((message.size() + piece - 1) / piece);
-    std::vector<std::vector<uint8_t>> datagrams;
-    for (uint32_t i = 0; i < count; ++i) {
-        const size_t from = i * piece;
-        const size_t n = std::min(piece, message.size() - from);
-        auto d = packetHeader(count, i, static_cast<uint32_t>(kPacketHeaderSize + n), total, target);
-        d.insert(d.end(), message.begin() + static_cast<std::ptrdiff_t>(from),
-                 message.begin() + static_cast<std::ptrdiff_t>(from + n));
-        datagrams.push_back(std::move(d));
-    }
-    return datagrams;
-}
 
 std::unique_ptr<CameraFamily> makeKordexFamily(std::vector<CameraConfig> cameras, Recorder &recorder)
 {
