@@ -2,7 +2,7 @@
 
 #include "kordex/UWendaroMsg.h"
 
-#include <cstring>
+#include <algorithm>
 
 TWendaroAnswerBuffer::TWendaroAnswerBuffer() : FBuffer(Capacity) {}
 
@@ -43,8 +43,8 @@ TWendaroAnswerBuffer::TFeed TWendaroAnswerBuffer::Feed(quint64 sender, const uns
     return TFeed::Piece;
   }
   // Within Capacity: the partial and this piece are part of FPartialBytes + pieceSize.
-  std::memcpy(FBuffer.data(), partial.Bytes.data(), partial.Bytes.size());
-  std::memcpy(FBuffer.data() + partial.Bytes.size(), piece, std::size_t(pieceSize));
+  std::copy(partial.Bytes.begin(), partial.Bytes.end(), FBuffer.begin());
+  std::copy(piece, piece + pieceSize, FBuffer.begin() + qsizetype(partial.Bytes.size()));
   FLength = int(partial.Bytes.size()) + int(pieceSize);
   Forget(it);
   return TFeed::Complete;

@@ -191,7 +191,7 @@ TEST_F(KordexReplyTest, FileAnswerFillsTheReadList) {
     QByteArray payload;
     QStringList lines;
   } cases[] = {
-      {"CR LF, LF and CR end lines", Words({19}) + QByteArray("[a]\r\nx=1\ny=2\rz\r\n\0", 20),
+      {"CR LF, LF and CR end lines", Words({16}) + QByteArray("[a]\r\nx=1\ny=2\rz\r\n\0\0\0\0", 20),
        {"[a]", "x=1", "y=2", "z"}},
       {"empty lines stay", Words({6}) + QByteArray("a\n\nb\n\0\0", 8), {"a", "", "b"}},
       {"a zero byte ends the text", Words({8}) + QByteArray("ab\0cd\nef", 8), {"ab"}},
