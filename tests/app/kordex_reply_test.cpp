@@ -140,27 +140,31 @@ TEST(KordexItems, ItemWalkStaysInsideThePayload) {
   struct {
     const char* name;
     QByteArray payload;
-    TNetWorkInfo expected;
+    std::int32_t serial;
+    const char* mac;
+    const char* host;
   } cases[] = {
       {"length 5 puts the next item 16 bytes on",
-       Words({10008, 5}) + QByteArray("ABCD\0\0\0\0", 8) + WordItem(0, 42),
-       {.SerialNumber = 42, .HostName = QStringLiteral("ABCD")}},
-      {"last item with fewer than 12 bytes left", WordItem(0, 42) + Words({10001, 4}),
-       {.SerialNumber = 42}},
-      {"length past the payload ends the walk", Words({12000, 0xFFFFFFF0, 77}), {.SerialNumber = 77}},
-      {"text without a zero byte stops at the payload's end", Words({10008, 64}) + QByteArray("HOSTNAME"),
-       {.HostName = QStringLiteral("HOSTNAME")}},
-      {"MAC length past the payload takes the bytes present", Words({10000, 400}) + MacValue,
-       {.MACAddress = QStringLiteral("00-11-22-33-44-55")}},
-      {"markup and control characters stay plain text",
-       TextItem(10008, "<b>CAM</b>\x01\t&amp;"), {.HostName = QStringLiteral("<b>CAM</b>\x01\t&amp;")}},
+       Words({10008, 5}) + QByteArray("ABCD\0\0\0\0", 8) + WordItem(0, 42), 42, "", "ABCD"},
+      {"last item with fewer than 12 bytes left", WordItem(0, 42) + Words({10001, 4}), 42, "", ""},
+      {"length past the payload ends the walk", Words({12000, 0xFFFFFFF0, 77}), 77, "", ""},
+      {"text without a zero byte stops at the payload's end", Words({10008, 64}) + QByteArray("HOSTNAME"), 0, "",
+       "HOSTNAME"},
+      {"MAC length past the payload takes the bytes present", Words({10000, 400}) + MacValue, 0,
+       "00-11-22-33-44-55", ""},
+      {"markup and control characters stay plain text", TextItem(10008, "<b>CAM</b>\x01\t&amp;"), 0, "",
+       "<b>CAM</b>\x01\t&amp;"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<unsigned char> bytes(c.payload.begin(), c.payload.end());
     TNetWorkInfo device;
     DecodeKordexItems(bytes.data(), std::uint32_t(bytes.size()), device);
-    EXPECT_EQ(device, c.expected);
+    TNetWorkInfo expected;
+    expected.SerialNumber = c.serial;
+    expected.MACAddress = QString::fromLatin1(c.mac);
+    expected.HostName = QString::fromLatin1(c.host);
+    EXPECT_EQ(device, expected);
   }
 }
 

@@ -17,11 +17,11 @@ using namespace camsim::kordex;
 
 std::vector<uint8_t> words(std::initializer_list<uint32_t> values)
 {
-    std::vector<uint8_t> out;
+    std::vector<uint8_t> out(4 * values.size());
+    size_t at = 0;
     for (uint32_t v : values) {
-        uint8_t b[4];
-        le32_store(b, v);
-        out.insert(out.end(), b, b + 4);
+        le32_store(&out[at], v);
+        at += 4;
     }
     return out;
 }
