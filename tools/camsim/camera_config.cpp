@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <map>
 
 #include "text_util.h"
@@ -259,6 +261,15 @@ const std::map<std::string, Setter> &setters()
         {"serial", number(&CameraConfig::serial)},
         {"device_type", text(&CameraConfig::device_type)},
         {"netbios", text(&CameraConfig::netbios)},
+        {"description", text(&CameraConfig::description)},
+        {"kordex_keys", number(&CameraConfig::kordex_keys)},
+        {"device_ini_file", [](CameraConfig &c, const std::string &v) {
+             std::ifstream in(trim(v), std::ios::binary);
+             std::ostringstream text;
+             text << in.rdbuf();
+             c.device_ini = text.str();
+             return static_cast<bool>(in);
+         }},
         {"board_code", number(&CameraConfig::board_code)},
         {"apps", setter(parseApps, [](CameraConfig &c, const std::vector<Application> &v) { c.apps = v; })},
         {"boot_version", text(&CameraConfig::boot_version)},
@@ -317,6 +328,9 @@ const std::map<std::string, Setter> &setters()
         {"kivo_model", text(&CameraConfig::kivo_model)},
         {"kivo_answer", setter(parseEscaped, [](CameraConfig &c, const std::string &v) { c.kivo_answer = v; })},
         {"kivo_answers", number(&CameraConfig::kivo_answers)},
+        {"short_answer", setter(parseBool, [](CameraConfig &c, bool v) { c.misbehave.short_answer = v; })},
+        {"split_bytes", misbehaveNumber(&Misbehaviour::split_bytes)},
+        {"garbage", misbehaveNumber(&Misbehaviour::garbage)},
     };
     return table;
 }

@@ -13,6 +13,7 @@
 
 #include "client/ntcp_common.h"
 #include "kivo_server.h"
+#include "kordex_server.h"
 #include "kordexv2_camera.h"
 #include "recorder.h"
 #include "sim_options.h"
@@ -421,7 +422,9 @@ std::unique_ptr<CameraFamily> makeFamily(const std::string &name, std::vector<Ca
         return makeKordexV2Family(std::move(cameras), options, recorder);
     if (name == "kivo")
         return makeKivoFamily(std::move(cameras), recorder);
-    error = "camera family not served yet: " + name + " (served: kordexv2, kivo)";
+    if (name == "kordex")
+        return makeKordexFamily(std::move(cameras), recorder);
+    error = "camera family not served yet: " + name + " (served: kordexv2, kivo, kordex)";
     return nullptr;
 }
 

@@ -38,12 +38,17 @@ std::string Recorder::describe(const std::string &camera, const char *via, const
                   camera.c_str(), via, peer.c_str(), static_cast<unsigned>(header.command), header.ntcp_id,
                   header.flags, header.error, has_mac ? macFromWire(header.mac_address).c_str() : "-",
                   payload != nullptr ? size : 0);
-    std::string line = head;
+    return head + hexBytes(payload, size, limit);
+}
+
+std::string Recorder::hexBytes(const uint8_t *payload, int32_t size, int32_t limit)
+{
     if (payload == nullptr || size <= 0)
-        return line + "-";
+        return "-";
     static const char digits[] = "0123456789abcdef";
     const int32_t shown = size < limit ? size : limit;
-    line.reserve(line.size() + 2 * static_cast<size_t>(shown) + 3);
+    std::string line;
+    line.reserve(2 * static_cast<size_t>(shown) + 3);
     for (int32_t i = 0; i < shown; ++i) {
         line += digits[payload[i] >> 4];
         line += digits[payload[i] & 0xF];
