@@ -1,6 +1,8 @@
 #include "shell/UDiscoveryCore.h"
 
 #include "kivo/UKIVO.h"
+#include "kordex/UKordexDevices.h"
+#include "kordex/UWendaro.h"
 #include "kordexv2/UWendaroV2.h"
 #include "shell/USettingsFile.h"
 #include "shell/UUserInterface.h"
@@ -66,6 +68,9 @@ TDiscoveryCore::TDiscoveryCore(TUserInterface& ui, const QString& settingsPath,
       FUI(ui),
       FSettingsPath(settingsPath),
       FExecutableFolder(executableFolder),
+      FFormWendaro(std::make_unique<TFormWendaro>(ui)),
+      FKordex(std::make_unique<TKordexDevices>(*FFormWendaro, ui,
+                                               [this](const TNetWorkInfo& info) { AddOrUpdateDevice(info); })),
       FFormKIVO(std::make_unique<TFormKIVO>(ui)) {
   setObjectName(QStringLiteral("DiscoveryCore"));
   FKordexV2Update = [this](const QString& mac, const QString& file) {
@@ -236,7 +241,7 @@ void TDiscoveryCore::UpdateControls() { emit ControlsChanged(); }
 
 // ---- Commands ---------------------------------------------------------------------------
 
-void TDiscoveryCore::BindKordexTransport(const QString& /*address*/) {}
+void TDiscoveryCore::BindKordexTransport(const QString& address) { FFormWendaro->SetLocalAddress(address); }
 
 void TDiscoveryCore::btnDiscoverClick() {
   TCommandScope scope(*this);
@@ -250,6 +255,7 @@ void TDiscoveryCore::btnDiscoverClick() {
     GridDevicesSelectCell(-1, -1);
     BindKordexTransport(network);
     const auto add = [this](const TNetWorkInfo& info) { AddOrUpdateDevice(info); };
+    if (family == ANPR_ANY || family == ANPR_KORDEX) FKordex->SearchKordexDevices();
     if (family == ANPR_ANY || family == ANPR_KORDEX_V2) SearchKordexV2Devices(Nolmak(), FUI, network, add);
     if (family == ANPR_ANY || family == ANPR_KIVO) {
       FFormKIVO->StartSearch(network, 1500, add);
@@ -277,6 +283,10 @@ void TDiscoveryCore::btnSetIPClick() {
   try {
     switch (FDevice.ANPRType) {
       case ANPR_KORDEX:
+        if (!FKordex->WriteKordexNetworkSettings(mac, settings))
+          FUI.ShowError(QStringLiteral("Error: failed to write network settings"));
+        else if (FUI.Confirm(QStringLiteral("Network settings changed. Reboot now?")))
+          FKordex->RebootKordexDevice(mac);
         break;
       case ANPR_KORDEX_V2:
         UpdateKordexV2Settings(mac, settings);

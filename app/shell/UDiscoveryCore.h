@@ -21,6 +21,8 @@
 
 class TUserInterface;
 class TFormKIVO;
+class TFormWendaro;
+class TKordexDevices;
 
 // What the settings panel holds: the selected camera's values as filled, then as edited.
 struct TSettingsPanel final {
@@ -139,6 +141,8 @@ class TDiscoveryCore final : public QObject {
   TSettingsPanel FPanel;
   QPersistentModelIndex FSelected;
   TNolmakLibrary FNolmak;
-  std::unique_ptr<TFormKIVO> FFormKIVO;  // KIVO search and update, never shown
+  std::unique_ptr<TFormWendaro> FFormWendaro;  // KORDEX message transport, never shown
+  std::unique_ptr<TKordexDevices> FKordex;     // KORDEX search, settings and reboot
+  std::unique_ptr<TFormKIVO> FFormKIVO;        // KIVO search and update, never shown
   bool FCommandRunning = false;
 };

@@ -1,5 +1,4 @@
 // Vistello: finds TOVRA ANPR cameras on the attached network and manages them.
-#include "kordex/UWendaro.h"
 #include "shell/UAbout.h"
 #include "shell/UAddDevice.h"
 #include "shell/UBusy.h"
@@ -28,15 +27,15 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The six windows, in this order; the main window's creation reads the settings.
-  // The core holds the state and the device table, so it outlives every window that shows it.
+  // The core comes first: it holds the state, the device table and the never-shown KORDEX and
+  // KIVO objects, and outlives every window that shows it. Then the windows, the main window
+  // first, whose creation reads the settings.
   TQtUserInterface ui;
   TDiscoveryCore core(ui, SettingsFilePath(QApplication::applicationFilePath()),
                       QApplication::applicationDirPath());
   core.UseNolmakLibrary(library);
   TFormDiscovery formDiscovery(core);
   ui.SetParentWindow(&formDiscovery);
-  TFormWendaro formWendaro;
   TFormAbout formAbout(ui);  // centred on the screen, so without a parent
   TFormBusy formBusy;
   TFormAddDevice formAddDevice(&formDiscovery);
