@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QAction>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -97,7 +99,16 @@ class ProgramLab : public lab::LabTest, public TWindowFixture {
 };
 
 TEST_F(ProgramLab, SearchAllListsTheFamiliesInOrderAndSelectsTheLastAnswer) {
+  // F5 again while the search waits for answers: it must neither empty the table nor rebind
+  // the KORDEX socket under the running search.
+  bool inertDuringSearch = false;
+  QTimer::singleShot(300, Window.get(), [&] {
+    inertDuringSearch = !W().mnuDiscover->isEnabled() && !W().tbnDiscover->isEnabled();
+    W().mnuDiscover->trigger();
+    Core->btnDiscoverClick();
+  });
   Search();
+  EXPECT_TRUE(inertDuringSearch);
   EXPECT_TRUE(UI.Errors.isEmpty()) << UI.Errors.join('\n').toStdString();
   EXPECT_EQ(UI.BusyPrompts, QStringList{"Searching for cameras . . ."});
   EXPECT_EQ(UI.HideCount, 1);
