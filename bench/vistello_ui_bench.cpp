@@ -1,18 +1,24 @@
-// How responsive the user-interface thread stays while the KORDEX V2 back-end waits: a search
-// over every camera of a lab, then a 64 MiB firmware update of the first camera found. Runs on
-// the PC host of a lab whose cameras finish an update with a single DONE:
+// How responsive the user-interface thread stays while the program's commands wait: a search
+// "ALL" over cameras of the three families, then a 64 MiB KORDEX V2 firmware update, both run
+// through the program core as the window runs them. Runs on the PC host of a lab; with 50
+// cameras of each family (one command line):
 //
-//   scripts/lab --camsim build/default/tools/camsim/camsim --cameras 50
+//   scripts/lab --camsim build/default/tools/camsim/camsim --cameras 150
+//       $(for n in $(seq 1 50); do printf -- '--set %s.family=kordex ' $n; done)
+//       $(for n in $(seq 101 150); do printf -- '--set %s.family=kivo ' $n; done)
 //       --set 'update_feedback=256:100:done' --set update_interval_ms=1 --
-//       build/default/bench/kordexv2_wait_bench
-// (one command line)
+//       build/default/bench/vistello_ui_bench
 //
 // Figures per phase: the wall time, the longest gap between two events of a 10 ms timer on
 // the user-interface thread (what a user would see as a frozen window), and the share of one
-// core that the user-interface thread used meanwhile.
+// core that the user-interface thread used meanwhile. The search's wall time compares with
+// the protocols' own windows: about 1 s of KORDEX silence, the 1000 ms KORDEX V2 discovery
+// and the 1500 ms KIVO window, 3.5 s in all.
 #include "kordexv2/UNolmakLibrary.h"
-#include "kordexv2/UWendaroV2.h"
 #include "RecordingUserInterface.h"
+#include "shell/UDiscoveryCore.h"
+
+#include <QTemporaryDir>
 
 #include <QTemporaryFile>
 #include <QTimer>
@@ -62,7 +68,7 @@ void Measure(const char* phase, const std::function<QString()>& run) {
 int main() {
   const char* pcIp = std::getenv("LAB_PC_IP");
   if (pcIp == nullptr) {
-    std::fprintf(stderr, "run it on the PC host of a lab: scripts/lab --cameras 50 -- kordexv2_wait_bench\n");
+    std::fprintf(stderr, "run it on the PC host of a lab: scripts/lab --cameras 150 ... -- vistello_ui_bench\n");
     return 2;
   }
   TestCoreApplication();
@@ -73,28 +79,38 @@ int main() {
     return 1;
   }
   TRecordingUserInterface ui;
+  QTemporaryDir folder;
+  TDiscoveryCore core(ui, folder.filePath(QStringLiteral("vistello.ini")), folder.path());
+  core.UseNolmakLibrary(library);
+  core.FormCreate();
+  core.SelectNIC(QString::fromLatin1(pcIp));
 
-  QString mac;
   Measure("search", [&] {
-    int rows = 0;
-    SearchKordexV2Devices(library, ui, QString::fromLatin1(pcIp), [&](const TNetWorkInfo& row) {
-      if (rows++ == 0) mac = row.MACAddress;
-    });
-    return QStringLiteral("%1 cameras").arg(rows);
+    core.btnDiscoverClick();
+    int families[4] = {};
+    for (int row = 0; row < core.FDeviceTable.rowCount(); ++row)
+      ++families[std::max(0, ANPRTypeFromText(core.FDeviceTable.Cell(row, colTYP)))];
+    return QStringLiteral("%1 KORDEX, %2 V2, %3 KIVO").arg(families[1]).arg(families[2]).arg(families[3]);
   });
-  if (mac.isEmpty()) {
-    std::fprintf(stderr, "no camera found: no update to measure\n");
+  int v2 = -1;
+  for (int row = 0; row < core.FDeviceTable.rowCount() && v2 < 0; ++row)
+    if (core.FDeviceTable.Cell(row, colTYP) == QLatin1String("KORDEX V2")) v2 = row;
+  if (v2 < 0) {
+    std::fprintf(stderr, "no KORDEX V2 camera found: no update to measure\n");
     return 1;
   }
+  core.GridDevicesSelectCell(colSN, v2);
 
   QTemporaryFile file;
   if (!file.open()) return 1;
   const QByteArray block(1024 * 1024, '\x5A');
   for (int i = 0; i < 64; ++i) file.write(block);
   file.flush();
+  core.FUpdateFileV2 = file.fileName();
   Measure("update", [&] {
-    const bool ok = RunKordexV2Update(library, ui, mac, file.fileName());
-    return QStringLiteral("64 MiB to %1 %2").arg(mac, ok ? QStringLiteral("ok") : QStringLiteral("FAILED"));
+    core.btnUpdateV2Click();
+    const bool ok = ui.Informations.contains(QStringLiteral("Update finished. Device is rebooting ..."));
+    return QStringLiteral("64 MiB %1").arg(ok ? QStringLiteral("ok") : QStringLiteral("FAILED"));
   });
   return 0;
 }
