@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -14,6 +16,15 @@ struct UsageCase {
   std::string Line;
   std::string Error;
 };
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << '"' << c.Line << '"'; }
+
+// A case's name: its command line in letters and digits.
+std::string CaseName(const ::testing::TestParamInfo<UsageCase>& info) {
+  std::string name = std::to_string(info.index);
+  for (char c : info.param.Line) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
 
 class UsageErrorTest : public ::testing::TestWithParam<UsageCase> {};
 
@@ -71,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "standard input"},
         UsageCase{"update 10.0.0.5 fw.sh --user=", "--user needs a name"},
         UsageCase{"update 10.0.0.5 fw.sh --password-file", "--password-file needs a value"},
-        UsageCase{"update 10.0.0.5 fw.sh --reboot", "unknown option --reboot for update"}));
+        UsageCase{"update 10.0.0.5 fw.sh --reboot", "unknown option --reboot for update"}),
+    CaseName);
 
 TEST(CliArgsTest, HostNameWithALineBreakIsRefused) {
   // A line break would add lines of its own to the camera's device.ini.
