@@ -37,7 +37,7 @@ TEST_P(UsageErrorTest, IsOneLineThatSaysWhatIsWrong) {
 const char* kNotMAC = " is not a MAC address (six pairs of hexadecimal digits, like 00:1A:2B:3C:4D:5E)";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, UsageErrorTest,
+    CliUsage, UsageErrorTest,
     ::testing::Values(
         UsageCase{"", "no command given"},
         UsageCase{"discover", "unknown command 'discover'"},

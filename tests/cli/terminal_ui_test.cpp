@@ -14,7 +14,7 @@ struct Terminal {
   TTerminalUserInterface UI;
 };
 
-TEST(TerminalUserInterfaceTest, BoxesInTheWindowsWordsAndWhichOnesAreFailures) {
+TEST(CliTerminalTest, BoxesInTheWindowsWordsAndWhichOnesAreFailures) {
   Terminal t(false);
   t.UI.ShowBusy("Update busy. This will take several minutes");
   t.UI.AppendProgress("  /usr/bin/plink -batch cam test login && echo ok \r\n");
@@ -38,7 +38,7 @@ TEST(TerminalUserInterfaceTest, BoxesInTheWindowsWordsAndWhichOnesAreFailures) {
             "Reboot requested.\n");
 }
 
-TEST(TerminalUserInterfaceTest, QuestionIsYesOnlyWithItsOptionAndTheRefusalIsSaid) {
+TEST(CliTerminalTest, QuestionIsYesOnlyWithItsOptionAndTheRefusalIsSaid) {
   Terminal no(false, "--reboot");
   EXPECT_FALSE(no.UI.Confirm("Network settings changed. Reboot now?"));
   EXPECT_EQ(no.UI.Refusals(), 1);
@@ -50,7 +50,7 @@ TEST(TerminalUserInterfaceTest, QuestionIsYesOnlyWithItsOptionAndTheRefusalIsSai
   EXPECT_EQ(yes.Text(), "Update will take a few minutes. Update now? Yes (--yes)\n");
 }
 
-TEST(TerminalUserInterfaceTest, DialogsATerminalCannotShowAreRefused) {
+TEST(CliTerminalTest, DialogsATerminalCannotShowAreRefused) {
   Terminal t(true);  // --yes answers questions, not dialogs
   EXPECT_EQ(t.UI.ChooseFile("TOVRA VISTELLO  -  Open gpg file", "*.gpg", "/tmp"), QString());
   TNetWorkInfo info;
@@ -66,7 +66,7 @@ TEST(TerminalUserInterfaceTest, DialogsATerminalCannotShowAreRefused) {
   EXPECT_TRUE(lines[2].endsWith("http://198.18.0.5"));
 }
 
-TEST(TerminalUserInterfaceTest, CameraTextsCannotSteerTheTerminal) {
+TEST(CliTerminalTest, CameraTextsCannotSteerTheTerminal) {
   Terminal t(false);
   t.UI.AppendProgress(QStringLiteral("ok\x1b]0;title\a\x1b[2J"));
   EXPECT_EQ(t.Text(), "  ok?]0;title??[2J\n");
