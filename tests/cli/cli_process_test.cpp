@@ -24,6 +24,9 @@ class CliProcessTest : public ::testing::Test {
               0);
     Program = Folder.filePath("vistello-cli");
     EXPECT_TRUE(QFile::copy(VISTELLO_CLI, Program));
+#ifdef NOLMAK_LIBRARY
+    EXPECT_TRUE(QFile::copy(NOLMAK_LIBRARY, Folder.filePath(NOLMAK_SONAME)));
+#endif
     QDir(Folder.path()).mkdir("home");
   }
 
@@ -53,6 +56,18 @@ class CliProcessTest : public ::testing::Test {
     r.Out = QString::fromUtf8(process.readAllStandardOutput());
     r.Err = QString::fromUtf8(process.readAllStandardError());
     return r;
+  }
+
+  static std::string Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString();
+  }
+  // What the folder holds before the program runs.
+  QStringList Shipped() const {
+    QStringList names{"home", "vistello-cli"};
+#ifdef NOLMAK_LIBRARY
+    names.prepend(NOLMAK_SONAME);
+#endif
+    return names;
   }
 
   QTemporaryDir Folder;
@@ -132,10 +147,10 @@ TEST_F(CliProcessTest, ReadsTheSettingsBesideItAndWritesNothing) {
                    "vistello-cli: set-ip: the camera with the MAC address 00:11:22:33:44:55 did not answer the search "
                    "(family KORDEX, interface 198.18.7.1)\n");
   EXPECT_EQ(ReadFile("vistello.ini"), settings);
-  EXPECT_EQ(QDir(Folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            (QStringList{"home", "vistello-cli", "vistello.ini"}));
-  EXPECT_EQ(QDir(Folder.filePath("home")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList{});
+  QStringList expected = Shipped() << "vistello.ini";
+  expected.sort();
+  EXPECT_EQ(Entries(Folder.path()), expected.join(' ').toStdString());
+  EXPECT_EQ(Entries(Folder.filePath("home")), "");
 }
 
 TEST_F(CliProcessTest, PasswordOnStandardInput) {
