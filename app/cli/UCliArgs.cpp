@@ -242,6 +242,14 @@ TCliParseResult ParseCliArguments(const QStringList& arguments) {
   return result;
 }
 
+QString CliYesOption(TCliCommand command) {
+  return command == TCliCommand::SetIP ? QStringLiteral("--reboot") : QStringLiteral("--yes");
+}
+
+bool CliAnswersYes(const TCliOptions& options) {
+  return options.Command == TCliCommand::SetIP ? options.Reboot : options.Yes;
+}
+
 QString CliCommandName(TCliCommand command) {
   for (const TCommandName& c : kCommands)
     if (c.Command == command) return QLatin1String(c.Name);

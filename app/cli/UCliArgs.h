@@ -38,6 +38,11 @@ struct TCliParseResult final {
 // The arguments after the program name.
 TCliParseResult ParseCliArguments(const QStringList& arguments);
 
+// The option that answers the command's questions Yes: set-ip's one question is the KORDEX
+// reboot, update's are "Update now?".
+QString CliYesOption(TCliCommand command);
+bool CliAnswersYes(const TCliOptions& options);
+
 // The help of one command, or of the tool for TCliCommand::None.
 QString CliHelpText(TCliCommand command);
 

@@ -177,7 +177,7 @@ bool TCliCommands::ReadPassword(QString& password) {
     }
     return true;
   }
-  if (StandardInputLine) password = StandardInputLine().value_or(QString());
+  if (StandardInputLine) password = FirstLine(StandardInputLine().value_or(QByteArray()));
   return true;
 }
 

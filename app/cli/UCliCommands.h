@@ -4,6 +4,7 @@
 
 #include "cli/UCliArgs.h"
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -26,7 +27,7 @@ class TCliCommands final {
 
   // The first line of standard input, or nothing when it is a terminal (a password typed there
   // would show).
-  std::function<std::optional<QString>()> StandardInputLine;
+  std::function<std::optional<QByteArray>()> StandardInputLine;
 
  private:
   int Interfaces();

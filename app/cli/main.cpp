@@ -3,6 +3,7 @@
 #include "cli/UCliArgs.h"
 #include "cli/UCliCommands.h"
 #include "cli/UTerminalUserInterface.h"
+#include "kordexv2/UNolmakLibrary.h"
 #include "shell/UDiscoveryCore.h"
 #include "shell/USettingsFile.h"
 
@@ -43,22 +44,27 @@ int main(int argc, char** argv) {
     return CliExitOK;
   }
 
-  // set-ip's one question is the KORDEX reboot; update's are "Update now?".
-  const bool setIP = options.Command == TCliCommand::SetIP;
-  TTerminalUserInterface ui(err, setIP ? options.Reboot : options.Yes,
-                            setIP ? QStringLiteral("--reboot") : QStringLiteral("--yes"));
+  // The KORDEX V2 family works through the camera library; like Vistello, the tool does not
+  // start without it.
+  TNolmakLibrary library;
+  QString error;
+  if (!library.Load(error)) {
+    err.write((error + QLatin1Char('\n')).toUtf8());
+    return CliExitFailed;
+  }
+
+  TTerminalUserInterface ui(err, CliAnswersYes(options), CliYesOption(options.Command));
   // Vistello's settings file: beside the vistello program that lies beside this tool, else in
   // the user's configuration folder, exactly where the window finds it.
   const QString folder = QCoreApplication::applicationDirPath();
   TDiscoveryCore core(ui, SettingsFilePath(QDir(folder).filePath(QStringLiteral("vistello"))), folder);
+  core.UseNolmakLibrary(library);
   TCliCommands commands(core, ui, out);
-  commands.StandardInputLine = []() -> std::optional<QString> {
+  commands.StandardInputLine = []() -> std::optional<QByteArray> {
     if (isatty(0)) return std::nullopt;
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly)) return std::nullopt;
-    QString line = QString::fromUtf8(in.readLine());
-    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r'))) line.chop(1);
-    return line;
+    return in.readLine();
   };
   return commands.Run(options);
 }

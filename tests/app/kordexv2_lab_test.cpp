@@ -1,11 +1,7 @@
-// The KORDEX V2 back-end through the built libnolmak against camsim's cameras in a lab.
-// Camera 1 (198.18.1.10) has applications, takes its address from DHCP and updates quickly;
-// camera 2 (198.18.1.11) has no application, lists no network interface and refuses updates.
-#include "kordexv2/UNolmakLibrary.h"
+// The KORDEX V2 back-end through the built libnolmak against camsim's two cameras in a lab.
 #include "kordexv2/UWendaroV2.h"
+#include "KordexV2LabTest.h"
 #include "KordexV2Row.h"
-#include "RecordingUserInterface.h"
-#include "lab_fixture.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryFile>
@@ -16,25 +12,8 @@
 
 namespace {
 
-class KordexV2Lab : public lab::LabTest {
+class KordexV2Lab : public KordexV2LabTest {
  protected:
-  std::vector<std::string> camsimArgs() const override {
-    return {"--cameras", "2",
-            "--set", "1.iface.1=eth0,1,00:50:C2:52:01:0A,198.18.1.10,255.254.0.0,198.18.0.1",
-            "--set", "1.update_interval_ms=20",
-            "--set", "2.apps=",
-            "--set", "2.interfaces=0",
-            "--set", "2.refuse=12",
-            "--set", "2.refuse_commands=0xADA7"};
-  }
-  void SetUp() override {
-    TestCoreApplication();
-    lab::LabTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    QString error;
-    ASSERT_TRUE(Library.Load(error)) << error.toStdString();
-  }
-
   // Rows of a search from the lab's PC address, sorted by address.
   std::vector<TNetWorkInfo> Search() {
     std::vector<TNetWorkInfo> rows;
@@ -51,7 +30,6 @@ class KordexV2Lab : public lab::LabTest {
     return rows;
   }
 
-  TNolmakLibrary Library;
   TRecordingUserInterface UI;
 };
 

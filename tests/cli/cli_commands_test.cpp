@@ -2,6 +2,7 @@
 // whose adapters have lab addresses: defaults from Vistello's settings, which are never
 // written, the family and interface each command searches with, and every check that must
 // stop a command before anything reaches the network.
+#include "CliFolder.h"
 #include "RecordingUserInterface.h"
 #include "cli/UCliCommands.h"
 #include "cli/UTerminalUserInterface.h"
@@ -9,9 +10,7 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -21,7 +20,7 @@ namespace {
 
 void Shell(const std::string& command) { ASSERT_EQ(std::system((command + " >/dev/null").c_str()), 0) << command; }
 
-class CliCommandsTest : public ::testing::Test {
+class CliCommandsTest : public ::testing::Test, public TCliFolder {
  protected:
   CliCommandsTest() {
     TestCoreApplication();
@@ -29,17 +28,8 @@ class CliCommandsTest : public ::testing::Test {
     Shell("ip link add ct0 type veth peer name ct0p && ip addr add 198.18.7.1/24 dev ct0 && ip link set ct0 up && ip link set ct0p up");
     Shell("ip link add ct1 type veth peer name ct1p && ip addr add 198.18.8.1/24 dev ct1 && ip link set ct1 up && ip link set ct1p up");
     WriteFile("fw.gpg", "firmware");
-  }
-
-  QString Path(const QString& name) const { return Folder.filePath(name); }
-  void WriteFile(const QString& name, const QByteArray& bytes) const {
-    QFile file(Path(name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-  }
-  QByteArray ReadFile(const QString& name) const {
-    QFile file(Path(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    QString error;
+    EXPECT_TRUE(Library.Load(error)) << error.toStdString();
   }
 
   // Runs the command line as vistello-cli would; gives the exit status.
@@ -50,10 +40,10 @@ class CliCommandsTest : public ::testing::Test {
     Err.setData({});
     Out.open(QIODevice::WriteOnly);
     Err.open(QIODevice::WriteOnly);
-    const bool setIP = parsed.Options.Command == TCliCommand::SetIP;
-    UI = std::make_unique<TTerminalUserInterface>(Err, setIP ? parsed.Options.Reboot : parsed.Options.Yes,
-                                                  setIP ? "--reboot" : "--yes");
+    UI = std::make_unique<TTerminalUserInterface>(Err, CliAnswersYes(parsed.Options),
+                                                  CliYesOption(parsed.Options.Command));
     Core = std::make_unique<TDiscoveryCore>(*UI, Path("vistello.ini"), Folder.path());
+    Core->UseNolmakLibrary(Library);
     QSignalSpy running(Core.get(), &TDiscoveryCore::CommandRunningChanged);
     TCliCommands commands(*Core, *UI, Out);
     commands.StandardInputLine = [this]() {
@@ -69,11 +59,11 @@ class CliCommandsTest : public ::testing::Test {
   QString OutText() const { return QString::fromUtf8(Out.data()); }
   QString ErrText() const { return QString::fromUtf8(Err.data()); }
 
-  QTemporaryDir Folder;
+  TNolmakLibrary Library;
   QBuffer Out, Err;
   std::unique_ptr<TTerminalUserInterface> UI;
   std::unique_ptr<TDiscoveryCore> Core;
-  std::optional<QString> StandardInput;
+  std::optional<QByteArray> StandardInput;
   int StandardInputReads = 0;
   int CommandsRun = 0;
 };
@@ -119,7 +109,7 @@ TEST_F(CliCommandsTest, EachCommandSearchesTheSettingsFamilyWhenItServesItElseEv
       {3, "update 198.18.7.50 FW --user tech", ANPR_KIVO},
       {0, "update 198.18.7.50 FW --family KORDEX-V2", ANPR_KORDEX_V2},
   };
-  StandardInput = "secret";
+  StandardInput = "secret\n";
   for (const auto& c : cases) {
     WriteFile("vistello.ini", QByteArray("[options]\nanpr_type=") + QByteArray::number(c.Stored) + "\nnetwork_if=198.18.7.1\n");
     const QString line = QString(c.Line).replace("FW", Path("fw.gpg"));

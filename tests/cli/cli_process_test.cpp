@@ -1,61 +1,17 @@
-// The built vistello-cli as a technician runs it, each case in a network namespace of its own
-// with one lab adapter and no camera: a copy of the program with a settings file beside it,
-// and a home of its own, so that no real settings are read or touched.
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
+// The built vistello-cli in a network namespace of its own with one lab adapter and no camera:
+// what it prints, its exit status, and the settings it reads and leaves alone.
+#include "CliProgram.h"
+
 #include <cstdlib>
-#include <gtest/gtest.h>
-#include <string>
 
 namespace {
 
-struct Result {
-  int Status = -1;
-  QString Out, Err;
-};
-
-class CliProcessTest : public ::testing::Test {
+class CliProcessTest : public ::testing::Test, public TCliProgram {
  protected:
   CliProcessTest() {
     EXPECT_EQ(std::system("ip link add cp0 type veth peer name cp0p && ip addr add 198.18.7.1/24 dev cp0 && "
                           "ip link set cp0 up && ip link set cp0p up >/dev/null"),
               0);
-    Program = Folder.filePath("vistello-cli");
-    EXPECT_TRUE(QFile::copy(VISTELLO_CLI, Program));
-#ifdef NOLMAK_LIBRARY
-    EXPECT_TRUE(QFile::copy(NOLMAK_LIBRARY, Folder.filePath(NOLMAK_SONAME)));
-#endif
-    QDir(Folder.path()).mkdir("home");
-  }
-
-  void WriteFile(const QString& name, const QByteArray& bytes) const {
-    QFile file(Folder.filePath(name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-  }
-  QByteArray ReadFile(const QString& name) const {
-    QFile file(Folder.filePath(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-  }
-
-  Result Run(const QStringList& arguments, const QByteArray& input = {}) const {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", Folder.filePath("home"));
-    env.insert("XDG_CONFIG_HOME", Folder.filePath("home/.config"));
-    process.setProcessEnvironment(env);
-    process.start(Program, arguments);
-    EXPECT_TRUE(process.waitForStarted());
-    process.write(input);
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(' ').toStdString();
-    Result r;
-    r.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    r.Out = QString::fromUtf8(process.readAllStandardOutput());
-    r.Err = QString::fromUtf8(process.readAllStandardError());
-    return r;
   }
 
   static std::string Entries(const QString& folder) {
@@ -69,13 +25,10 @@ class CliProcessTest : public ::testing::Test {
 #endif
     return names;
   }
-
-  QTemporaryDir Folder;
-  QString Program;
 };
 
 TEST_F(CliProcessTest, Interfaces) {
-  const Result r = Run({"interfaces"});
+  const TCliResult r = Cli({"interfaces"});
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Out, "198.18.7.1\n99.99.99.99\n");
   EXPECT_EQ(r.Err, "");
@@ -84,7 +37,7 @@ TEST_F(CliProcessTest, Interfaces) {
 TEST_F(CliProcessTest, HelpOfTheToolAndOfEachCommand) {
   for (const QStringList& line : {QStringList{"--help"}, QStringList{"interfaces", "--help"}, QStringList{"search", "-h"},
                                   QStringList{"set-ip", "--help"}, QStringList{"update", "--help"}}) {
-    const Result r = Run(line);
+    const TCliResult r = Cli(line);
     EXPECT_EQ(r.Status, 0) << line.join(' ').toStdString();
     EXPECT_TRUE(r.Out.startsWith("Usage: vistello-cli")) << r.Out.toStdString();
     EXPECT_EQ(r.Err, "");
@@ -112,7 +65,7 @@ TEST_F(CliProcessTest, UsageErrorsExitTwoWithOneLineAndSearchNothing) {
   for (const auto& c : cases) {
     QStringList line = c.Line;
     line.replaceInStrings("FOLDER", Folder.path());
-    const Result r = Run(line);
+    const TCliResult r = Cli(line);
     EXPECT_EQ(r.Status, 2) << line.join(' ').toStdString();
     EXPECT_EQ(r.Out, "");
     EXPECT_EQ(r.Err, QString(c.Error) + "\n");  // one line, and no busy prompt of a search
@@ -129,7 +82,7 @@ TEST_F(CliProcessTest, SearchOfKIVOWithoutCamerasIsAnEmptyTableInEachFormat) {
       {"json", "[]\n"},
   };
   for (const auto& c : cases) {
-    const Result r = Run({"search", "--family", "KIVO", "--interface", "198.18.7.1", "--format", c.Format});
+    const TCliResult r = Cli({"search", "--family", "KIVO", "--interface", "198.18.7.1", "--format", c.Format});
     EXPECT_EQ(r.Status, 0) << c.Format << ": " << r.Err.toStdString();
     EXPECT_EQ(r.Out, c.Out);
     EXPECT_EQ(r.Err, "Searching for cameras . . .\n");
@@ -140,7 +93,7 @@ TEST_F(CliProcessTest, ReadsTheSettingsBesideItAndWritesNothing) {
   // A family the window keeps and an interface that is gone: the window would rewrite both.
   const QByteArray settings = "[options]\nanpr_type=1\nnetwork_if=198.18.99.1\n";
   WriteFile("vistello.ini", settings);
-  const Result r = Run({"set-ip", "00:11:22:33:44:55", "--dhcp"});
+  const TCliResult r = Cli({"set-ip", "00:11:22:33:44:55", "--dhcp"});
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Out, "");
   EXPECT_EQ(r.Err, "Searching for cameras . . .\n"
@@ -150,18 +103,29 @@ TEST_F(CliProcessTest, ReadsTheSettingsBesideItAndWritesNothing) {
   QStringList expected = Shipped() << "vistello.ini";
   expected.sort();
   EXPECT_EQ(Entries(Folder.path()), expected.join(' ').toStdString());
-  EXPECT_EQ(Entries(Folder.filePath("home")), "");
+  EXPECT_EQ(Entries(Path("home")), "");
 }
+
+#ifdef NOLMAK_LIBRARY
+TEST_F(CliProcessTest, WithoutTheCameraLibraryOnlyTheHelpRuns) {
+  ASSERT_TRUE(QFile::remove(Folder.filePath(NOLMAK_SONAME)));
+  const TCliResult r = Cli({"interfaces"});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_TRUE(r.Err.startsWith("The camera library " NOLMAK_SONAME " is neither beside the program")) << r.Err.toStdString();
+  EXPECT_EQ(Cli({"--help"}).Status, 0);
+}
+#endif
 
 TEST_F(CliProcessTest, PasswordOnStandardInput) {
   WriteFile("fw.sh", "#!/bin/sh\n");
   const QStringList line{"update", "198.18.7.50", Folder.filePath("fw.sh"), "--family", "KIVO", "--user", "root"};
-  const Result r = Run(line, "s3cret\n");
+  const TCliResult r = Cli(line, "s3cret\n");
   EXPECT_EQ(r.Status, 1);  // past every check; then no camera answers
   EXPECT_TRUE(r.Err.endsWith("the camera with the IP address 198.18.7.50 did not answer the search (family KIVO, "
                              "interface 198.18.7.1)\n"))
       << r.Err.toStdString();
-  EXPECT_EQ(Run(line, "").Status, 2);
+  EXPECT_EQ(Cli(line, "").Status, 2);
 }
 
 }  // namespace
