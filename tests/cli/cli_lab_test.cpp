@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -15,14 +16,9 @@ namespace {
 
 const char* const kCamera1 = "00:50:C2:52:01:0A";
 
-class CliLab : public KordexV2LabTest, public TCliProgram {
+// The tool in a lab: its runs go out from the lab's PC address.
+class TCliInLab : public TCliProgram {
  protected:
-  void SetUp() override {
-    KordexV2LabTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    PC = QString::fromStdString(lab_->pcIp());
-  }
-
   QStringList With(QStringList arguments) const { return arguments << "--interface" << PC; }
 
   // The rows of a JSON search by MAC address, each as its cells by column title.
@@ -38,36 +34,14 @@ class CliLab : public KordexV2LabTest, public TCliProgram {
   QString PC;
 };
 
-TEST_F(CliLab, SearchListsTheRowsOfTheWindowsSearch) {
-  const std::map<QString, QJsonObject> printed = SearchJSON("KORDEX-V2");
-
-  // The window's search: the same command of the core, from the same interface.
-  TRecordingUserInterface ui;
-  TDiscoveryCore core(ui, Path("window.ini"), Folder.path());
-  core.UseNolmakLibrary(Library);
-  core.FormCreate();
-  core.SelectANPRType(ANPR_KORDEX_V2);
-  core.SelectNIC(PC);
-  core.btnDiscoverClick();
-  ASSERT_TRUE(ui.Errors.isEmpty()) << ui.Errors.join('\n').toStdString();
-
-  const TDeviceTableModel& table = core.FDeviceTable;
-  ASSERT_EQ(table.rowCount(), 2);
-  ASSERT_EQ(printed.size(), 2u);
-  for (int row = 0; row < table.rowCount(); ++row) {
-    const auto found = printed.find(table.Cell(row, colMACADDR));
-    ASSERT_NE(found, printed.end()) << table.Cell(row, colMACADDR).toStdString();
-    const QJsonObject& cells = found->second;
-    EXPECT_EQ(cells.size(), DeviceColumnCount);
-    for (int column = 0; column < DeviceColumnCount; ++column) {
-      const QString title = table.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-      if (column == colDHCP)
-        EXPECT_EQ(cells[title].toBool(), table.DHCPCell(row)) << row;
-      else
-        EXPECT_EQ(cells[title].toString(), table.Cell(row, TDeviceColumn(column))) << row << " " << title.toStdString();
-    }
+class CliLab : public KordexV2LabTest, public TCliInLab {
+ protected:
+  void SetUp() override {
+    KordexV2LabTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    PC = QString::fromStdString(lab_->pcIp());
   }
-}
+};
 
 TEST_F(CliLab, SetIPChangesTheCameraAndTheNextSearchShowsIt) {
   ASSERT_TRUE(SearchJSON("KORDEX-V2")[kCamera1]["DHCP"].toBool());
@@ -106,6 +80,82 @@ TEST_F(CliLab, UpdateSucceedsAndARefusingCameraFailsInTheWindowsWords) {
                                  "vistello-cli: update: nothing was updated\n"))
       << asked.Err.toStdString();
   EXPECT_EQ(lab_->recordLinesWith({"cmd=0xADA7"}).size(), starts);
+}
+
+// One camera of each family: 1 (198.18.1.10) a KIVO camera with the lab's SSH server on its
+// address, 2 (198.18.1.11) a KORDEX V2 camera, 3 (198.18.1.12) a KORDEX camera.
+class CliMixedLab : public lab::LabTest, public TCliInLab {
+ protected:
+  std::vector<std::string> camsimArgs() const override {
+    return {"--cameras", "3", "--set", "1.family=kivo", "--set", "3.family=kordex", "--ssh"};
+  }
+  void SetUp() override {
+    TestCoreApplication();
+    lab::LabTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    PC = QString::fromStdString(lab_->pcIp());
+    QString error;
+    ASSERT_TRUE(Library.Load(error)) << error.toStdString();
+  }
+
+  TNolmakLibrary Library;
+};
+
+TEST_F(CliMixedLab, SearchOfEveryFamilyListsTheRowsOfTheWindowsSearch) {
+  const std::map<QString, QJsonObject> printed = SearchJSON("ALL");
+
+  // The window's search: the same command of the core, from the same interface.
+  TRecordingUserInterface ui;
+  TDiscoveryCore core(ui, Path("window.ini"), Folder.path());
+  core.UseNolmakLibrary(Library);
+  core.FormCreate();
+  core.SelectANPRType(ANPR_ANY);
+  core.SelectNIC(PC);
+  core.btnDiscoverClick();
+  ASSERT_TRUE(ui.Errors.isEmpty()) << ui.Errors.join('\n').toStdString();
+
+  const TDeviceTableModel& table = core.FDeviceTable;
+  ASSERT_EQ(printed.size(), std::size_t(table.rowCount()));
+  QStringList families;
+  for (int row = 0; row < table.rowCount(); ++row) {
+    const auto found = printed.find(table.Cell(row, colMACADDR));
+    ASSERT_NE(found, printed.end()) << table.Cell(row, colMACADDR).toStdString();
+    const QJsonObject& cells = found->second;
+    EXPECT_EQ(cells.size(), DeviceColumnCount);
+    for (int column = 0; column < DeviceColumnCount; ++column) {
+      const QString title = table.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+      if (column == colDHCP)
+        EXPECT_EQ(cells[title].toBool(), table.DHCPCell(row)) << row;
+      else
+        EXPECT_EQ(cells[title].toString(), table.Cell(row, TDeviceColumn(column))) << row << " " << title.toStdString();
+    }
+    families << table.Cell(row, colTYP);
+  }
+  EXPECT_TRUE(families.contains("KIVO")) << families.join(", ").toStdString();
+  EXPECT_TRUE(families.contains("KORDEX V2")) << families.join(", ").toStdString();
+}
+
+TEST_F(CliMixedLab, UpdateOfAKIVOCameraOverSSHAndAFailedLoginInTheWindowsWords) {
+  if (QStandardPaths::findExecutable("plink").isEmpty()) GTEST_SKIP() << "needs the PuTTY tools (putty-tools)";
+  WriteFile("kivo.sh", "#!/bin/sh\necho installed\n");
+  WriteFile("password", QByteArray::fromStdString(lab_->value("LAB_SSH_PASSWORD")) + "\n");
+  const QString user = QString::fromStdString(lab_->value("LAB_SSH_USER"));
+  const QString camera = QString::fromStdString(lab_->value("LAB_SSH_HOST"));
+
+  const TCliResult ok = Cli(With({"update", camera, Path("kivo.sh"), "--family", "KIVO", "--user", user,
+                                  "--password-file", Path("password"), "--yes"}));
+  EXPECT_EQ(ok.Status, 0) << ok.Err.toStdString();
+  EXPECT_TRUE(ok.Err.contains("Update will take several minutes. Update now? Yes (--yes)\n"
+                              "Update busy. This will take several minutes\n"))
+      << ok.Err.toStdString();
+  EXPECT_TRUE(ok.Err.contains("\n  installed\n")) << ok.Err.toStdString();  // the script's output, as it came
+  EXPECT_TRUE(ok.Err.endsWith("Update finished. Device is restarting ...\n")) << ok.Err.toStdString();
+
+  // The password on standard input, a wrong one this time.
+  const TCliResult denied =
+      Cli(With({"update", camera, Path("kivo.sh"), "--family", "KIVO", "--user", user, "--yes"}), "wrong\n");
+  EXPECT_EQ(denied.Status, 1);
+  EXPECT_TRUE(denied.Err.contains("\nANPR KIVO: failed to login:\n")) << denied.Err.toStdString();
 }
 
 }  // namespace
