@@ -131,8 +131,8 @@ TEST_F(CliMixedLab, SearchOfEveryFamilyListsTheRowsOfTheWindowsSearch) {
     }
     families << table.Cell(row, colTYP);
   }
-  EXPECT_TRUE(families.contains("KIVO")) << families.join(", ").toStdString();
-  EXPECT_TRUE(families.contains("KORDEX V2")) << families.join(", ").toStdString();
+  families.sort();
+  EXPECT_EQ(families, (QStringList{"KIVO", "KORDEX", "KORDEX V2"}));
 }
 
 TEST_F(CliMixedLab, UpdateOfAKIVOCameraOverSSHAndAFailedLoginInTheWindowsWords) {
@@ -156,6 +156,65 @@ TEST_F(CliMixedLab, UpdateOfAKIVOCameraOverSSHAndAFailedLoginInTheWindowsWords) 
       Cli(With({"update", camera, Path("kivo.sh"), "--family", "KIVO", "--user", user, "--yes"}), "wrong\n");
   EXPECT_EQ(denied.Status, 1);
   EXPECT_TRUE(denied.Err.contains("\nANPR KIVO: failed to login:\n")) << denied.Err.toStdString();
+}
+
+// Three KORDEX cameras and a spare address: camera 1 takes new settings, camera 2 refuses the
+// reboot (error 9), camera 3 refuses to read its files (error 5).
+class CliKordexLab : public lab::LabTest, public TCliInLab {
+ protected:
+  std::vector<std::string> camsimArgs() const override {
+    return {"--cameras", "3", "--addresses", "4", "--set", "family=kordex",
+            "--set", "2.refuse=9", "--set", "2.refuse_commands=4098",
+            "--set", "3.refuse=5", "--set", "3.refuse_commands=4100"};
+  }
+  void SetUp() override {
+    lab::LabTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    PC = QString::fromStdString(lab_->pcIp());
+  }
+  QStringList SetIP(const char* mac) const {
+    return With({"set-ip", mac, "--ip", "198.18.1.13", "--netmask", "255.254.0.0", "--gateway", "198.18.0.1",
+                 "--hostname", "GATE-7", "--family", "KORDEX"});
+  }
+};
+
+TEST_F(CliKordexLab, SetIPWritesTheSettingsAndTheRebootMovesTheCamera) {
+  const TCliResult r = Cli(SetIP("00:50:C2:52:01:0A") << "--reboot");
+  EXPECT_EQ(r.Status, 0) << r.Err.toStdString();
+  EXPECT_TRUE(r.Err.endsWith("Network settings changed. Reboot now? Yes (--reboot)\n"
+                             "Reboot requested: This may take up to 110 seconds. During this time the ANPR will "
+                             "shutdown running services. The reboot is performed afterwards.\n"))
+      << r.Err.toStdString();
+
+  const QJsonObject row = SearchJSON("KORDEX")["00:50:C2:52:01:0A"];
+  EXPECT_EQ(row["IP address"].toString(), "198.18.1.13");
+  EXPECT_EQ(row["Hostname"].toString(), "GATE-7");
+  EXPECT_FALSE(row["DHCP"].toBool());
+}
+
+TEST_F(CliKordexLab, WithoutRebootNoneIsSentAndFailuresAreInTheWindowsWords) {
+  TCliResult r = Cli(SetIP("00:50:C2:52:01:0A"));
+  EXPECT_EQ(r.Status, 0) << r.Err.toStdString();
+  EXPECT_TRUE(r.Err.endsWith("Network settings changed. Reboot now? No (--reboot answers Yes)\n")) << r.Err.toStdString();
+  EXPECT_EQ(lab_->recordLinesWith({"cmd=0x1018", "cam=198.18.1.10 "}).size(), 1u);
+  EXPECT_TRUE(lab_->recordLinesWith({"cmd=0x1002"}).empty());
+
+  r = Cli(SetIP("00:50:C2:52:01:0B") << "--reboot");
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_TRUE(r.Err.endsWith("Error: failed to reboot device (errcode=9)\n")) << r.Err.toStdString();
+
+  r = Cli(SetIP("00:50:C2:52:01:0C") << "--reboot");
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_TRUE(r.Err.endsWith("Error: failed to write network settings\n")) << r.Err.toStdString();
+  EXPECT_TRUE(lab_->recordLinesWith({"cmd=0x1018", "cam=198.18.1.12 "}).empty());
+
+  // A KORDEX camera is updated on its web page: nothing is sent to it.
+  WriteFile("firmware.gpg", "firmware");
+  r = Cli(With({"update", "198.18.1.11", Path("firmware.gpg")}));
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_TRUE(r.Err.endsWith("vistello-cli: update: the camera with the IP address 198.18.1.11 is a KORDEX camera, "
+                             "whose firmware is updated on its web page http://198.18.1.11\n"))
+      << r.Err.toStdString();
 }
 
 }  // namespace
