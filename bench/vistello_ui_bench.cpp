@@ -9,6 +9,9 @@
 //       --set 'update_feedback=256:100:done' --set update_interval_ms=1 --
 //       build/default/bench/vistello_ui_bench
 //
+// First, as a yardstick, a 1500 ms wait with nothing arriving (the length of the KIVO answer
+// window) through the seam's wait, beside a bare processEvents() loop that spins.
+//
 // Figures per phase: the wall time, the longest gap between two events of a 10 ms timer on
 // the user-interface thread (what a user would see as a frozen window), and the share of one
 // core that the user-interface thread used meanwhile. The search's wall time compares with
@@ -84,6 +87,16 @@ int main() {
   core.UseNolmakLibrary(library);
   core.FormCreate();
   core.SelectNIC(QString::fromLatin1(pcIp));
+
+  const auto idle = [](const std::function<void()>& step) {
+    return [step] {
+      const Clock::time_point start = Clock::now();
+      while (Clock::now() - start < std::chrono::milliseconds(1500)) step();
+      return QStringLiteral("nothing arriving");
+    };
+  };
+  Measure("wait", idle([&] { ui.WaitForEvents(100); }));
+  Measure("spin", idle([] { QCoreApplication::processEvents(); }));
 
   Measure("search", [&] {
     core.btnDiscoverClick();
