@@ -1,10 +1,52 @@
-// KIVO discovery and update; a window object that is never shown.
+// KIVO cameras: discovery by one multicast greeting, and the firmware update over SSH.
+// A window object that is never shown; it lives for the whole run.
 #pragma once
 
+#include "kivo/UPutty.h"
+#include "shell/UTypes.h"
+#include "shell/UUserInterface.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHostAddress>
 #include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUdpSocket>
 
 class TFormKIVO final : public QObject {
   Q_OBJECT
  public:
-  explicit TFormKIVO(QObject* parent = nullptr);
+  explicit TFormKIVO(TUserInterface& ui, QObject* parent = nullptr);
+
+  // Sends the greeting from the interface address (empty: any) and opens the answer window
+  // for windowMs; every answer in it reaches the callback. A socket that cannot be bound or
+  // a greeting that cannot be sent throws std::runtime_error, and no window is open then.
+  void StartSearch(const QString& address, int windowMs, TDeviceCallback callback);
+  bool IsSearching() const;
+  void StopSearch();
+  void OnTimeout();
+  // One answer datagram and its sender; an empty datagram is no answer.
+  void UDPRXUDPRead(QByteArrayView datagram, const QHostAddress& sender);
+
+  // Logs in, copies the update script to the camera, stops its ANPR service when it runs,
+  // runs the script and starts the service again; the outcome is shown in a message box.
+  // A missing tool file throws std::runtime_error "Cannot find file <path>" after the busy
+  // window has closed.
+  bool UpdateDevice(const TPuttyInfo& info, const QString& updateFile);
+  // One progress line of the busy window from a tool's new output, then pending events.
+  void AppendProgress(const QString& output, const QString& errorOutput);
+
+ private:
+  void ReadAnswers();
+
+  TUserInterface& FUI;
+  QUdpSocket UDPRX;
+  QTimer Timer1;
+  TDeviceCallback FDeviceCallback;
+  TNetWorkInfo FAnswer;  // reused for every answer; the callee copies what it keeps
 };
+
+// One answer as a camera record: family KIVO, the sender's address, and the serial number,
+// MAC address and model from their lines (a one-line answer is the description as it is).
+TNetWorkInfo ParseKIVOAnswer(QByteArrayView datagram, const QString& senderAddress);

@@ -1,5 +1,95 @@
 #include "kordex/UWendaro.h"
 
-TFormWendaro::TFormWendaro(QObject* parent) : QObject(parent) {
+#include "shell/UUserInterface.h"
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QUdpSocket>
+#include <stdexcept>
+
+namespace {
+
+constexpr int ReceiveBufferSize = 1048575;
+
+}  // namespace
+
+TFormWendaro::TFormWendaro(TUserInterface& ui, QObject* parent)
+    : QObject(parent), FUI(ui), UDPClient1(new QUdpSocket(this)), FReceiveBuffer(ReceiveBufferSize) {
   setObjectName(QStringLiteral("FormWendaro"));
+  UDPClient1->setObjectName(QStringLiteral("UDPClient1"));
+}
+
+void TFormWendaro::SetLocalAddress(const QString& address) {
+  UDPClient1->close();
+  FLocalAddress = address;
+}
+
+void TFormWendaro::Send(const std::vector<QByteArray>& datagrams) {
+  if (UDPClient1->state() != QAbstractSocket::BoundState) {
+    const QHostAddress local = FLocalAddress.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(FLocalAddress);
+    // An address that does not parse must not quietly become every interface.
+    if (local.protocol() != QAbstractSocket::IPv4Protocol)
+      throw std::runtime_error(
+          QStringLiteral("Cannot open the KORDEX socket on %1: not an IPv4 address").arg(FLocalAddress).toStdString());
+    if (!UDPClient1->bind(local, 0))
+      throw std::runtime_error(QStringLiteral("Cannot open the KORDEX socket on %1: %2")
+                                   .arg(local.toString(), UDPClient1->errorString())
+                                   .toStdString());
+  }
+  for (const QByteArray& d : datagrams) {
+    if (UDPClient1->writeDatagram(d, QHostAddress(QHostAddress::Broadcast), KordexPort) != d.size())
+      throw std::runtime_error(
+          QStringLiteral("Cannot send the KORDEX request: %1").arg(UDPClient1->errorString()).toStdString());
+  }
+}
+
+bool TFormWendaro::WaitForPiece(TWendaroAnswerBuffer::TFeed& feed) {
+  const QDeadlineTimer deadline(WaitMs);
+  for (;;) {
+    while (UDPClient1->hasPendingDatagrams()) {
+      QHostAddress from;
+      quint16 port = 0;
+      const qint64 n = UDPClient1->readDatagram(FReceiveBuffer.data(), qint64(FReceiveBuffer.size()), &from, &port);
+      if (n < 0) break;
+      // Cameras answer at the same time: each one's pieces are joined apart from the others'.
+      const quint64 sender = quint64(from.toIPv4Address()) << 16 | port;
+      feed = FAnswer.Feed(sender, reinterpret_cast<const unsigned char*>(FReceiveBuffer.data()), n);
+      if (feed != TWendaroAnswerBuffer::TFeed::Dropped) return true;
+    }
+    if (deadline.hasExpired()) return false;
+    FUI.WaitForEvents(int(deadline.remainingTime()));
+  }
+}
+
+bool TFormWendaro::ExchangeMessage(const QString& targetMac, const TReplyCallback& callback, int countDown,
+                                   TWendaroAnswer* answer, const TWendaroMsg& message) {
+  // The socket and the answer buffer are shared: an exchange never starts inside another.
+  if (FExchanging) return false;
+  FExchanging = true;
+  struct TEnd {
+    bool& flag;
+    ~TEnd() { flag = false; }
+  } end{FExchanging};
+
+  // Answers left over from an earlier exchange belong to nobody now.
+  while (UDPClient1->state() == QAbstractSocket::BoundState && UDPClient1->hasPendingDatagrams())
+    UDPClient1->readDatagram(nullptr, 0);
+  FAnswer.Restart();
+  Send(BuildDatagrams(message, targetMac));
+
+  bool result = false;
+  for (int n = countDown; n > 0;) {
+    TWendaroAnswerBuffer::TFeed feed;
+    if (!WaitForPiece(feed)) {
+      --n;
+      continue;
+    }
+    if (feed == TWendaroAnswerBuffer::TFeed::Complete) {
+      if (answer != nullptr) *answer = {FAnswer.Data(), FAnswer.Length()};
+      result = callback ? callback(FAnswer.Data(), FAnswer.Length()) : true;
+      n = countDown - 1;
+    }
+    FUI.ProcessPendingEvents();
+  }
+  return result;
 }

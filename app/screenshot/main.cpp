@@ -1,67 +1,108 @@
-// Renders the real main window with a few cameras in its table into a PNG picture, for the
-// README. Usage: vistello_screenshot <output.png>
+// Renders the real main window, off screen, for the README: after a real search over the
+// demo lab's simulated cameras, and during a KORDEX V2 firmware update with its busy window.
+// Run by scripts/screenshot inside the demo (scripts/demo), whose program folder holds the
+// settings: the lab's interface and an update file.
+//
+//   vistello_screenshot SEARCH.png UPDATE.png
+#include "shell/UBusy.h"
 #include "shell/UDiscovery.h"
-#include "shell/UQtUserInterface.h"
 #include "shell/UToolIcons.h"
+#include "shell/UUserInterface.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QPainter>
 #include <QTableView>
-#include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
+
+namespace {
+
+// The window's seam without modal boxes: every question is answered Yes, every message is
+// printed, so nothing waits for a click.
+class TScreenshotUserInterface final : public TUserInterface {
+ public:
+  explicit TScreenshotUserInterface(TFormBusy& busy) : FBusy(busy) {}
+  void ShowError(const QString& text) override { Print("error", text); }
+  void ShowInformation(const QString& text) override { Print("information", text); }
+  void ShowMessage(const QString& text) override { Print("message", text); }
+  bool Confirm(const QString& text) override {
+    Print("question (yes)", text);
+    return true;
+  }
+  void ShowBusy(const QString& prompt) override { FBusy.ShowBusy(prompt); }
+  void HideBusy() override { FBusy.HideBusy(); }
+  void AppendProgress(const QString& text) override { FBusy.AppendProgress(text); }
+  QString ChooseFile(const QString&, const QString&, const QString&) override { return {}; }
+  void OpenWebPage(const QString&) override {}
+  bool AskNewDevice(TNetWorkInfo&) override { return false; }
+
+ private:
+  static void Print(const char* kind, const QString& text) {
+    std::fprintf(stderr, "%s: %s\n", kind, qPrintable(text));
+  }
+  TFormBusy& FBusy;
+};
+
+bool Save(const QPixmap& picture, const char* path) {
+  const QString out = QString::fromLocal8Bit(path);
+  QDir().mkpath(QFileInfo(out).absolutePath());
+  if (picture.save(out, "PNG")) return true;
+  std::fprintf(stderr, "cannot write %s\n", path);
+  return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output.png>\n", argv[0]);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s SEARCH.png UPDATE.png (inside scripts/demo)\n", argv[0]);
+    return 2;
+  }
+  const QString demo = qEnvironmentVariable("VISTELLO_DEMO_DIR");
+  if (demo.isEmpty()) {
+    std::fprintf(stderr, "run it inside the demo lab: scripts/screenshot\n");
     return 2;
   }
   QApplication::setWindowIcon(WindowIcon());
-
-  // A settings file of its own, so the picture never depends on a user's settings.
-  QTemporaryDir settings;
-  TQtUserInterface ui;
-  TDiscoveryCore core(ui, settings.filePath(QStringLiteral("vistello.ini")), settings.path());
-  TFormDiscovery window(core);
-  ui.SetParentWindow(&window);
-
-  const struct {
-    TANPRType family;
-    int serial;
-    bool dhcp;
-    const char *mac, *ip, *host, *description;
-  } cameras[] = {
-      {ANPR_KORDEX, 10234, false, "00-1B-2C-10-22-01", "198.18.0.21", "gate-north", "KORDEX 300, ANPR lib 4.2"},
-      {ANPR_KORDEX_V2, 20877, false, "00:1B:2C:20:40:17", "198.18.0.22", "", "KORDEX V2 OS 3.1.7"},
-      {ANPR_KIVO, 0, true, "", "198.18.0.40", "", "KIVO-2 parking entry"},
-      {ANPR_KORDEX_V2, 20912, false, "00:1B:2C:20:40:3A", "198.18.0.23", "", "KORDEX V2 OS 3.1.7"},
-      {ANPR_KORDEX, 10288, false, "00-1B-2C-10-22-07", "198.18.0.24", "gate-south", "KORDEX 300, ANPR lib 4.2"},
-  };
-  for (const auto& c : cameras) {
-    TNetWorkInfo info;
-    info.ANPRType = c.family;
-    info.SerialNumber = c.serial;
-    info.DHCP = c.dhcp;
-    info.MACAddress = QLatin1String(c.mac);
-    info.IPAddress = QLatin1String(c.ip);
-    info.NetMask = QStringLiteral("255.255.255.0");
-    info.Gateway = QStringLiteral("198.18.0.1");
-    info.HostName = QLatin1String(c.host);
-    info.Description = QLatin1String(c.description);
-    core.AddOrUpdateDevice(info);
-  }
-  window.resize(960, 640);
-  window.show();
-  QApplication::processEvents();
-  // The first KORDEX camera, as a user would click it.
-  window.GridDevices->selectRow(0);
-  QApplication::processEvents();
-
-  const QString out = QString::fromLocal8Bit(argv[1]);
-  QDir().mkpath(QFileInfo(out).absolutePath());
-  if (!window.grab().save(out, "PNG")) {
-    std::fprintf(stderr, "cannot write %s\n", argv[1]);
+  TNolmakLibrary library;
+  QString error;
+  if (!library.Load(error)) {
+    std::fprintf(stderr, "%s\n", qPrintable(error));
     return 1;
   }
-  return 0;
+
+  TFormBusy busy;
+  TScreenshotUserInterface ui(busy);
+  TDiscoveryCore core(ui, QDir(demo).filePath(QStringLiteral("vistello.ini")), demo);
+  core.UseNolmakLibrary(library);
+  TFormDiscovery window(core);
+  window.resize(960, 640);
+  window.show();
+  core.btnDiscoverClick();
+  // A KORDEX V2 camera, as a user would click it, so its update tab is the one shown.
+  for (int row = 0; row < core.FDeviceTable.rowCount(); ++row) {
+    if (core.FDeviceTable.Cell(row, colTYP) == QLatin1String("KORDEX V2")) {
+      window.GridDevices->selectRow(row);
+      break;
+    }
+  }
+  QApplication::processEvents();
+  if (!Save(window.grab(), argv[1])) return 1;
+
+  // The update in progress: the busy window over the main window, half a second in.
+  window.PageControl->setCurrentWidget(window.tsUPDATE);
+  bool saved = false;
+  QTimer::singleShot(500, &window, [&] {
+    QPixmap picture = window.grab();
+    QPainter painter(&picture);
+    const QPixmap front = busy.grab();
+    painter.drawPixmap((picture.width() - front.width()) / 2, (picture.height() - front.height()) / 2, front);
+    painter.end();
+    saved = Save(picture, argv[2]);
+  });
+  core.btnUpdateV2Click();
+  return saved ? 0 : 1;
 }

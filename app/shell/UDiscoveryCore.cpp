@@ -1,5 +1,9 @@
 #include "shell/UDiscoveryCore.h"
 
+#include "kivo/UKIVO.h"
+#include "kordex/UKordexDevices.h"
+#include "kordex/UWendaro.h"
+#include "kordexv2/UWendaroV2.h"
 #include "shell/USettingsFile.h"
 #include "shell/UUserInterface.h"
 
@@ -7,6 +11,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -59,8 +64,23 @@ class TDiscoveryCore::TCommandScope final {
 
 TDiscoveryCore::TDiscoveryCore(TUserInterface& ui, const QString& settingsPath,
                                const QString& executableFolder, QObject* parent)
-    : QObject(parent), FUI(ui), FSettingsPath(settingsPath), FExecutableFolder(executableFolder) {
+    : QObject(parent),
+      FUI(ui),
+      FSettingsPath(settingsPath),
+      FExecutableFolder(executableFolder),
+      FFormWendaro(std::make_unique<TFormWendaro>(ui)),
+      FKordex(std::make_unique<TKordexDevices>(*FFormWendaro, ui,
+                                               [this](const TNetWorkInfo& info) { AddOrUpdateDevice(info); })),
+      FFormKIVO(std::make_unique<TFormKIVO>(ui)) {
   setObjectName(QStringLiteral("DiscoveryCore"));
+  FKordexV2Update = [this](const QString& mac, const QString& file) {
+    return RunKordexV2Update(Nolmak(), FUI, mac, file);
+  };
+}
+
+const TNolmakLibrary& TDiscoveryCore::Nolmak() const {
+  if (!FNolmak.IsLoaded()) throw std::runtime_error("The camera library libnolmak is not loaded.");
+  return FNolmak;
 }
 
 TDiscoveryCore::~TDiscoveryCore() = default;
@@ -221,7 +241,7 @@ void TDiscoveryCore::UpdateControls() { emit ControlsChanged(); }
 
 // ---- Commands ---------------------------------------------------------------------------
 
-void TDiscoveryCore::BindKordexTransport(const QString& /*address*/) {}
+void TDiscoveryCore::BindKordexTransport(const QString& address) { FFormWendaro->SetLocalAddress(address); }
 
 void TDiscoveryCore::btnDiscoverClick() {
   TCommandScope scope(*this);
@@ -234,7 +254,13 @@ void TDiscoveryCore::btnDiscoverClick() {
     FDeviceTable.Clear();
     GridDevicesSelectCell(-1, -1);
     BindKordexTransport(network);
-    (void)family;
+    const auto add = [this](const TNetWorkInfo& info) { AddOrUpdateDevice(info); };
+    if (family == ANPR_ANY || family == ANPR_KORDEX) FKordex->SearchKordexDevices();
+    if (family == ANPR_ANY || family == ANPR_KORDEX_V2) SearchKordexV2Devices(Nolmak(), FUI, network, add);
+    if (family == ANPR_ANY || family == ANPR_KIVO) {
+      FFormKIVO->StartSearch(network, 1500, add);
+      while (FFormKIVO->IsSearching()) FUI.WaitForEvents(1500);
+    }
   } catch (const std::exception& e) {
     FUI.HideBusy();
     FUI.ShowError(QString::fromLocal8Bit(e.what()));
@@ -257,6 +283,10 @@ void TDiscoveryCore::btnSetIPClick() {
   try {
     switch (FDevice.ANPRType) {
       case ANPR_KORDEX:
+        if (!FKordex->WriteKordexNetworkSettings(mac, settings))
+          FUI.ShowError(QStringLiteral("Error: failed to write network settings"));
+        else if (FUI.Confirm(QStringLiteral("Network settings changed. Reboot now?")))
+          FKordex->RebootKordexDevice(mac);
         break;
       case ANPR_KORDEX_V2:
         UpdateKordexV2Settings(mac, settings);
@@ -269,7 +299,13 @@ void TDiscoveryCore::btnSetIPClick() {
   }
 }
 
-void TDiscoveryCore::UpdateKordexV2Settings(const QString& /*mac*/, const TNetWorkInfo& /*settings*/) {}
+void TDiscoveryCore::UpdateKordexV2Settings(const QString& mac, const TNetWorkInfo& settings) {
+  if (SetKordexV2NetworkSettings(Nolmak(), mac, settings.DHCP, settings.IPAddress, settings.NetMask,
+                                 settings.Gateway))
+    FUI.ShowInformation(QStringLiteral("Network settings changed."));
+  else
+    FUI.ShowError(QStringLiteral("Error: failed to set network settings"));
+}
 
 void TDiscoveryCore::btnWebConfigClick() {
   if (!IsOneSelected()) return;
@@ -342,4 +378,9 @@ void TDiscoveryCore::btnUpdateKIVOClick() {
   FPuttyInfo.Password = FPassword;
   FPuttyInfo.Host = FDevice.IPAddress;
   if (!FUI.Confirm(QStringLiteral("Update will take several minutes. Update now?"))) return;
+  try {
+    FFormKIVO->UpdateDevice(FPuttyInfo, FUpdateFileKIVO);
+  } catch (const std::exception& e) {
+    FUI.ShowError(QString::fromLocal8Bit(e.what()));
+  }
 }

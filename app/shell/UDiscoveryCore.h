@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kivo/UPutty.h"
+#include "kordexv2/UNolmakLibrary.h"
 #include "shell/UControlRules.h"
 #include "shell/UDeviceTable.h"
 #include "shell/UNIC.h"
@@ -19,6 +20,9 @@
 #include <memory>
 
 class TUserInterface;
+class TFormKIVO;
+class TFormWendaro;
+class TKordexDevices;
 
 // What the settings panel holds: the selected camera's values as filled, then as edited.
 struct TSettingsPanel final {
@@ -44,6 +48,9 @@ class TDiscoveryCore final : public QObject {
   TDiscoveryCore(TUserInterface& ui, const QString& settingsPath, const QString& executableFolder,
                  QObject* parent = nullptr);
   ~TDiscoveryCore() override;
+
+  // The camera library's functions for the KORDEX V2 family, bound at start.
+  void UseNolmakLibrary(const TNolmakLibrary& library) { FNolmak = library; }
 
   // ---- Start-up, settings and close
   // Lists the interfaces, reads the settings, chooses family and interface; a step that fails
@@ -92,7 +99,7 @@ class TDiscoveryCore final : public QObject {
   void btnUpdateKIVOClick();
 
   // The KORDEX V2 update as the update command runs it: true on success. Tests may put a
-  // stand-in here; the program uses the library's update thread.
+  // stand-in here; by default it is the library's update thread.
   std::function<bool(const QString& mac, const QString& file)> FKordexV2Update;
 
   // ---- Shared state
@@ -124,6 +131,7 @@ class TDiscoveryCore final : public QObject {
   void BindKordexTransport(const QString& address);
   void ChooseUpdateFile(QString& member, const QString& what, const QString& filter);
   void UpdateKordexV2Settings(const QString& mac, const TNetWorkInfo& settings);
+  const TNolmakLibrary& Nolmak() const;
 
   TUserInterface& FUI;
   QString FSettingsPath;
@@ -132,5 +140,9 @@ class TDiscoveryCore final : public QObject {
   QString FPassword;
   TSettingsPanel FPanel;
   QPersistentModelIndex FSelected;
+  TNolmakLibrary FNolmak;
+  std::unique_ptr<TFormWendaro> FFormWendaro;  // KORDEX message transport, never shown
+  std::unique_ptr<TKordexDevices> FKordex;     // KORDEX search, settings and reboot
+  std::unique_ptr<TFormKIVO> FFormKIVO;        // KIVO search and update, never shown
   bool FCommandRunning = false;
 };

@@ -1,6 +1,4 @@
 // Vistello: finds TOVRA ANPR cameras on the attached network and manages them.
-#include "kivo/UKIVO.h"
-#include "kordex/UWendaro.h"
 #include "shell/UAbout.h"
 #include "shell/UAddDevice.h"
 #include "shell/UBusy.h"
@@ -10,6 +8,7 @@
 #include "shell/UToolIcons.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -18,17 +17,27 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Vistello"));
   QApplication::setWindowIcon(WindowIcon());
 
-  // The six windows, in this order; the main window's creation reads the settings.
-  // The core holds the state and the device table, so it outlives every window that shows it.
+  // The KORDEX V2 family works through the camera library; without it the program does not start.
+  TNolmakLibrary library;
+  QString error;
+  if (!library.Load(error)) {
+    QMessageBox box(QMessageBox::Critical, QLatin1String(ApplicationTitle), error, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    return 1;
+  }
+
+  // The core comes first: it holds the state, the device table and the never-shown KORDEX and
+  // KIVO objects, and outlives every window that shows it. Then the windows, the main window
+  // first, whose creation reads the settings.
   TQtUserInterface ui;
   TDiscoveryCore core(ui, SettingsFilePath(QApplication::applicationFilePath()),
                       QApplication::applicationDirPath());
+  core.UseNolmakLibrary(library);
   TFormDiscovery formDiscovery(core);
   ui.SetParentWindow(&formDiscovery);
-  TFormWendaro formWendaro;
   TFormAbout formAbout(ui);  // centred on the screen, so without a parent
   TFormBusy formBusy;
-  TFormKIVO formKIVO;
   TFormAddDevice formAddDevice(&formDiscovery);
   ui.SetBusyForm(&formBusy);
   ui.SetAddDeviceForm(&formAddDevice);

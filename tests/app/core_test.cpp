@@ -124,6 +124,20 @@ TEST_F(CoreTest, SearchForNoKnownFamilyStillEmptiesTheTableAndClosesTheBusyWindo
   EXPECT_FALSE(running.at(1).at(0).toBool());
 }
 
+TEST_F(CoreTest, SearchThatCannotBindShowsTheErrorAndClosesTheBusyWindow) {
+  TDiscoveryCore& core = Start();
+  core.AddOrUpdateDevice(Camera(ANPR_KIVO, "", "10.1.2.4"));
+  core.SelectANPRType(ANPR_KORDEX);
+  core.EditNICListChange(int(core.FInterfaces.size()) - 1);  // the fixed entry, on no interface
+  ASSERT_EQ(core.FNetworkIF, "99.99.99.99");
+  core.btnDiscoverClick();
+  ASSERT_EQ(UI.Errors.size(), 1);
+  EXPECT_TRUE(UI.Errors[0].contains("99.99.99.99")) << UI.Errors[0].toStdString();
+  EXPECT_EQ(UI.HideCount, 1);
+  EXPECT_EQ(core.FDeviceTable.rowCount(), 0);
+  EXPECT_FALSE(core.IsCommandRunning());
+}
+
 TEST_F(CoreTest, AddDeviceByHandIsAKivoCameraMergedByItsAddress) {
   TDiscoveryCore& core = Start();
   UI.NewDevice.ANPRType = ANPR_KIVO;

@@ -4,6 +4,7 @@
 #include "codec/buffer_interface.h"
 #include "codec/data_codes.h"
 #include "image_digest.h"
+#include "kivo_server.h"
 #include "kordexv2_answers.h"
 #include "recorder.h"
 #include "sim_options.h"
@@ -74,6 +75,10 @@ TEST(CamsimOptions, RefusesWhatDoesNotParse)
         {"--set", "gmt_time=2024-13-01 00:00:00"},
         {"--set", "update_feedback=64:x:copy"},
         {"--set", "noequals"},
+        {"--set", "kivo_answer=\\q"},
+        {"--set", "kivo_answer=\\x4"},
+        {"--set", "kivo_answer=\\x-1"},
+        {"--set", "kivo_answer=ends in\\"},
         {"--cameras", "0"},
         {"--cameras"},
         {"--base-ip", "198.18.1"},
@@ -109,6 +114,19 @@ TEST(CamsimConfigText, SectionsCommentsAndErrors)
         camsim::FileSettings s;
         EXPECT_FALSE(camsim::parseConfigText(bad, s, error)) << bad;
     }
+}
+
+TEST(CamsimKivo, AnswerToTheGreeting)
+{
+    SimOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({"--cameras", "3", "--set", "family=kivo", "--set", "2.kivo_model=X9", "--set",
+                       "3.kivo_answer=\\x20S/N: 5\\r\\nbyte \\xE9\\t\\\\"},
+                      options, error))
+        << error;
+    EXPECT_EQ(camsim::kivoAnswer(options.cameras[0]), "S/N: 24050001\r\nMAC: 00:50:C2:52:01:0A\r\nModel: KIVO-X2\r\n");
+    EXPECT_EQ(camsim::kivoAnswer(options.cameras[1]), "S/N: 24050002\r\nMAC: 00:50:C2:52:01:0B\r\nModel: X9\r\n");
+    EXPECT_EQ(camsim::kivoAnswer(options.cameras[2]), " S/N: 5\r\nbyte \xE9\t\\");
 }
 
 // The description of a small camera, field by field as the data-code table lays it out.

@@ -90,6 +90,7 @@ void Lab::start(const std::vector<std::string> &camsim_args)
             const auto eq = line.find('=');
             const std::string key = line.substr(0, eq);
             const std::string value = eq == std::string::npos ? "" : line.substr(eq + 1);
+            values_[key] = value;
             if (key == "LAB_PC_NS") pc_ns = value;
             else if (key == "LAB_PC_IP") pc_ip_ = value;
             else if (key == "LAB_BROADCAST") broadcast_ = value;
@@ -132,6 +133,12 @@ int Lab::finish()
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     return status_;
+}
+
+std::string Lab::value(const std::string &key) const
+{
+    const auto it = values_.find(key);
+    return it == values_.end() ? std::string() : it->second;
 }
 
 std::vector<std::string> Lab::recordLines() const

@@ -9,6 +9,7 @@
 #ifndef TESTS_LAB_LAB_FIXTURE_H
 #define TESTS_LAB_LAB_FIXTURE_H
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ public:
     const std::string &pcIp() const { return pc_ip_; }
     const std::vector<std::string> &cameraIps() const { return camera_ips_; }
     const std::string &broadcast() const { return broadcast_; }
+    // Any KEY=VALUE the lab script gave (e.g. LAB_SSH_DIR with --ssh); empty when it gave none.
+    std::string value(const std::string &key) const;
     // Lines of camsim's record so far (one per message received).
     std::vector<std::string> recordLines() const;
     // Record lines that contain every one of `parts`.
@@ -52,6 +55,7 @@ private:
     std::string broadcast_;
     std::string record_;
     std::vector<std::string> camera_ips_;
+    std::map<std::string, std::string> values_;
 };
 
 // Whether this process may build labs (root: namespaces and veth pairs).

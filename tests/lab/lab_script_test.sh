@@ -76,6 +76,19 @@ status=$?
 [ $SECONDS -lt 10 ] || fail "a lab sent SIGTERM waited for its command to end"
 gone
 
+# --ssh: an SSH server on the first camera address, whose user and systemctl stand-in
+# exist only in its private mount namespace; the machine's own files stay as they were.
+before=$(md5sum /etc/passwd /etc/shadow /etc/group "$(readlink -f "$(command -v systemctl || echo /usr/bin/systemctl)")")
+out=$("$lab" --name "$name" --no-camsim --addresses 1 --ssh -- bash -c \
+  'exec 3<>/dev/tcp/$LAB_SSH_HOST/22 && echo ssh-ok; grep -q "^$LAB_SSH_USER:" /etc/passwd && echo user-leaked; cat "$LAB_SSH_DIR/state/anprServer"') \
+  2>/dev/null || fail "lab --ssh failed"
+grep -q ssh-ok <<<"$out" || fail "no SSH server on the camera address: $out"
+grep -q user-leaked <<<"$out" && fail "the test user reached the machine's /etc/passwd"
+grep -q active <<<"$out" || fail "no service state: $out"
+[ "$before" = "$(md5sum /etc/passwd /etc/shadow /etc/group "$(readlink -f "$(command -v systemctl || echo /usr/bin/systemctl)")")" ] \
+  || fail "the machine's account files or systemctl changed"
+gone
+
 # --serve holds the lab until its input closes.
 exec 4< <(sleep 1)
 "$lab" --name "$name" --camsim "$camsim" --cameras 1 --serve <&4 >/dev/null || fail "--serve failed"

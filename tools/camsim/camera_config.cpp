@@ -1,9 +1,12 @@
 #include "camera_config.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <map>
 
 #include "text_util.h"
@@ -151,6 +154,37 @@ std::optional<std::vector<UpdateStep>> parseSteps(const std::string &text)
     return steps;
 }
 
+// A text with the escapes \r, \n, \t, \\ and \xHH, so that an answer can hold any bytes.
+std::optional<std::string> parseEscaped(const std::string &text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (++i >= text.size())
+            return std::nullopt;
+        switch (text[i]) {
+        case 'r': out += '\r'; break;
+        case 'n': out += '\n'; break;
+        case 't': out += '\t'; break;
+        case '\\': out += '\\'; break;
+        case 'x': {
+            const std::string hex = text.substr(i + 1, 2);
+            if (hex.size() != 2 || !std::isxdigit(static_cast<unsigned char>(hex[0])) ||
+                !std::isxdigit(static_cast<unsigned char>(hex[1])))
+                return std::nullopt;
+            out += static_cast<char>(std::stoi(hex, nullptr, 16));
+            i += 2;
+            break;
+        }
+        default: return std::nullopt;
+        }
+    }
+    return out;
+}
+
 std::optional<Malformed> parseMalformed(const std::string &text)
 {
     static const std::map<std::string, Malformed> names = {
@@ -227,6 +261,15 @@ const std::map<std::string, Setter> &setters()
         {"serial", number(&CameraConfig::serial)},
         {"device_type", text(&CameraConfig::device_type)},
         {"netbios", text(&CameraConfig::netbios)},
+        {"description", text(&CameraConfig::description)},
+        {"kordex_keys", number(&CameraConfig::kordex_keys)},
+        {"device_ini_file", [](CameraConfig &c, const std::string &v) {
+             std::ifstream in(trim(v), std::ios::binary);
+             std::ostringstream text;
+             text << in.rdbuf();
+             c.device_ini = text.str();
+             return static_cast<bool>(in);
+         }},
         {"board_code", number(&CameraConfig::board_code)},
         {"apps", setter(parseApps, [](CameraConfig &c, const std::vector<Application> &v) { c.apps = v; })},
         {"boot_version", text(&CameraConfig::boot_version)},
@@ -282,6 +325,12 @@ const std::map<std::string, Setter> &setters()
              c.misbehave.keepalive_ignore = v ? -1 : 0;
          })},
         {"reboot_ms", misbehaveNumber(&Misbehaviour::reboot_ms)},
+        {"kivo_model", text(&CameraConfig::kivo_model)},
+        {"kivo_answer", setter(parseEscaped, [](CameraConfig &c, const std::string &v) { c.kivo_answer = v; })},
+        {"kivo_answers", number(&CameraConfig::kivo_answers)},
+        {"short_answer", setter(parseBool, [](CameraConfig &c, bool v) { c.misbehave.short_answer = v; })},
+        {"split_bytes", misbehaveNumber(&Misbehaviour::split_bytes)},
+        {"garbage", misbehaveNumber(&Misbehaviour::garbage)},
     };
     return table;
 }

@@ -64,6 +64,10 @@ struct Misbehaviour {
     int32_t keepalive_answer_first = 0;  // keep-alives answered before ignoring starts
     int32_t keepalive_ignore = 0;        // keep-alives ignored then; -1 = for ever
     int32_t reboot_ms = 0;               // after a reboot: connections closed, silent this long
+    // KORDEX datagram answers:
+    bool short_answer = false;           // the header states 8 payload bytes more than are sent
+    int32_t split_bytes = 0;             // message bytes per datagram; 0 = the full 1440
+    int32_t garbage = 0;                 // stray datagrams sent before each answer
 };
 
 struct CameraConfig {
@@ -73,6 +77,9 @@ struct CameraConfig {
     int32_t serial = 0;
     std::string device_type = "KXV2-200";
     std::string netbios;
+    std::string description = "ZUNA KORDEX camera"; // KORDEX discovery text
+    int32_t kordex_keys = 0; // KORDEX item numbering 1 to 3; 0 = by the camera's position
+    std::string device_ini;  // KORDEX starting device.ini (setting device_ini_file); empty = camsim's own
     int32_t board_code = 42;
     std::vector<Application> apps;
     std::string boot_version = "1.4.2";
@@ -92,6 +99,11 @@ struct CameraConfig {
     std::vector<UpdateStep> update_steps;
     int32_t update_interval_ms = 50;
     bool update_end = true; // send the end message after the feedback
+    // KIVO: the model line of the answer to a greeting, or the whole answer instead of
+    // the usual three lines, and how many times it is sent.
+    std::string kivo_model = "KIVO-X2";
+    std::optional<std::string> kivo_answer;
+    int32_t kivo_answers = 1;
     Misbehaviour misbehave;
 };
 

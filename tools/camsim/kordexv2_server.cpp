@@ -13,9 +13,12 @@
 #include <thread>
 
 #include "client/ntcp_common.h"
+#include "kivo_server.h"
+#include "kordex_server.h"
 #include "kordexv2_camera.h"
 #include "recorder.h"
 #include "sim_options.h"
+#include "text_util.h"
 #include "transport/cross_socket.h"
 #include "transport/mirovant.h"
 #include "transport/protocols.h"
@@ -33,13 +36,6 @@ using kordexv2::Request;
 constexpr int32_t kReceiveTimeoutMs = 5000;
 constexpr int32_t kTbpHeaderSize = TBP_HEADER_SIZE;
 constexpr int32_t kTbpDataSize = TBP_MAX_PACKET_DATA;
-
-std::string peerText(const sockaddr_in &peer)
-{
-    char ip[INET_ADDRSTRLEN] = "?";
-    inet_ntop(AF_INET, &peer.sin_addr, ip, sizeof ip);
-    return std::string(ip) + ":" + std::to_string(ntohs(peer.sin_port));
-}
 
 void putWord(uint8_t *at, uint32_t value)
 {
@@ -465,7 +461,11 @@ std::unique_ptr<CameraFamily> makeFamily(const std::string &name, std::vector<Ca
 {
     if (name == "kordexv2")
         return makeKordexV2Family(std::move(cameras), options, recorder);
-    error = "camera family not served yet: " + name + " (served: kordexv2)";
+    if (name == "kivo")
+        return makeKivoFamily(std::move(cameras), recorder);
+    if (name == "kordex")
+        return makeKordexFamily(std::move(cameras), recorder);
+    error = "camera family not served yet: " + name + " (served: kordexv2, kivo, kordex)";
     return nullptr;
 }
 

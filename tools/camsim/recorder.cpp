@@ -39,22 +39,25 @@ std::string Recorder::describe(const std::string &camera, const char *via, const
                   camera.c_str(), via, peer.c_str(), static_cast<unsigned>(header.command), header.ntcp_id,
                   header.flags, header.error, has_mac ? macFromWire(header.mac_address).c_str() : "-",
                   payload != nullptr ? size : 0);
-    std::string line = head;
-    const std::string end = extra.empty() ? "" : " " + extra;
+    const int32_t shown = available >= 0 && available < limit ? available : limit;
+    return head + hexBytes(payload, size, shown) + (extra.empty() ? "" : " " + extra);
+}
+
+std::string Recorder::hexBytes(const uint8_t *payload, int32_t size, int32_t limit)
+{
     if (payload == nullptr || size <= 0)
-        return line + "-" + end;
+        return "-";
     static const char digits[] = "0123456789abcdef";
-    int32_t shown = size < limit ? size : limit;
-    if (available >= 0 && available < shown)
-        shown = available;
-    line.reserve(line.size() + 2 * static_cast<size_t>(shown) + 3);
+    const int32_t shown = size < limit ? size : limit;
+    std::string line;
+    line.reserve(2 * static_cast<size_t>(shown) + 3);
     for (int32_t i = 0; i < shown; ++i) {
         line += digits[payload[i] >> 4];
         line += digits[payload[i] & 0xF];
     }
     if (shown < size)
         line += "...";
-    return line + end;
+    return line;
 }
 
 void Recorder::record(const std::string &camera, const char *via, const std::string &peer, const NTCPHeader_T &header,
@@ -62,7 +65,13 @@ void Recorder::record(const std::string &camera, const char *via, const std::str
 {
     if (file_ == nullptr)
         return;
-    const std::string line = describe(camera, via, peer, header, payload, size, limit_, available, extra);
+    recordText(describe(camera, via, peer, header, payload, size, limit_, available, extra));
+}
+
+void Recorder::recordText(const std::string &line)
+{
+    if (file_ == nullptr)
+        return;
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
     std::lock_guard<std::mutex> lock(mutex_);

@@ -30,6 +30,13 @@ public:
     // `extra` goes at the end of the line.
     void record(const std::string &camera, const char *via, const std::string &peer, const NTCPHeader_T &header,
                 const uint8_t *payload, int32_t size, int32_t available = -1, const std::string &extra = {});
+    // A line of a family without NTCP messages, e.g. "cam=<ip> via=mcast peer=<ip:port> ...".
+    void recordText(const std::string &line);
+
+    int32_t limit() const { return limit_; }
+
+    // The bytes in hexadecimal, cut to `limit`; "..." marks a cut, "-" stands for none.
+    static std::string hexBytes(const uint8_t *payload, int32_t size, int32_t limit);
 
     // The line record() writes, without its time stamp.
     static std::string describe(const std::string &camera, const char *via, const std::string &peer,

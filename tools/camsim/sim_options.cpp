@@ -124,7 +124,11 @@ const char *usage()
            "  timezone date_order value_12025 factory_3001..factory_3008 factory_head.N\n"
            "  factory_head_count factory_codes iface.N interfaces update_feedback update_interval_ms\n"
            "  update_end silent delay_ms refuse refuse_commands omit_codes malformed malformed_commands\n"
-           "  drop_stream_after keepalive_answer_first keepalive_ignore no_keepalive reboot_ms\n";
+           "  drop_stream_after keepalive_answer_first keepalive_ignore no_keepalive reboot_ms\n"
+           "  kivo_model kivo_answer (the whole answer; escapes \\r \\n \\t \\\\ \\xHH) kivo_answers\n"
+           "  description kordex_keys device_ini_file short_answer split_bytes garbage (KORDEX)\n"
+           "Families (family=...): kordexv2 (NTCP, port 42000), kivo (greeting to 239.192.13.230:4800;\n"
+           "  silent and delay_ms apply to its answers too), kordex (datagrams on UDP port 1003)\n";
 }
 
 bool parseConfigText(const std::string &text, FileSettings &settings, std::string &error)

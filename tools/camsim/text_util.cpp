@@ -1,5 +1,7 @@
 #include "text_util.h"
 
+#include <arpa/inet.h>
+
 namespace camsim {
 
 std::string trim(const std::string &s)
@@ -22,6 +24,13 @@ std::vector<std::string> split(const std::string &s, char sep)
             return parts;
         start = at + 1;
     }
+}
+
+std::string peerText(const sockaddr_in &peer)
+{
+    char ip[INET_ADDRSTRLEN] = "?";
+    inet_ntop(AF_INET, &peer.sin_addr, ip, sizeof ip);
+    return std::string(ip) + ":" + std::to_string(ntohs(peer.sin_port));
 }
 
 } // namespace camsim

@@ -1,0 +1,351 @@
+#include "cli/UCliArgs.h"
+
+#include "shell/UTypes.h"
+
+#include <QRegularExpression>
+#include <array>
+
+namespace {
+
+struct TCommandName {
+  TCliCommand Command;
+  const char* Name;
+};
+
+constexpr std::array<TCommandName, 4> kCommands{{{TCliCommand::Interfaces, "interfaces"},
+                                                 {TCliCommand::Search, "search"},
+                                                 {TCliCommand::SetIP, "set-ip"},
+                                                 {TCliCommand::Update, "update"}}};
+
+// Which commands take an option, and whether it takes a value.
+struct TOptionShape {
+  const char* Name;
+  bool TakesValue;
+  std::initializer_list<TCliCommand> Commands;
+};
+
+const std::array<TOptionShape, 14>& Options() {
+  using C = TCliCommand;
+  static const std::array<TOptionShape, 14> options{{
+      {"--family", true, {C::Search, C::SetIP, C::Update}},
+      {"--interface", true, {C::Search, C::SetIP, C::Update}},
+      {"--format", true, {C::Search}},
+      {"--ip", true, {C::SetIP}},
+      {"--netmask", true, {C::SetIP}},
+      {"--gateway", true, {C::SetIP}},
+      {"--dhcp", false, {C::SetIP}},
+      {"--hostname", true, {C::SetIP}},
+      {"--reboot", false, {C::SetIP}},
+      {"--user", true, {C::Update}},
+      {"--password-file", true, {C::Update}},
+      {"--yes", false, {C::Update}},
+      {"--help", false, {C::None, C::Interfaces, C::Search, C::SetIP, C::Update}},
+      {"-h", false, {C::None, C::Interfaces, C::Search, C::SetIP, C::Update}},
+  }};
+  return options;
+}
+
+const TOptionShape* FindOption(const QString& name) {
+  for (const TOptionShape& option : Options())
+    if (name == QLatin1String(option.Name)) return &option;
+  return nullptr;
+}
+
+bool Serves(const TOptionShape& option, TCliCommand command) {
+  for (TCliCommand c : option.Commands)
+    if (c == command) return true;
+  return false;
+}
+
+// The families each command serves: the search all of them, set-ip those whose network
+// settings the program changes, update those whose firmware it sends.
+QList<std::int32_t> FamiliesOf(TCliCommand command) {
+  switch (command) {
+    case TCliCommand::Search: return {ANPR_ANY, ANPR_KORDEX, ANPR_KORDEX_V2, ANPR_KIVO};
+    case TCliCommand::SetIP: return {ANPR_KORDEX, ANPR_KORDEX_V2};
+    case TCliCommand::Update: return {ANPR_KORDEX_V2, ANPR_KIVO};
+    default: return {};
+  }
+}
+
+// "A, B or C"; "A and B" with the conjunction "and".
+QString Listed(QStringList items, const QString& conjunction) {
+  const QString last = items.takeLast();
+  return items.isEmpty() ? last : items.join(QStringLiteral(", ")) + QLatin1Char(' ') + conjunction + QLatin1Char(' ') + last;
+}
+
+QString FamilyList(const QList<std::int32_t>& families, const QString& conjunction) {
+  QStringList names;
+  for (std::int32_t family : families) names << CliFamilyName(family);
+  return Listed(names, conjunction);
+}
+
+bool HasControlCharacter(const QString& text) {
+  for (QChar c : text)
+    if (c.category() == QChar::Other_Control) return true;
+  return false;
+}
+
+QString Quoted(const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
+
+// Sets the option's value into the record; gives an error text or an empty one.
+QString Apply(TCliOptions& o, const QString& name, const QString& value) {
+  if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+    o.Help = true;
+  } else if (name == QLatin1String("--family")) {
+    // The window's row text, with a '-' for the blank so that it needs no quoting.
+    const int family = ANPRTypeFromText(value.toUpper().replace(QLatin1Char('-'), QLatin1Char(' ')));
+    const QList<std::int32_t> served = FamiliesOf(o.Command);
+    if (family < 0)
+      return QStringLiteral("unknown family %1 (%2)").arg(Quoted(value), FamilyList(served, QStringLiteral("or")));
+    if (!served.contains(family))
+      return QStringLiteral("the family %1 is not one of this command's (%2)")
+          .arg(CliFamilyName(family), FamilyList(served, QStringLiteral("or")));
+    o.Family = family;
+  } else if (name == QLatin1String("--interface")) {
+    if (!IsCliIPv4Address(value))
+      return QStringLiteral("%1 is not an IPv4 address for --interface").arg(Quoted(value));
+    o.Interface = value;
+  } else if (name == QLatin1String("--format")) {
+    const QString f = value.toLower();
+    if (f == QLatin1String("table")) o.Format = TCliFormat::Table;
+    else if (f == QLatin1String("csv")) o.Format = TCliFormat::CSV;
+    else if (f == QLatin1String("json")) o.Format = TCliFormat::JSON;
+    else return QStringLiteral("unknown format %1 (table, csv or json)").arg(Quoted(value));
+  } else if (name == QLatin1String("--ip") || name == QLatin1String("--netmask") ||
+             name == QLatin1String("--gateway")) {
+    if (!IsCliIPv4Address(value))
+      return QStringLiteral("%1 is not an IPv4 address for %2").arg(Quoted(value), name);
+    (name == QLatin1String("--ip") ? o.IP : name == QLatin1String("--netmask") ? o.NetMask : o.Gateway) = value;
+  } else if (name == QLatin1String("--dhcp")) {
+    o.DHCP = true;
+  } else if (name == QLatin1String("--hostname")) {
+    // The window's field holds one line; a line break would reach the camera's file.
+    if (HasControlCharacter(value)) return QStringLiteral("the host name must not hold control characters");
+    o.HostName = value;
+  } else if (name == QLatin1String("--reboot")) {
+    o.Reboot = true;
+  } else if (name == QLatin1String("--user")) {
+    if (value.isEmpty()) return QStringLiteral("--user needs a name");
+    o.User = value;
+  } else if (name == QLatin1String("--password-file")) {
+    if (value.isEmpty()) return QStringLiteral("--password-file needs a file");
+    o.PasswordFile = value;
+  } else if (name == QLatin1String("--yes")) {
+    o.Yes = true;
+  }
+  return {};
+}
+
+QString TakeWords(TCliOptions& o, const QStringList& words) {
+  const qsizetype wanted = o.Command == TCliCommand::SetIP ? 1 : o.Command == TCliCommand::Update ? 2 : 0;
+  if (words.size() > wanted) return QStringLiteral("unexpected argument %1").arg(Quoted(words[wanted]));
+  if (o.Command == TCliCommand::SetIP) {
+    if (words.isEmpty()) return QStringLiteral("missing the camera's MAC address");
+    if (!IsCliMACAddress(words[0]))
+      return QStringLiteral("%1 is not a MAC address (six pairs of hexadecimal digits, like 00:1A:2B:3C:4D:5E)")
+          .arg(Quoted(words[0]));
+    o.Target = words[0];
+    o.TargetKind = TCliTargetKind::MAC;
+  } else if (o.Command == TCliCommand::Update) {
+    if (words.isEmpty()) return QStringLiteral("missing the camera's MAC or IP address");
+    if (IsCliMACAddress(words[0])) o.TargetKind = TCliTargetKind::MAC;
+    else if (IsCliIPv4Address(words[0])) o.TargetKind = TCliTargetKind::IP;
+    else
+      return QStringLiteral("%1 is neither a MAC address (like 00:1A:2B:3C:4D:5E) nor an IPv4 address")
+          .arg(Quoted(words[0]));
+    o.Target = words[0];
+    if (words.size() < 2) return QStringLiteral("missing the update file");
+    o.File = words[1];
+  }
+  return {};
+}
+
+QString CheckCombination(const TCliOptions& o) {
+  if (o.Command != TCliCommand::SetIP || o.DHCP) return {};
+  // A fixed address needs all three; with DHCP the camera's own values fill what is not given.
+  QStringList missing;
+  if (o.IP.isEmpty()) missing << QStringLiteral("--ip");
+  if (o.NetMask.isEmpty()) missing << QStringLiteral("--netmask");
+  if (o.Gateway.isEmpty()) missing << QStringLiteral("--gateway");
+  if (missing.isEmpty()) return {};
+  return QStringLiteral("a fixed address needs %1 (or give --dhcp)").arg(Listed(missing, QStringLiteral("and")));
+}
+
+}  // namespace
+
+TCliParseResult ParseCliArguments(const QStringList& arguments) {
+  TCliParseResult result;
+  TCliOptions& o = result.Options;
+  auto fail = [&result](const QString& error) {
+    result.Error = error;
+    return result;
+  };
+
+  qsizetype i = 0;
+  if (!arguments.isEmpty() && !arguments[0].startsWith(QLatin1Char('-'))) {
+    for (const TCommandName& c : kCommands)
+      if (arguments[0] == QLatin1String(c.Name)) o.Command = c.Command;
+    if (o.Command == TCliCommand::None) return fail(QStringLiteral("unknown command %1").arg(Quoted(arguments[0])));
+    i = 1;
+  }
+
+  QStringList words;
+  bool optionsEnded = false;
+  for (; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (optionsEnded || !argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-")) {
+      words << argument;
+      continue;
+    }
+    if (argument == QLatin1String("--")) {
+      optionsEnded = true;
+      continue;
+    }
+    const qsizetype equals = argument.indexOf(QLatin1Char('='));
+    const QString name = equals < 0 ? argument : argument.left(equals);
+    if (name == QLatin1String("--password"))
+      return fail(QStringLiteral("a password is never taken from the command line: "
+                                 "give --password-file FILE or pipe it on standard input"));
+    const TOptionShape* option = FindOption(name);
+    if (option == nullptr || !Serves(*option, o.Command)) {
+      if (o.Command == TCliCommand::None) {
+        if (option != nullptr) return fail(QStringLiteral("%1 needs a command before it").arg(name));
+        return fail(QStringLiteral("unknown option %1").arg(name));
+      }
+      return fail(QStringLiteral("unknown option %1 for %2").arg(name, CliCommandName(o.Command)));
+    }
+    QString value;
+    if (option->TakesValue) {
+      if (equals >= 0) {
+        value = argument.mid(equals + 1);
+      } else if (i + 1 < arguments.size()) {
+        value = arguments[++i];
+      } else {
+        return fail(QStringLiteral("%1 needs a value").arg(name));
+      }
+    } else if (equals >= 0) {
+      return fail(QStringLiteral("%1 takes no value").arg(name));
+    }
+    const QString error = Apply(o, name, value);
+    if (!error.isEmpty()) return fail(error);
+  }
+
+  if (o.Help) return result;
+  if (o.Command == TCliCommand::None) {
+    if (!words.isEmpty()) return fail(QStringLiteral("unknown command %1").arg(Quoted(words[0])));
+    return fail(QStringLiteral("no command given"));
+  }
+  QString error = TakeWords(o, words);
+  if (error.isEmpty()) error = CheckCombination(o);
+  if (!error.isEmpty()) return fail(error);
+  return result;
+}
+
+QString CliYesOption(TCliCommand command) {
+  return command == TCliCommand::SetIP ? QStringLiteral("--reboot") : QStringLiteral("--yes");
+}
+
+bool CliAnswersYes(const TCliOptions& options) {
+  return options.Command == TCliCommand::SetIP ? options.Reboot : options.Yes;
+}
+
+QString CliCommandName(TCliCommand command) {
+  for (const TCommandName& c : kCommands)
+    if (c.Command == command) return QLatin1String(c.Name);
+  return {};
+}
+
+QString CliFamilyName(std::int32_t family) {
+  return ANPRTypeTexts().value(family).replace(QLatin1Char(' '), QLatin1Char('-'));
+}
+
+bool IsCliMACAddress(const QString& text) {
+  static const QRegularExpression mac(
+      QStringLiteral("^[0-9A-Fa-f]{2}([:-])[0-9A-Fa-f]{2}(\\1[0-9A-Fa-f]{2}){4}$"));
+  return mac.match(text).hasMatch();
+}
+
+bool IsCliIPv4Address(const QString& text) {
+  const QStringList parts = text.split(QLatin1Char('.'));
+  if (parts.size() != 4) return false;
+  for (const QString& part : parts) {
+    if (part.isEmpty() || part.size() > 3) return false;
+    for (QChar c : part)
+      if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    if (part.toInt() > 255) return false;
+  }
+  return true;
+}
+
+QString CliHelpText(TCliCommand command) {
+  switch (command) {
+    case TCliCommand::Interfaces:
+      return QStringLiteral(
+          "Usage: vistello-cli interfaces\n"
+          "\n"
+          "Lists the PC's IPv4 interface addresses as Vistello's \"Network:\" list shows them,\n"
+          "one a line; the last, 99.99.99.99, belongs to no interface.\n");
+    case TCliCommand::Search:
+      return QStringLiteral(
+          "Usage: vistello-cli search [--family ALL|KORDEX|KORDEX-V2|KIVO] [--interface ADDRESS]\n"
+          "                           [--format table|csv|json]\n"
+          "\n"
+          "Searches for cameras as \"Search devices\" does and prints the device table, every\n"
+          "column, on standard output.\n"
+          "\n"
+          "  --family F       the family to search; default: Vistello's chosen family\n"
+          "  --interface A    the local IPv4 address to search from; default: Vistello's\n"
+          "  --format F       table (default), csv (header of column titles), or json (an array\n"
+          "                   of objects keyed by the column titles)\n");
+    case TCliCommand::SetIP:
+      return QStringLiteral(
+          "Usage: vistello-cli set-ip MAC --ip A.B.C.D --netmask A.B.C.D --gateway A.B.C.D\n"
+          "                           [--dhcp] [--hostname NAME] [--family KORDEX|KORDEX-V2]\n"
+          "                           [--interface ADDRESS] [--reboot]\n"
+          "\n"
+          "Changes the network settings of a KORDEX or KORDEX V2 camera as \"Set IP\" does,\n"
+          "after a search of its family finds the camera by its MAC address.\n"
+          "\n"
+          "  --ip, --netmask, --gateway   the fixed address; with --dhcp, any not given keep\n"
+          "                               the camera's present values\n"
+          "  --dhcp           the camera takes its address from DHCP\n"
+          "  --hostname N     the camera's host name (KORDEX only); default: unchanged\n"
+          "  --family F       the family to search; default: Vistello's chosen family when it\n"
+          "                   is KORDEX or KORDEX-V2, else all\n"
+          "  --interface A    the local IPv4 address to search from; default: Vistello's\n"
+          "  --reboot         answer Yes to \"Network settings changed. Reboot now?\" (KORDEX);\n"
+          "                   without it the camera is not rebooted\n");
+    case TCliCommand::Update:
+      return QStringLiteral(
+          "Usage: vistello-cli update MAC-or-IP FILE [--family KORDEX-V2|KIVO] [--interface ADDRESS]\n"
+          "                           [--user U] [--password-file F] [--yes]\n"
+          "\n"
+          "Updates a camera's firmware as \"Update OS\" (KORDEX V2) or \"Update KIVO\" does,\n"
+          "after a search finds the camera by its MAC or IP address. Progress goes to\n"
+          "standard error.\n"
+          "\n"
+          "  --family F         the family to search; default: Vistello's chosen family when it\n"
+          "                     is KORDEX-V2 or KIVO, else all\n"
+          "  --interface A      the local IPv4 address to search from; default: Vistello's\n"
+          "  --user U           the SSH user of a KIVO camera; default: Vistello's\n"
+          "  --password-file F  the SSH password of a KIVO camera, the first line of F; without\n"
+          "                     it, the first line of standard input when that is not a terminal\n"
+          "  --yes              answer Yes to \"Update now?\"; without it nothing is updated\n");
+    case TCliCommand::None:
+      break;
+  }
+  return QStringLiteral(
+      "Usage: vistello-cli COMMAND [OPTIONS]\n"
+      "\n"
+      "Vistello's commands from a terminal, with Vistello's settings as defaults.\n"
+      "\n"
+      "Commands:\n"
+      "  interfaces   list the PC's interface addresses\n"
+      "  search       search for cameras and print the device table\n"
+      "  set-ip       change a KORDEX or KORDEX V2 camera's network settings\n"
+      "  update       update a KORDEX V2 or KIVO camera's firmware\n"
+      "\n"
+      "'vistello-cli COMMAND --help' tells more. Exit status: 0 success, 1 failed operation,\n"
+      "2 wrong command line.\n");
+}

@@ -1,0 +1,58 @@
+// The command line of vistello-cli: what each command takes, read into one record with no
+// look at the network, so every mistake is reported before anything reaches a camera.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+enum class TCliCommand { None, Interfaces, Search, SetIP, Update };
+enum class TCliFormat { Table, CSV, JSON };
+enum class TCliTargetKind { MAC, IP };
+
+struct TCliOptions final {
+  TCliCommand Command = TCliCommand::None;
+  bool Help = false;
+  std::optional<std::int32_t> Family;  // the family value; absent: the settings' family
+  QString Interface;                   // empty: the settings' interface
+  TCliFormat Format = TCliFormat::Table;
+  QString Target;                      // set-ip: a MAC address; update: a MAC or an IPv4 address
+  TCliTargetKind TargetKind = TCliTargetKind::MAC;
+  QString IP, NetMask, Gateway;        // empty when not given
+  bool DHCP = false;
+  std::optional<QString> HostName;
+  bool Reboot = false;
+  QString File;
+  std::optional<QString> User;
+  QString PasswordFile;
+  bool Yes = false;
+};
+
+struct TCliParseResult final {
+  TCliOptions Options;
+  QString Error;  // one line; empty when the arguments are sound
+  bool Ok() const { return Error.isEmpty(); }
+};
+
+// The arguments after the program name.
+TCliParseResult ParseCliArguments(const QStringList& arguments);
+
+// The option that answers the command's questions Yes: set-ip's one question is the KORDEX
+// reboot, update's are "Update now?".
+QString CliYesOption(TCliCommand command);
+bool CliAnswersYes(const TCliOptions& options);
+
+// The help of one command, or of the tool for TCliCommand::None.
+QString CliHelpText(TCliCommand command);
+
+// The name by which the command is typed; empty for None.
+QString CliCommandName(TCliCommand command);
+
+// The family text of the command line (ALL, KORDEX, KORDEX-V2, KIVO) for a family value.
+QString CliFamilyName(std::int32_t family);
+
+// A MAC address as six pairs of hexadecimal digits separated by ':' or '-'.
+bool IsCliMACAddress(const QString& text);
+// An IPv4 address as four decimal parts of 0 to 255.
+bool IsCliIPv4Address(const QString& text);

@@ -1,0 +1,53 @@
+// vistello-cli's commands: each sets the core's family and interface as the user would in the
+// window, then presses the same buttons, and reads the outcome from what the core showed.
+#pragma once
+
+#include "cli/UCliArgs.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QIODevice;
+class TDiscoveryCore;
+class TTerminalUserInterface;
+
+inline constexpr int CliExitOK = 0;
+inline constexpr int CliExitFailed = 1;
+inline constexpr int CliExitUsage = 2;
+
+class TCliCommands final {
+ public:
+  // Tables go to out; everything else through the seam to standard error.
+  TCliCommands(TDiscoveryCore& core, TTerminalUserInterface& ui, QIODevice& out);
+
+  // Runs the command on the core; gives the exit status. The settings are read, never written.
+  int Run(const TCliOptions& options);
+
+  // The first line of standard input, or nothing when it is a terminal (a password typed there
+  // would show).
+  std::function<std::optional<QByteArray>()> StandardInputLine;
+
+ private:
+  int Interfaces();
+  int Search();
+  int SetIP();
+  int Update();
+  // Family and interface onto the core; false after a usage message.
+  bool ChooseFamilyAndInterface(const QList<std::int32_t>& served);
+  bool ReadPassword(QString& password);
+  // The search of the chosen family; false when it failed.
+  bool RunSearch();
+  // The row of the camera named on the command line, selected; -1 after a message.
+  int SelectTarget();
+  bool FailedSince(int failures, int refusals) const;
+  int Usage(const QString& text);
+  int Failed(const QString& text);
+  QString CameraName() const;
+
+  TDiscoveryCore& FCore;
+  TTerminalUserInterface& FUI;
+  QIODevice& FOut;
+  TCliOptions FOptions;
+};

@@ -1,0 +1,71 @@
+#include "cli/UTerminalUserInterface.h"
+
+#include "cli/UCliFormat.h"
+
+#include <QFileDevice>
+#include <QIODevice>
+#include <QRegularExpression>
+
+TTerminalUserInterface::TTerminalUserInterface(QIODevice& err, bool answerYes, const QString& yesOption)
+    : FErr(err), FAnswerYes(answerYes), FYesOption(yesOption) {}
+
+// A box's text may hold line breaks (the KIVO update puts the tool's error output after a
+// carriage return); each becomes a line of its own, and camera texts cannot steer the terminal.
+void TTerminalUserInterface::WriteLines(const QString& text, const QString& indent) {
+  static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+  QString out;
+  for (const QString& line : text.split(breaks)) out += indent + TerminalText(line) + QLatin1Char('\n');
+  FErr.write(out.toUtf8());
+  // Lines are read as they come, also through a pipe.
+  if (auto* file = qobject_cast<QFileDevice*>(&FErr)) file->flush();
+}
+
+void TTerminalUserInterface::ShowError(const QString& text) {
+  ++FFailures;
+  WriteLines(text);
+}
+
+void TTerminalUserInterface::ShowInformation(const QString& text) { WriteLines(text); }
+
+void TTerminalUserInterface::ShowMessage(const QString& text) {
+  if (text.startsWith(QLatin1String("Error"))) ++FFailures;
+  WriteLines(text);
+}
+
+bool TTerminalUserInterface::Confirm(const QString& text) {
+  if (FAnswerYes) {
+    WriteLines(text + QStringLiteral(" Yes (") + FYesOption + QLatin1Char(')'));
+    return true;
+  }
+  ++FRefusals;
+  WriteLines(text + QStringLiteral(" No (") + FYesOption + QStringLiteral(" answers Yes)"));
+  return false;
+}
+
+void TTerminalUserInterface::ShowBusy(const QString& prompt) { WriteLines(prompt); }
+
+void TTerminalUserInterface::HideBusy() {}
+
+void TTerminalUserInterface::AppendProgress(const QString& text) {
+  if (!text.trimmed().isEmpty()) WriteLines(text.trimmed(), QStringLiteral("  "));
+}
+
+QString TTerminalUserInterface::ChooseFile(const QString& title, const QString&, const QString&) {
+  ++FRefusals;
+  Note(QStringLiteral("no file dialog in a terminal (%1); the file is given on the command line").arg(title));
+  return {};
+}
+
+void TTerminalUserInterface::OpenWebPage(const QString& url) {
+  ++FRefusals;
+  Note(QStringLiteral("no browser in a terminal; the camera's page is %1").arg(url));
+}
+
+bool TTerminalUserInterface::AskNewDevice(TNetWorkInfo& info) {
+  ++FRefusals;
+  info.Reset();
+  Note(QStringLiteral("no add-device dialog in a terminal"));
+  return false;
+}
+
+void TTerminalUserInterface::Note(const QString& text) { WriteLines(QStringLiteral("vistello-cli: ") + text); }

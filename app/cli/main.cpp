@@ -1,0 +1,70 @@
+// vistello-cli: Vistello's commands from a terminal, on the program core, for scripts and for
+// machines without a display. Reads Vistello's settings for its defaults and never writes them.
+#include "cli/UCliArgs.h"
+#include "cli/UCliCommands.h"
+#include "cli/UTerminalUserInterface.h"
+#include "kordexv2/UNolmakLibrary.h"
+#include "shell/UDiscoveryCore.h"
+#include "shell/USettingsFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#else
+#include <unistd.h>
+#endif
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  // The same name as the window's, so the settings fall back to the same configuration folder.
+  QCoreApplication::setApplicationName(QStringLiteral("Vistello"));
+
+  QFile out, err;
+  out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
+  err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
+
+  const TCliParseResult parsed = ParseCliArguments(QCoreApplication::arguments().mid(1));
+  const TCliOptions& options = parsed.Options;
+  const QString command = CliCommandName(options.Command);
+  if (!parsed.Ok()) {
+    const QString hint = options.Command == TCliCommand::None ? QStringLiteral(" (see 'vistello-cli --help')")
+                                                               : QString();
+    err.write(QStringLiteral("vistello-cli: %1%2%3\n")
+                  .arg(command.isEmpty() ? QString() : command + QStringLiteral(": "), parsed.Error, hint)
+                  .toUtf8());
+    return CliExitUsage;
+  }
+  if (options.Help) {
+    out.write(CliHelpText(options.Command).toUtf8());
+    return CliExitOK;
+  }
+
+  // The KORDEX V2 family works through the camera library; like Vistello, the tool does not
+  // start without it.
+  TNolmakLibrary library;
+  QString error;
+  if (!library.Load(error)) {
+    err.write((error + QLatin1Char('\n')).toUtf8());
+    return CliExitFailed;
+  }
+
+  TTerminalUserInterface ui(err, CliAnswersYes(options), CliYesOption(options.Command));
+  // Vistello's settings file: beside the vistello program that lies beside this tool, else in
+  // the user's configuration folder, exactly where the window finds it.
+  const QString folder = QCoreApplication::applicationDirPath();
+  TDiscoveryCore core(ui, SettingsFilePath(QDir(folder).filePath(QStringLiteral("vistello"))), folder);
+  core.UseNolmakLibrary(library);
+  TCliCommands commands(core, ui, out);
+  commands.StandardInputLine = []() -> std::optional<QByteArray> {
+    if (isatty(0)) return std::nullopt;
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly)) return std::nullopt;
+    return in.readLine();
+  };
+  return commands.Run(options);
+}

@@ -1,0 +1,361 @@
+#include "kivo/UExecute.h"
+
+#include <QByteArray>
+#include <QScopeGuard>
+#include <QStringDecoder>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int PollStepMs = 50;
+constexpr int PipeChunk = 4096;
+
+bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
+
+// One end of a pipe, closed when it goes out of scope.
+class TPipeEnd final {
+ public:
+  TPipeEnd() = default;
+  explicit TPipeEnd(int fd) : FFd(fd) {}
+  ~TPipeEnd() { Close(); }
+  TPipeEnd(const TPipeEnd&) = delete;
+  TPipeEnd& operator=(const TPipeEnd&) = delete;
+  TPipeEnd& operator=(TPipeEnd&& other) noexcept {
+    Close();
+    FFd = std::exchange(other.FFd, -1);
+    return *this;
+  }
+  int Get() const { return FFd; }
+  int Release() { return std::exchange(FFd, -1); }
+  void Close() {
+    if (FFd >= 0) ::close(FFd);
+    FFd = -1;
+  }
+
+ private:
+  int FFd = -1;
+};
+
+// Both ends close-on-exec: only the ends the child gets as 0, 1 and 2 reach it.
+bool MakePipe(TPipeEnd& readEnd, TPipeEnd& writeEnd) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  readEnd = TPipeEnd(fds[0]);
+  writeEnd = TPipeEnd(fds[1]);
+  return true;
+}
+
+// Collects what the child writes to one pipe until the pipe ends. RunProcess takes the
+// text while the thread still appends to it, hence the lock.
+class TReadPipeThread final {
+ public:
+  explicit TReadPipeThread(int handle) : FHandle(handle), FThread([this] { Execute(); }) {}
+  ~TReadPipeThread() { WaitFor(); }
+  TReadPipeThread(const TReadPipeThread&) = delete;
+  TReadPipeThread& operator=(const TReadPipeThread&) = delete;
+
+  QByteArray Take() {
+    std::lock_guard lock(FMutex);
+    return std::exchange(FBuffer, QByteArray());
+  }
+  void WaitFor() {
+    if (FThread.joinable()) FThread.join();
+  }
+
+ private:
+  void Execute() {
+    char chunk[PipeChunk];
+    for (;;) {
+      const ssize_t n = ::read(FHandle, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      std::lock_guard lock(FMutex);
+      FBuffer.append(chunk, n);
+    }
+  }
+
+  const int FHandle;  // owned by RunProcess
+  std::mutex FMutex;
+  QByteArray FBuffer;
+  std::thread FThread;  // last: starts once the members above exist
+};
+
+// Writes the child's standard input, then closes it so the child sees its end.
+class TWritePipeThread final {
+ public:
+  TWritePipeThread(int handle, QByteArray text)
+      : FHandle(handle), FText(std::move(text)), FThread([this] { Execute(); }) {}
+  ~TWritePipeThread() {
+    if (FThread.joinable()) FThread.join();
+    if (FHandle >= 0) ::close(FHandle);
+  }
+  TWritePipeThread(const TWritePipeThread&) = delete;
+  TWritePipeThread& operator=(const TWritePipeThread&) = delete;
+
+ private:
+  void Execute() {
+    // A child that exits without reading must not end this program with SIGPIPE: the signal
+    // stays blocked on this thread, and one raised by a failed write is taken back.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    qsizetype done = 0;
+    while (done < FText.size()) {
+      const qsizetype piece = std::min<qsizetype>(PipeChunk, FText.size() - done);
+      const ssize_t n = ::write(FHandle, FText.constData() + done, static_cast<size_t>(piece));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (errno == EPIPE) {
+          const timespec now{0, 0};
+          sigtimedwait(&pipeSignal, nullptr, &now);
+        }
+        break;
+      }
+      done += n;
+    }
+    ::close(FHandle);
+    FHandle = -1;
+  }
+
+  int FHandle;
+  const QByteArray FText;
+  std::thread FThread;  // last: starts once the members above exist
+};
+
+// A handle that becomes readable when the child ends, so the waits block instead of
+// polling; -1 where the system has none.
+int OpenChildHandle(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+  return -1;
+#endif
+}
+
+// Waits at most maxMs for the child to end and reaps it; true once it has ended.
+bool WaitForChild(pid_t pid, int childHandle, int maxMs) {
+  int status = 0;
+  const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
+  if (reaped == pid || (reaped < 0 && errno == ECHILD)) return true;
+  if (childHandle >= 0) {
+    pollfd ready{childHandle, POLLIN, 0};
+    ::poll(&ready, 1, maxMs);
+  } else {
+    const timespec step{0, maxMs * 1000000L};
+    ::nanosleep(&step, nullptr);
+  }
+  const pid_t after = ::waitpid(pid, &status, WNOHANG);
+  return after == pid || (after < 0 && errno == ECHILD);
+}
+
+// Starts the child with the given standard handles, in a session of its own: it has no
+// terminal to ask the user on, and a time-out can end it together with its own children.
+pid_t StartChild(const QStringList& arguments, int input, int output, int error) {
+  std::vector<QByteArray> bytes;
+  for (const QString& a : arguments) bytes.push_back(a.toLocal8Bit());
+  std::vector<char*> argv;
+  for (QByteArray& b : bytes) argv.push_back(b.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (input >= 0)
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+  else
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, error, STDERR_FILENO);
+
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, pipeSignal;
+  sigemptyset(&none);
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  pid_t pid = -1;
+  const int failed = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return failed == 0 ? pid : -1;
+}
+
+void Terminate(pid_t pid) {
+  ::kill(-pid, SIGKILL);  // the child's session: it and what it started
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+bool RunProcess(const QString& commandLine, QString& output, QString& errorOutput,
+                std::uint32_t timeoutMs, const TOutputCallback& callback, const QString& input) {
+  const QStringList arguments = SplitCommandLine(commandLine);
+  const bool hasInput = !input.isEmpty();
+  TPipeEnd inputRead, inputWrite, outputRead, outputWrite, errorRead, errorWrite;
+  if ((hasInput && !MakePipe(inputRead, inputWrite)) || !MakePipe(outputRead, outputWrite) ||
+      !MakePipe(errorRead, errorWrite))
+    return false;
+
+  const pid_t pid = arguments.isEmpty()
+                        ? -1
+                        : StartChild(arguments, hasInput ? inputRead.Get() : -1,
+                                     outputWrite.Get(), errorWrite.Get());
+  inputRead.Close();
+  outputWrite.Close();
+  errorWrite.Close();
+  if (pid < 0) return false;
+
+  output.clear();
+  errorOutput.clear();
+  std::unique_ptr<TWritePipeThread> writer;
+  if (hasInput) writer = std::make_unique<TWritePipeThread>(inputWrite.Release(), input.toLocal8Bit());
+  TReadPipeThread outputReader(outputRead.Get());
+  TReadPipeThread errorReader(errorRead.Get());
+  // Decoders keep a character whose bytes arrive in two takes.
+  QStringDecoder outputText(QStringDecoder::System), errorText(QStringDecoder::System);
+  const auto deliver = [&](const QByteArray& out, const QByteArray& err) {
+    const QString newOutput = outputText.decode(out);
+    const QString newError = errorText.decode(err);
+    if (callback) callback(newOutput, newError);
+    output += newOutput;
+    errorOutput += newError;
+  };
+
+  // A callback that throws ends the child first, or the readers would wait for its pipes
+  // for ever.
+  bool ended = false;
+  auto endChild = qScopeGuard([&ended, pid] {
+    if (!ended) Terminate(pid);
+  });
+  const TPipeEnd childHandle(OpenChildHandle(pid));
+  std::uint64_t elapsed = 0;  // the sum of the steps, not a clock reading
+  do {
+    ended = WaitForChild(pid, childHandle.Get(), PollStepMs);
+    elapsed += PollStepMs;
+    if (!ended) deliver(outputReader.Take(), errorReader.Take());
+  } while (!ended && elapsed < timeoutMs);
+
+  const bool result = ended;
+  endChild.dismiss();
+  if (!ended) Terminate(pid);
+  outputReader.WaitFor();
+  const QByteArray outputRest = outputReader.Take();
+  errorReader.WaitFor();
+  deliver(outputRest, errorReader.Take());
+
+  if (hasInput && !errorOutput.isEmpty()) errorOutput = StripHostKeyQuestion(errorOutput);
+  return result && (!output.isEmpty() || errorOutput.isEmpty());
+}
+
+QString StripHostKeyQuestion(const QString& errorOutput) {
+  static const QString question = QStringLiteral("(y/n");
+  for (qsizetype at = errorOutput.indexOf(question); at >= 0;
+       at = errorOutput.indexOf(question, at + 1)) {
+    const qsizetype next = at + question.size();
+    qsizetype close = -1;
+    if (next < errorOutput.size() && errorOutput[next] == u')')
+      close = next;
+    else if (next < errorOutput.size() && errorOutput[next] == u',')
+      close = errorOutput.indexOf(u')', next);  // plink's "(y/n, Return cancels ... info)"
+    if (close >= 0) return errorOutput.mid(close + 2);
+  }
+  return errorOutput;
+}
+
+QStringList SplitCommandLine(const QString& commandLine) {
+  QStringList arguments;
+  const qsizetype size = commandLine.size();
+  qsizetype i = 0;
+  while (i < size && IsBlank(commandLine[i])) ++i;
+  if (i >= size) return arguments;
+
+  // The program's name: quotes only group, backslashes are plain characters.
+  QString program;
+  bool quoted = false;
+  for (; i < size && (quoted || !IsBlank(commandLine[i])); ++i) {
+    if (commandLine[i] == u'"')
+      quoted = !quoted;
+    else
+      program += commandLine[i];
+  }
+  arguments << program;
+
+  for (;;) {
+    while (i < size && IsBlank(commandLine[i])) ++i;
+    if (i >= size) break;
+    QString argument;
+    quoted = false;
+    while (i < size) {
+      qsizetype backslashes = 0;
+      while (i < size && commandLine[i] == u'\\') {
+        ++backslashes;
+        ++i;
+      }
+      if (i < size && commandLine[i] == u'"') {
+        argument += QString(backslashes / 2, u'\\');
+        if (backslashes % 2 == 1) {
+          argument += u'"';
+        } else if (quoted && i + 1 < size && commandLine[i + 1] == u'"') {
+          argument += u'"';  // "" inside quotes stands for one quote
+          ++i;
+        } else {
+          quoted = !quoted;
+        }
+        ++i;
+        continue;
+      }
+      argument += QString(backslashes, u'\\');
+      if (i >= size || (!quoted && IsBlank(commandLine[i]))) break;
+      argument += commandLine[i++];
+    }
+    arguments << argument;
+  }
+  return arguments;
+}
+
+QString QuoteArgument(const QString& argument) {
+  const bool plain = !argument.isEmpty() && !argument.contains(u' ') &&
+                     !argument.contains(u'\t') && !argument.contains(u'"');
+  if (plain) return argument;
+  QString quoted(1, u'"');
+  for (qsizetype i = 0;; ++i) {
+    qsizetype backslashes = 0;
+    while (i < argument.size() && argument[i] == u'\\') {
+      ++backslashes;
+      ++i;
+    }
+    if (i >= argument.size()) {
+      quoted += QString(backslashes * 2, u'\\');  // they stand before the closing quote
+      break;
+    }
+    if (argument[i] == u'"')
+      quoted += QString(backslashes * 2 + 1, u'\\') + u'"';
+    else
+      quoted += QString(backslashes, u'\\') + argument[i];
+  }
+  return quoted + u'"';
+}

@@ -1,0 +1,30 @@
+// Child processes with piped standard input, output and error, and the command-line rules
+// that turn one command-line text into the child's arguments.
+#pragma once
+
+#include "shell/UTypes.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// Runs the command line as a child process without any shell, feeds it `input` (an empty
+// input gives it none), collects what it writes and hands the new text to `callback` every
+// 50 ms while it runs. A child still running after `timeoutMs` is ended. True when the child
+// started, ended in time, and wrote something to standard output or nothing to standard
+// error; its exit code is not read.
+bool RunProcess(const QString& commandLine, QString& output, QString& errorOutput,
+                std::uint32_t timeoutMs, const TOutputCallback& callback, const QString& input);
+
+// Splits a command line into arguments the way a Windows program's start-up code does:
+// blanks and tabs separate words, double quotes group them, and backslashes escape a
+// double quote only when they stand right before one.
+QStringList SplitCommandLine(const QString& commandLine);
+
+// The argument as one word of a command line, quoted only when it needs to be, so that
+// SplitCommandLine gives it back unchanged (not for the first word, the program).
+QString QuoteArgument(const QString& argument);
+
+// Removes the start of a tool's error output up to and including its host-key question
+// ("(y/n)", or plink's "(y/n, ... )") and the one character after it.
+QString StripHostKeyQuestion(const QString& errorOutput);

@@ -1,0 +1,80 @@
+#include "kordex/UDeviceIni.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// Blanks and control characters at both ends.
+QString TrimLine(const QString& line) {
+  qsizetype first = 0;
+  qsizetype last = line.size();
+  while (first < last && line[first].unicode() <= ' ') ++first;
+  while (last > first && line[last - 1].unicode() <= ' ') --last;
+  return line.mid(first, last - first);
+}
+
+// A line break inside a value would end the line and start a forged key of its own.
+QString OneLine(QString value) {
+  value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return value;
+}
+
+}  // namespace
+
+TDeviceIniDocument::TDeviceIniDocument(const QStringList& lines) {
+  for (const QString& raw : lines) {
+    const QString line = TrimLine(raw);
+    if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) continue;
+    if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')) && line.size() >= 2) {
+      FSections.push_back({TrimLine(line.mid(1, line.size() - 2)), {}});
+      continue;
+    }
+    if (FSections.empty()) continue;
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    FSections.back().Lines << (eq < 0 ? line
+                                      : TrimLine(line.left(eq)) + QLatin1Char('=') + TrimLine(line.mid(eq + 1)));
+  }
+}
+
+void TDeviceIniDocument::WriteString(const QString& section, const QString& key, const QString& value) {
+  auto it = std::find_if(FSections.begin(), FSections.end(), [&](const TSection& s) {
+    return s.Name.compare(section, Qt::CaseInsensitive) == 0;
+  });
+  if (it == FSections.end()) {
+    FSections.push_back({section, {}});
+    it = std::prev(FSections.end());
+  }
+  const QString line = key + QLatin1Char('=') + OneLine(value);
+  for (QString& existing : it->Lines) {
+    const qsizetype eq = existing.indexOf(QLatin1Char('='));
+    if (eq >= 0 && existing.left(eq).compare(key, Qt::CaseInsensitive) == 0) {
+      existing = line;
+      return;
+    }
+  }
+  it->Lines << line;
+}
+
+QStringList TDeviceIniDocument::Lines() const {
+  QStringList lines;
+  for (const TSection& s : FSections) {
+    lines << QLatin1Char('[') + s.Name + QLatin1Char(']');
+    lines << s.Lines;
+    lines << QString();
+  }
+  return lines;
+}
+
+QStringList RewriteDeviceIni(const QStringList& lines, const TNetWorkInfo& settings) {
+  TDeviceIniDocument ini(lines);
+  const QString device = QStringLiteral("Device Parameters");
+  const QString network = QStringLiteral("Network ETH_IMX_0");
+  ini.WriteString(device, QStringLiteral("NetBiosName"), settings.HostName);
+  ini.WriteString(network, QStringLiteral("IP"), settings.IPAddress);
+  ini.WriteString(network, QStringLiteral("NetMask"), settings.NetMask);
+  ini.WriteString(network, QStringLiteral("Gateway"), settings.Gateway);
+  ini.WriteString(network, QStringLiteral("DHCP"), settings.DHCP ? QStringLiteral("1") : QStringLiteral("0"));
+  return ini.Lines();
+}

@@ -1,0 +1,52 @@
+// The KORDEX operations of the program: discovery, the answer handler, reading and writing
+// camera files, the network settings and the reboot. Everything the user sees goes through the
+// seam, so the operations also run headless.
+#pragma once
+
+#include "shell/UTypes.h"
+
+#include <QString>
+#include <QStringList>
+
+class TFormWendaro;
+class TUserInterface;
+struct TWendaroAnswer;
+struct TWendaroMsg;
+
+class TKordexDevices final {
+ public:
+  static constexpr int DiscoverCountDown = 10;  // about one second of silence ends a search
+  static constexpr int CommandCountDown = 1;    // a command's answer must begin within 100 ms
+
+  TKordexDevices(TFormWendaro& wendaro, TUserInterface& ui, TDeviceCallback addOrUpdateDevice);
+
+  // One discovery to every camera; each camera that answers reaches the device callback.
+  void SearchKordexDevices();
+
+  // The reply callback of every KORDEX exchange: false for an answer shorter than its header
+  // and payload sizes say; fills StringListReadFile from a file answer; hands each discovery
+  // answer to the device callback as a record of its own.
+  bool HandleKordexReply(const unsigned char* answer, int length);
+
+  // Shows its own outcome: the reboot notice, or the error with the camera's error code.
+  bool RebootKordexDevice(const QString& mac);
+  // True when the camera delivered the file; its lines are then in StringListReadFile.
+  bool ReadKordexFile(const QString& mac, const QString& fileName);
+  // Writes the lines of StringListWriteFile, each ended by CR LF; true when the camera
+  // answered without an error code.
+  bool WriteKordexFile(const QString& mac, const QString& fileName);
+  // Reads device.ini, writes the record's host name, address, netmask, gateway and DHCP flag
+  // into it and writes it back; nothing is written when the read fails.
+  bool WriteKordexNetworkSettings(const QString& mac, const TNetWorkInfo& settings);
+
+  QStringList StringListReadFile;
+  QStringList StringListWriteFile;
+
+ private:
+  bool Exchange(const QString& mac, int countDown, TWendaroMsg& message, TWendaroAnswer* answer);
+
+  TFormWendaro& FWendaro;
+  TUserInterface& FUI;
+  TDeviceCallback FAddOrUpdateDevice;
+  bool FFileDelivered = false;  // the last answer was a file that reached StringListReadFile
+};

@@ -1,0 +1,35 @@
+// Decoding of KORDEX answers: the tagged items of device information and the contents of a
+// read file. Pure functions over the answer's bytes; every read stays inside the bytes given.
+#pragma once
+
+#include "shell/UTypes.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// The header words of an answer; Valid is false when fewer than 24 bytes arrived.
+struct TKordexAnswerHeader final {
+  bool Valid = false;
+  std::uint32_t HeaderSize = 0, Command = 0, Reserved = 0, Param = 0, ErrorCode = 0, PayloadSize = 0;
+};
+TKordexAnswerHeader ReadKordexAnswerHeader(const unsigned char* answer, int length);
+
+// Applies the items of a payload of size bytes to the device record; keys it does not know
+// are skipped by their length, and an item that runs past the payload ends the walk there.
+void DecodeKordexItems(const unsigned char* payload, std::uint32_t size, TNetWorkInfo& device);
+
+// The lines of a file answer's payload: the length word, then the text, which ends at the
+// length, the first zero byte or the payload's end, whichever comes first. Lines end at CR, LF
+// or CR LF. The bytes are taken one to one as characters, so that writing the lines back
+// gives the camera the bytes it sent.
+QStringList DecodeKordexFile(const unsigned char* payload, std::uint32_t size);
+
+// "00-11-22-33-44-55" from a MAC value stored least significant byte first.
+QString KordexMacText(const unsigned char* value, std::uint32_t length);
+// Dotted decimal of an address word whose first octet is the most significant byte.
+QString KordexIPv4Text(std::uint32_t word);
+// The UTF-8 text up to the first zero byte or the end of the bytes given.
+QString KordexText(const unsigned char* value, std::uint32_t available);
+// Drops " Mirovant" and the 15 characters after it, then names the product ANPR.
+QString CleanKordexDescription(QString text);

@@ -1,0 +1,56 @@
+#include "kordexv2/UDiscoverThread.h"
+
+#include "kordexv2/UKordexV2Record.h"
+#include "kordexv2/UNolmakHandle.h"
+
+#include <thread>
+#include <utility>
+
+namespace {
+
+constexpr int32_t kSearchMs = 1000;
+constexpr int32_t kMaxCameras = 50;
+
+}  // namespace
+
+std::shared_ptr<const TThreadState> TDiscoverThread::Execute(const TNolmakLibrary& library,
+                                                             const QString& interfaceAddress,
+                                                             TDeviceHandOver* handOver) {
+  std::unique_ptr<TDiscoverThread> thread(new TDiscoverThread(library, interfaceAddress, handOver));
+  std::shared_ptr<const TThreadState> state = thread->FState;
+  // The thread owns its object and frees it when the body ends.
+  std::thread([self = std::move(thread)] { self->Run(); }).detach();
+  return state;
+}
+
+TDiscoverThread::TDiscoverThread(const TNolmakLibrary& library, const QString& interfaceAddress,
+                                 TDeviceHandOver* handOver)
+    : FLibrary(library), FInterfaceAddress(interfaceAddress), FHandOver(handOver) {}
+
+void TDiscoverThread::Run() {
+  TNolmakHandle handle(FLibrary);
+  try {
+    if (handle) Search(handle.Get());
+  } catch (...) {
+    FError = std::current_exception();
+  }
+  // Done before the handle goes: the waiter need not wait for the library's clean-up.
+  FState->Finish(true, FError);
+}
+
+void TDiscoverThread::Search(void* handle) {
+  FLibrary.SetLocalIP(handle, FInterfaceAddress.toLatin1().constData());
+  FLibrary.DiscoverAllDevices(handle, kSearchMs, kMaxCameras, 0);
+  int32_t count = 0;
+  const DiscoveryDev_T* devices = FLibrary.LastFoundDevices(handle, &count);
+  if (devices == nullptr) return;
+  for (int32_t i = 0; i < count; ++i) {
+    FillKordexV2Device(FInfo, devices[i]);
+    DeviceInfo_T details{};
+    FLibrary.GetInfo(handle, FInfo.IPAddress.toLatin1().constData(), &details, 0);
+    FillKordexV2Network(FInfo, details);
+    // An error of the callback ends the search; the waiter raises it again.
+    FError = FHandOver->HandOver(FInfo);
+    if (FError) return;
+  }
+}

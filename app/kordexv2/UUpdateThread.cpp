@@ -1,0 +1,38 @@
+#include "kordexv2/UUpdateThread.h"
+
+#include "kordexv2/UNolmakHandle.h"
+
+#include <QFile>
+#include <thread>
+
+namespace {
+
+constexpr int32_t kUpdatePort = 42000;
+constexpr int32_t kUpdateTimeoutMs = 120000;
+
+}  // namespace
+
+std::shared_ptr<const TThreadState> TUpdateThread::Execute(const TNolmakLibrary& library, const QString& macAddress,
+                                                           const QString& updateFile) {
+  std::unique_ptr<TUpdateThread> thread(new TUpdateThread(library, macAddress, updateFile));
+  std::shared_ptr<const TThreadState> state = thread->FState;
+  // The thread owns its object and frees it when the body ends.
+  std::thread([self = std::move(thread)] { self->Run(); }).detach();
+  return state;
+}
+
+TUpdateThread::TUpdateThread(const TNolmakLibrary& library, const QString& macAddress, const QString& updateFile)
+    : FLibrary(library), FMACAddress(macAddress), FUpdateFile(updateFile) {}
+
+void TUpdateThread::Run() {
+  TNolmakHandle handle(FLibrary);
+  bool result = false;
+  try {
+    result = handle && FLibrary.UpdateGPG(handle.Get(), FMACAddress.toLatin1().constData(), kUpdatePort,
+                                          kUpdateTimeoutMs, QFile::encodeName(FUpdateFile).constData()) != 0;
+  } catch (...) {
+    result = false;
+  }
+  // Done before the handle goes: the waiter need not wait for the library's clean-up.
+  FState->Finish(result);
+}

@@ -1,0 +1,43 @@
+#include "kordexv2/UWendaroV2.h"
+
+#include "kordexv2/UDeviceHandOver.h"
+#include "kordexv2/UDiscoverThread.h"
+#include "kordexv2/UNolmakHandle.h"
+#include "kordexv2/UUpdateThread.h"
+
+namespace {
+
+// The threads wake the wait when they are done; the slice only bounds a missed wake.
+constexpr int kWaitSliceMs = 250;
+
+}  // namespace
+
+bool SearchKordexV2Devices(const TNolmakLibrary& library, TUserInterface& ui, const QString& interfaceAddress,
+                           const TDeviceCallback& callback) {
+  TDeviceHandOver handOver(callback);  // lives on this thread, so the rows are handed over here
+  const auto state = TDiscoverThread::Execute(library, interfaceAddress, &handOver);
+  while (!state->IsDone()) ui.WaitForEvents(kWaitSliceMs);
+  if (state->Error()) std::rethrow_exception(state->Error());
+  return true;
+}
+
+bool RunKordexV2Update(const TNolmakLibrary& library, TUserInterface& ui, const QString& macAddress,
+                       const QString& updateFile) {
+  const auto state = TUpdateThread::Execute(library, macAddress, updateFile);
+  bool result = false;
+  while (!state->GetUpdateResult(result)) ui.WaitForEvents(kWaitSliceMs);
+  return result;
+}
+
+bool SetKordexV2NetworkSettings(const TNolmakLibrary& library, const QString& macAddress, bool dhcp,
+                                const QString& ipAddress, const QString& netMask, const QString& gateway) {
+  TNolmakHandle handle(library);
+  if (!handle) return false;
+  const QByteArray address = ipAddress.toLatin1(), mask = netMask.toLatin1(), router = gateway.toLatin1();
+  const int32_t result =
+      library.SetNetworkParams(handle.Get(), macAddress.toLatin1().constData(), "eth0",
+                               dhcp ? "dhcp" : address.constData(), dhcp ? "" : mask.constData(),
+                               dhcp ? "" : router.constData());
+  // Only the result's lowest byte counts.
+  return (result & 0xFF) != 0;
+}

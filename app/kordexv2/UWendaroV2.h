@@ -1,0 +1,26 @@
+// The KORDEX V2 back-end as the program's commands use it: search, firmware update and
+// network settings, each through libnolmak's bound functions. Called on the user-interface
+// thread; the long ones wait through the seam, so the window stays responsive meanwhile.
+#pragma once
+
+#include "kordexv2/UNolmakLibrary.h"
+#include "shell/UTypes.h"
+#include "shell/UUserInterface.h"
+
+#include <QString>
+
+// Runs a TDiscoverThread from the interface address and waits until it is done; every camera
+// found reaches callback on this thread meanwhile. An error raised by the callback ends the
+// search and is raised again here. Gives true.
+bool SearchKordexV2Devices(const TNolmakLibrary& library, TUserInterface& ui, const QString& interfaceAddress,
+                           const TDeviceCallback& callback);
+
+// Runs a TUpdateThread that sends updateFile to the camera with that MAC address, and waits
+// until it is done. True when the update succeeded.
+bool RunKordexV2Update(const TNolmakLibrary& library, TUserInterface& ui, const QString& macAddress,
+                       const QString& updateFile);
+
+// Sets the camera's interface "eth0" to DHCP, or to the three dotted addresses. True when the
+// library reports success.
+bool SetKordexV2NetworkSettings(const TNolmakLibrary& library, const QString& macAddress, bool dhcp,
+                                const QString& ipAddress, const QString& netMask, const QString& gateway);

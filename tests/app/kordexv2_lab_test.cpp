@@ -1,0 +1,81 @@
+// The KORDEX V2 back-end through the built libnolmak against camsim's two cameras in a lab.
+#include "kordexv2/UWendaroV2.h"
+#include "KordexV2LabTest.h"
+#include "KordexV2Row.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryFile>
+#include <QThread>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+class KordexV2Lab : public KordexV2LabTest {
+ protected:
+  // Rows of a search from the lab's PC address, sorted by address.
+  std::vector<TNetWorkInfo> Search() {
+    std::vector<TNetWorkInfo> rows;
+    bool onThisThread = true;
+    EXPECT_TRUE(SearchKordexV2Devices(Library, UI, QString::fromStdString(lab_->pcIp()),
+                                      [&](const TNetWorkInfo& row) {
+                                        rows.push_back(row);
+                                        onThisThread = onThisThread && QThread::currentThread() ==
+                                                                           QCoreApplication::instance()->thread();
+                                      }));
+    EXPECT_TRUE(onThisThread);
+    std::sort(rows.begin(), rows.end(),
+              [](const TNetWorkInfo& a, const TNetWorkInfo& b) { return a.IPAddress < b.IPAddress; });
+    return rows;
+  }
+
+  TRecordingUserInterface UI;
+};
+
+TEST_F(KordexV2Lab, SearchAddsEveryCameraWithItsNetworkSettings) {
+  const std::vector<TNetWorkInfo> rows = Search();
+  ASSERT_EQ(rows.size(), 2u);
+
+  EXPECT_EQ(rows[0], (TKordexV2Row{"198.18.1.10", "00:50:C2:52:01:0A", 24050001, "KORDEX-001", "anpr-engine", true,
+                                    "255.254.0.0", "198.18.0.1"}.Info()));
+  // Nothing of the other camera's row may remain in this one.
+  EXPECT_EQ(rows[1], (TKordexV2Row{"198.18.1.11", "00:50:C2:52:01:0B", 24050002, "KORDEX-002", "", false, "0.0.0.0",
+                                    "0.0.0.0"}.Info()));
+
+  EXPECT_EQ(lab_->recordLinesWith({"cmd=0xAA03"}).size(), 2u);  // each camera's information asked once
+  EXPECT_TRUE(UI.Errors.isEmpty());
+}
+
+TEST_F(KordexV2Lab, UpdateSucceedsAndARefusingCameraFails) {
+  QTemporaryFile file;
+  ASSERT_TRUE(file.open());
+  file.write(QByteArray(4096, '\x5A'));
+  file.flush();
+  EXPECT_TRUE(RunKordexV2Update(Library, UI, QStringLiteral("00:50:C2:52:01:0A"), file.fileName()));
+  EXPECT_FALSE(RunKordexV2Update(Library, UI, QStringLiteral("00:50:C2:52:01:0B"), file.fileName()));
+  EXPECT_FALSE(RunKordexV2Update(Library, UI, QStringLiteral("00:50:C2:52:01:0A"), file.fileName() + ".gone"));
+}
+
+TEST_F(KordexV2Lab, NetworkSettingsReachTheCameraByItsMacAddress) {
+  EXPECT_TRUE(SetKordexV2NetworkSettings(Library, QStringLiteral("00:50:C2:52:01:0B"), false,
+                                         QStringLiteral("198.18.1.11"), QStringLiteral("255.255.0.0"),
+                                         QStringLiteral("198.18.0.254")));
+  EXPECT_EQ(lab_->recordLinesWith({"cmd=0xAA01"}).size(), 1u);
+  EXPECT_EQ(lab_->recordLinesWith({"cmd=0xAA01", "cam=198.18.1.11 "}).size(), 1u);
+}
+
+class SilentKordexV2Lab : public KordexV2Lab {
+ protected:
+  std::vector<std::string> camsimArgs() const override { return {"--cameras", "2", "--set", "silent=1"}; }
+};
+
+TEST_F(SilentKordexV2Lab, SearchWithoutAnswersEndsAfterItsWindowWithNoRow) {
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_TRUE(Search().empty());
+  EXPECT_GE(clock.elapsed(), 900);  // the whole search window was waited for
+  EXPECT_FALSE(lab_->recordLinesWith({"cmd=0xAA00"}).empty());
+}
+
+}  // namespace

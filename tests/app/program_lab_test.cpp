@@ -1,0 +1,227 @@
+// The whole program in the lab: the real main window, offscreen, driven through its buttons
+// against simulated cameras of the three families, with confirmations answered by the test.
+// Cameras 1 and 2 are KIVO (the first also takes SSH logins), 3 and 4 KORDEX, 5 and 6
+// KORDEX V2 (the sixth refuses updates).
+#include "AppTestSupport.h"
+#include "lab_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QAction>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+
+namespace {
+
+QString Hex(const QByteArray& text) { return QString::fromLatin1(text.toHex()); }
+
+class ProgramLab : public lab::LabTest, public TWindowFixture {
+ protected:
+  std::vector<std::string> camsimArgs() const override {
+    return {"--cameras", "6", "--ssh",
+            "--set", "1.family=kivo", "--set", "2.family=kivo",
+            "--set", "3.family=kordex", "--set", "4.family=kordex",
+            "--set", "5.update_interval_ms=20",
+            "--set", "6.refuse=12", "--set", "6.refuse_commands=0xADA7"};
+  }
+
+  void SetUp() override {
+    lab::LabTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    QString error;
+    ASSERT_TRUE(Library.Load(error)) << error.toStdString();
+    // The SSH tools keep their host keys under HOME: each test starts without any.
+    if (const char* home = std::getenv("HOME")) OldHome = home;
+    setenv("HOME", Folder.path().toLocal8Bit().constData(), 1);
+
+    const QString plink = QStandardPaths::findExecutable(QStringLiteral("plink"));
+    UpdateV2 = Folder.filePath("os.gpg");
+    std::ofstream(UpdateV2.toStdString()) << std::string(100000, 'G');
+    UpdateKIVO = Folder.filePath("kivo.sh");
+    std::ofstream(UpdateKIVO.toStdString()) << "#!/bin/sh\necho installed >/tmp/.kivo-lab/state/update-ran\n";
+    WriteSettings(("[options]\nanpr_type=0\nnetwork_if=" + lab_->pcIp() +
+                   "\nputtypath=" + QFileInfo(plink).absolutePath().toStdString() + "/" +
+                   "\n[update_v2]\nfilename=" + UpdateV2.toStdString() +
+                   "\n[update_kivo]\nfilename=" + UpdateKIVO.toStdString() +
+                   "\nusername=" + lab_->value("LAB_SSH_USER") + "\npassword=" + lab_->value("LAB_SSH_PASSWORD") + "\n")
+                      .c_str());
+    Core = std::make_unique<TDiscoveryCore>(UI, SettingsPath(), Folder.path());
+    Core->UseNolmakLibrary(Library);
+    Window = std::make_unique<TFormDiscovery>(*Core);
+    Window->show();  // clicks land only on buttons that are laid out
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    ASSERT_EQ(Core->FNetworkIF, QString::fromStdString(lab_->pcIp()));
+  }
+
+  void TearDown() override {
+    Window.reset();
+    Core.reset();
+    if (OldHome) setenv("HOME", OldHome->c_str(), 1);
+    lab::LabTest::TearDown();
+  }
+
+  TFormDiscovery& W() { return *Window; }
+  int Rows() { return Core->FDeviceTable.rowCount(); }
+  QString Cell(int row, TDeviceColumn column) { return Core->FDeviceTable.Cell(row, column); }
+  int RowOf(const QString& ip) {
+    for (int row = 0; row < Rows(); ++row)
+      if (Cell(row, colIPADDR) == ip) return row;
+    return -1;
+  }
+  void Search() { QTest::mouseClick(W().tbnDiscover, Qt::LeftButton); }
+  // Selects the camera's row as a user's click does.
+  void Select(const QString& ip) {
+    const int row = RowOf(ip);
+    ASSERT_GE(row, 0) << ip.toStdString();
+    W().GridDevices->selectRow(row);
+    ASSERT_EQ(Core->SelectedRow(), row);
+  }
+  void Type(QLineEdit* field, const QString& text) {
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    if (text.isEmpty()) QTest::keyClick(field, Qt::Key_Delete);
+  }
+
+  TNolmakLibrary Library;
+  std::optional<std::string> OldHome;
+  QString UpdateV2;
+  QString UpdateKIVO;
+};
+
+TEST_F(ProgramLab, SearchAllListsTheFamiliesInOrderAndSelectsTheLastAnswer) {
+  // F5 again while the search waits for answers: it must neither empty the table nor rebind
+  // the KORDEX socket under the running search.
+  bool inertDuringSearch = false;
+  QTimer::singleShot(300, Window.get(), [&] {
+    inertDuringSearch = !W().mnuDiscover->isEnabled() && !W().tbnDiscover->isEnabled();
+    W().mnuDiscover->trigger();
+    Core->btnDiscoverClick();
+  });
+  Search();
+  EXPECT_TRUE(inertDuringSearch);
+  EXPECT_TRUE(UI.Errors.isEmpty()) << UI.Errors.join('\n').toStdString();
+  EXPECT_EQ(UI.BusyPrompts, QStringList{"Searching for cameras . . ."});
+  EXPECT_EQ(UI.HideCount, 1);
+  ASSERT_EQ(Rows(), 6);
+  QStringList families;
+  for (int row = 0; row < Rows(); ++row) families << Cell(row, colTYP);
+  EXPECT_EQ(families, (QStringList{"KORDEX", "KORDEX", "KORDEX V2", "KORDEX V2", "KIVO", "KIVO"}));
+  EXPECT_EQ(Core->SelectedRow(), 5);
+  EXPECT_EQ(W().GridDevices->selectionModel()->selectedRows().size(), 1);
+  for (const char* ip : {"198.18.1.10", "198.18.1.11", "198.18.1.12", "198.18.1.13", "198.18.1.14", "198.18.1.15"})
+    EXPECT_GE(RowOf(ip), 0) << ip;
+
+  // A second search gives the same rows again, merged, not added.
+  Search();
+  EXPECT_EQ(Rows(), 6);
+
+  // Family KIVO: only the KIVO search runs.
+  const auto kordexBefore = lab_->recordLinesWith({"cmd=0x1000"}).size();
+  const auto v2Before = lab_->recordLinesWith({"cmd=0xAA00"}).size();
+  W().EditANPRList->setCurrentIndex(3);
+  emit W().EditANPRList->activated(3);
+  Search();
+  ASSERT_EQ(Rows(), 2);
+  EXPECT_EQ(Cell(0, colTYP), "KIVO");
+  EXPECT_EQ(Cell(1, colTYP), "KIVO");
+  EXPECT_EQ(lab_->recordLinesWith({"cmd=0x1000"}).size(), kordexBefore);
+  EXPECT_EQ(lab_->recordLinesWith({"cmd=0xAA00"}).size(), v2Before);
+}
+
+TEST_F(ProgramLab, SetIPRewritesAKordexCameraAndAsksForTheReboot) {
+  W().EditANPRList->setCurrentIndex(1);
+  emit W().EditANPRList->activated(1);
+  Search();
+  Select("198.18.1.12");
+  if (W().chkDHCP->isChecked()) QTest::mouseClick(W().chkDHCP, Qt::LeftButton);
+  Type(W().EditIP[3], "40");
+  QTest::mouseClick(W().btnSetIP, Qt::LeftButton);
+  EXPECT_TRUE(UI.Errors.isEmpty()) << UI.Errors.join('\n').toStdString();
+  EXPECT_EQ(UI.Questions, QStringList{"Network settings changed. Reboot now?"});
+  ASSERT_EQ(UI.Informations.size(), 1);
+  EXPECT_TRUE(UI.Informations[0].startsWith("Reboot requested")) << UI.Informations[0].toStdString();
+  const auto writes = lab_->recordLinesWith({"cmd=0x1018"});
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_NE(QString::fromStdString(writes[0]).indexOf(Hex("IP=198.18.1.40\r\n")), -1);
+  EXPECT_EQ(lab_->recordLinesWith({"cmd=0x1002"}).size(), 1u);  // the reboot
+
+  // After the reboot the next search finds the camera at its new address.
+  Search();
+  EXPECT_GE(RowOf("198.18.1.40"), 0);
+  EXPECT_LT(RowOf("198.18.1.12"), 0);
+}
+
+TEST_F(ProgramLab, SetIPOnAKordexV2CameraSendsDhcpOrTheFieldsJoinedByDots) {
+  W().EditANPRList->setCurrentIndex(2);
+  emit W().EditANPRList->activated(2);
+  Search();
+  Select("198.18.1.14");
+  if (W().chkDHCP->isChecked()) QTest::mouseClick(W().chkDHCP, Qt::LeftButton);
+  QTest::mouseClick(W().chkDHCP, Qt::LeftButton);  // on
+  QTest::mouseClick(W().btnSetIP, Qt::LeftButton);
+  EXPECT_EQ(UI.Informations, QStringList{"Network settings changed."});
+  auto sets = lab_->recordLinesWith({"cmd=0xAA01", "cam=198.18.1.14 "});
+  ASSERT_EQ(sets.size(), 1u);
+  // DHCP goes as the interface's DHCP flag, with no address.
+  EXPECT_NE(QString::fromStdString(sets[0]).indexOf(Hex("eth0")), -1) << sets[0];
+  EXPECT_EQ(QString::fromStdString(sets[0]).indexOf(Hex("198.18")), -1) << sets[0];
+
+  // DHCP off, and a field emptied by the user goes as an empty part between two dots.
+  QTest::mouseClick(W().chkDHCP, Qt::LeftButton);
+  Type(W().EditIP[2], "");
+  QTest::mouseClick(W().btnSetIP, Qt::LeftButton);
+  sets = lab_->recordLinesWith({"cmd=0xAA01", "cam=198.18.1.14 "});
+  ASSERT_EQ(sets.size(), 2u);
+  EXPECT_NE(QString::fromStdString(sets[1]).indexOf(Hex("198.18..14")), -1) << sets[1];
+
+}
+
+TEST_F(ProgramLab, UpdateOSSucceedsAndARefusingCameraFails) {
+  W().EditANPRList->setCurrentIndex(2);
+  emit W().EditANPRList->activated(2);
+  Search();
+  Select("198.18.1.14");
+  W().PageControl->setCurrentWidget(W().tsUPDATE);
+  QApplication::processEvents();
+  ASSERT_TRUE(W().btnUpdateV2->isEnabled());
+  QTest::mouseClick(W().btnUpdateV2, Qt::LeftButton);
+  EXPECT_EQ(UI.Questions, QStringList{"Update will take a few minutes. Update now?"});
+  EXPECT_EQ(UI.BusyPrompts.last(), "Update busy. This will take few minutes");
+  EXPECT_EQ(UI.Informations, QStringList{"Update finished. Device is rebooting ..."});
+
+  Select("198.18.1.15");
+  QTest::mouseClick(W().btnUpdateV2, Qt::LeftButton);
+  EXPECT_EQ(UI.Errors, QStringList{"Error: failed to update OS"});
+}
+
+TEST_F(ProgramLab, UpdateKivoRunsTheScriptOnTheCameraOverSSH) {
+  if (QStandardPaths::findExecutable(QStringLiteral("plink")).isEmpty()) GTEST_SKIP() << "needs putty-tools";
+  W().EditANPRList->setCurrentIndex(3);
+  emit W().EditANPRList->activated(3);
+  Search();
+  Select(QString::fromStdString(lab_->value("LAB_SSH_HOST")));
+  W().PageControl->setCurrentWidget(W().tsUPDATE);
+  QApplication::processEvents();
+  ASSERT_TRUE(W().btnUpdateKIVO->isEnabled());
+  QTest::mouseClick(W().btnUpdateKIVO, Qt::LeftButton);
+  EXPECT_TRUE(UI.Errors.isEmpty()) << UI.Errors.join('\n').toStdString();
+  EXPECT_EQ(UI.Informations, QStringList{"Update finished. Device is restarting ..."})
+      << (UI.Errors + UI.Messages + UI.Progress).join('\n').toStdString();
+  std::ifstream ran(lab_->value("LAB_SSH_DIR") + "/state/update-ran");
+  std::string line;
+  std::getline(ran, line);
+  EXPECT_EQ(line, "installed");
+  EXPECT_TRUE(UI.Progress.join('\n').contains("chmod +x /tmp/kivo.sh")) << UI.Progress.join('\n').toStdString();
+}
+
+}  // namespace

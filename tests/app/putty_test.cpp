@@ -1,0 +1,119 @@
+// The command lines of the SSH tools, and what a run reports, through stand-in tools.
+#include "kivo/UExecute.h"
+#include "kivo/UPutty.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+namespace {
+
+TPutty Camera() {
+  TPutty putty;
+  putty.PuttyPath = QStringLiteral("/opt/putty/");
+  putty.RemoteHost = QStringLiteral("192.168.1.50");
+  putty.Username = QStringLiteral("admin");
+  putty.Password = QStringLiteral("secret");
+  return putty;
+}
+
+TEST(TPutty, CommandLinesWithTheDefaults) {
+  TPutty putty = Camera();
+  EXPECT_EQ(putty.RunCommandLine("systemctl is-active anprServer"),
+            QStringLiteral(R"("/opt/putty/plink" -l admin -pw secret -ssh 192.168.1.50 "systemctl is-active anprServer")"));
+  putty.LocalFile = QStringLiteral("/home/me/update.sh");
+  putty.RemoteFile = QStringLiteral("/tmp/kivo.sh");
+  EXPECT_EQ(putty.UploadCommandLine(),
+            QStringLiteral(R"("/opt/putty/pscp" -l admin -pw secret "/home/me/update.sh" 192.168.1.50:"/tmp/kivo.sh")"));
+}
+
+TEST(TPutty, CommandLinesWithEverySwitch) {
+  TPutty putty = Camera();
+  putty.RemotePort = 2222;
+  putty.PrivateKeyFile = QStringLiteral("/keys/camera.ppk");
+  putty.ProtocolVersion = pvSSH2;
+  putty.Options = QStringLiteral("-v -batch");
+  EXPECT_EQ(putty.RunCommandLine("ls"),
+            QStringLiteral(R"("/opt/putty/plink" -P 2222 -l admin -pw secret -i "/keys/camera.ppk" -2 -v -batch -ssh 192.168.1.50 "ls")"));
+  putty.ProtocolVersion = pvSSH1;
+  putty.Username.clear();
+  putty.Password.clear();
+  putty.LocalFile = QStringLiteral("a.sh");
+  putty.RemoteFile = QStringLiteral("/tmp/a.sh");
+  EXPECT_EQ(putty.UploadCommandLine(),
+            QStringLiteral(R"("/opt/putty/pscp" -P 2222 -i "/keys/camera.ppk" -1 -v -batch "a.sh" 192.168.1.50:"/tmp/a.sh")"));
+}
+
+TEST(TPutty, UserPasswordAndHostReachTheToolWhole) {
+  TPutty putty = Camera();
+  putty.Username = QStringLiteral("service user");
+  putty.Password = QStringLiteral(R"(pa ss"wo\rd\)");
+  putty.RemoteHost = QStringLiteral("camera one");
+  const QStringList run = SplitCommandLine(putty.RunCommandLine("ls"));
+  EXPECT_EQ(run, QStringList({"/opt/putty/plink", "-l", putty.Username, "-pw", putty.Password, "-ssh",
+                              putty.RemoteHost, "ls"}));
+  putty.LocalFile = QStringLiteral("/u/update.sh");
+  putty.RemoteFile = QStringLiteral("/tmp/kivo.sh");
+  EXPECT_EQ(SplitCommandLine(putty.UploadCommandLine()).mid(5),
+            QStringList({"/u/update.sh", "camera one:/tmp/kivo.sh"}));
+}
+
+TEST(TPutty, MissingToolFileIsAnErrorBeforeAnythingRuns) {
+  QTemporaryDir folder;
+  QFile(folder.filePath("plink")).open(QIODevice::WriteOnly);
+  TPutty putty = Camera();
+  putty.PuttyPath = folder.path();  // without its final separator
+  int calls = 0;
+  try {
+    putty.RunCommand("ls", 1000, [&](const QString&, const QString&) { ++calls; });
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(QString::fromLocal8Bit(e.what()), "Cannot find file " + folder.path() + "plink");
+  }
+  EXPECT_THROW(putty.UploadFile(1000, {}), std::runtime_error);
+  EXPECT_EQ(calls, 0);
+  EXPECT_NO_THROW(TPutty::CheckToolFile(folder.filePath("plink")));
+}
+
+// Stand-in tools that print the arguments they were given, one per line.
+class StandInTools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"plink", "pscp"}) {
+      QFile file(Folder.filePath(tool));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("#!/bin/sh\nfor a; do printf '[%s]\\n' \"$a\"; done\n");
+      file.close();
+      file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    Putty = Camera();
+    Putty.PuttyPath = Folder.path() + u'/';
+    Putty.Password = QStringLiteral("two words");
+  }
+  QTemporaryDir Folder;
+  TPutty Putty;
+};
+
+TEST_F(StandInTools, RunCommandReportsTheCommandFirstAndKeepsTheOutput) {
+  QStringList seen;
+  EXPECT_TRUE(Putty.RunCommand("test login && echo ok", 10000,
+                               [&](const QString& out, const QString& err) { seen << out + err; }));
+  ASSERT_FALSE(seen.isEmpty());
+  EXPECT_EQ(seen.first(), Putty.PuttyPath + "plink test login && echo ok");
+  EXPECT_EQ(Putty.GetOutput(),
+            "[-l]\n[admin]\n[-pw]\n[two words]\n[-ssh]\n[192.168.1.50]\n[test login && echo ok]\n");
+  EXPECT_EQ(Putty.GetErrorOutput(), QString());
+}
+
+TEST_F(StandInTools, UploadFileRunsTheCopyTool) {
+  Putty.LocalFile = QStringLiteral("/u/my update.sh");
+  Putty.RemoteFile = QStringLiteral("/tmp/kivo.sh");
+  EXPECT_TRUE(Putty.UploadFile(10000, {}));
+  EXPECT_EQ(Putty.GetOutput(),
+            "[-l]\n[admin]\n[-pw]\n[two words]\n[/u/my update.sh]\n[192.168.1.50:/tmp/kivo.sh]\n");
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// vistello-cli's command line: every mistake is a one-line usage error found before the core
+// starts, and sound lines fill the record the commands run from.
+#include "cli/UCliArgs.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <ostream>
+#include <string>
+
+namespace {
+
+QStringList Words(const char* line) { return QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+
+struct UsageCase {
+  std::string Line;
+  std::string Error;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << '"' << c.Line << '"'; }
+
+// A case's name: its command line in letters and digits.
+std::string CaseName(const ::testing::TestParamInfo<UsageCase>& info) {
+  std::string name = std::to_string(info.index);
+  for (char c : info.param.Line) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
+class UsageErrorTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageErrorTest, IsOneLineThatSaysWhatIsWrong) {
+  const TCliParseResult r = ParseCliArguments(Words(GetParam().Line.c_str()));
+  EXPECT_EQ(r.Error.toStdString(), GetParam().Error) << GetParam().Line;
+  EXPECT_FALSE(r.Error.contains(QLatin1Char('\n')));
+}
+
+const char* kNotMAC = " is not a MAC address (six pairs of hexadecimal digits, like 00:1A:2B:3C:4D:5E)";
+
+INSTANTIATE_TEST_SUITE_P(
+    CliUsage, UsageErrorTest,
+    ::testing::Values(
+        UsageCase{"", "no command given"},
+        UsageCase{"discover", "unknown command 'discover'"},
+        UsageCase{"--family KIVO", "--family needs a command before it"},
+        UsageCase{"--verbose", "unknown option --verbose"},
+        UsageCase{"interfaces extra", "unexpected argument 'extra'"},
+        UsageCase{"interfaces --family KIVO", "unknown option --family for interfaces"},
+        UsageCase{"search --family", "--family needs a value"},
+        UsageCase{"search --family KORDEX3", "unknown family 'KORDEX3' (ALL, KORDEX, KORDEX-V2 or KIVO)"},
+        UsageCase{"search --format xml", "unknown format 'xml' (table, csv or json)"},
+        UsageCase{"search --interface eth0", "'eth0' is not an IPv4 address for --interface"},
+        UsageCase{"search --ip 1.2.3.4", "unknown option --ip for search"},
+        UsageCase{"search --dhcp=1", "unknown option --dhcp for search"},
+        UsageCase{"set-ip", "missing the camera's MAC address"},
+        UsageCase{"set-ip 00:11:22:33:44 --dhcp", std::string("'00:11:22:33:44'") + kNotMAC},
+        UsageCase{"set-ip 00:11:22-33:44:55 --dhcp", std::string("'00:11:22-33:44:55'") + kNotMAC},
+        UsageCase{"set-ip 00:11:22:33:44:5G --dhcp", std::string("'00:11:22:33:44:5G'") + kNotMAC},
+        UsageCase{"set-ip 00:11:22:33:44:55", "a fixed address needs --ip, --netmask and --gateway (or give --dhcp)"},
+        UsageCase{"set-ip 00:11:22:33:44:55 --ip 10.0.0.5 --gateway 10.0.0.1",
+                  "a fixed address needs --netmask (or give --dhcp)"},
+        UsageCase{"set-ip 00:11:22:33:44:55 --dhcp --ip 10.0.0.256", "'10.0.0.256' is not an IPv4 address for --ip"},
+        UsageCase{"set-ip 00:11:22:33:44:55 --dhcp --netmask 255.255.0", "'255.255.0' is not an IPv4 address for --netmask"},
+        UsageCase{"set-ip 00:11:22:33:44:55 --dhcp --gateway 1.2.3.-4", "'1.2.3.-4' is not an IPv4 address for --gateway"},
+        UsageCase{"set-ip 00:11:22:33:44:55 --dhcp --family KIVO",
+                  "the family KIVO is not one of this command's (KORDEX or KORDEX-V2)"},
+        UsageCase{"set-ip 00:11:22:33:44:55 --dhcp --family ALL",
+                  "the family ALL is not one of this command's (KORDEX or KORDEX-V2)"},
+        UsageCase{"set-ip 00:11:22:33:44:55 --dhcp --reboot=yes", "--reboot takes no value"},
+        UsageCase{"set-ip 00:11:22:33:44:55 --dhcp --yes", "unknown option --yes for set-ip"},
+        UsageCase{"set-ip 00:11:22:33:44:55 --dhcp 00:11:22:33:44:66", "unexpected argument '00:11:22:33:44:66'"},
+        UsageCase{"update", "missing the camera's MAC or IP address"},
+        UsageCase{"update cam-7 fw.gpg",
+                  "'cam-7' is neither a MAC address (like 00:1A:2B:3C:4D:5E) nor an IPv4 address"},
+        UsageCase{"update 10.0.0.5", "missing the update file"},
+        UsageCase{"update 10.0.0.5 fw.gpg --family KORDEX",
+                  "the family KORDEX is not one of this command's (KORDEX-V2 or KIVO)"},
+        UsageCase{"update 10.0.0.5 fw.sh --password secret",
+                  "a password is never taken from the command line: give --password-file FILE or pipe it on "
+                  "standard input"},
+        UsageCase{"update 10.0.0.5 fw.sh --password=secret",
+                  "a password is never taken from the command line: give --password-file FILE or pipe it on "
+                  "standard input"},
+        UsageCase{"update 10.0.0.5 fw.sh --user=", "--user needs a name"},
+        UsageCase{"update 10.0.0.5 fw.sh --password-file", "--password-file needs a value"},
+        UsageCase{"update 10.0.0.5 fw.sh --reboot", "unknown option --reboot for update"}),
+    CaseName);
+
+TEST(CliArgsTest, HostNameWithALineBreakIsRefused) {
+  // A line break would add lines of its own to the camera's device.ini.
+  const TCliParseResult r = ParseCliArguments(
+      {"set-ip", "00:11:22:33:44:55", "--dhcp", "--hostname", "cam\r\n[Network ETH_IMX_0]"});
+  EXPECT_EQ(r.Error, "the host name must not hold control characters");
+}
+
+TEST(CliArgsTest, SetIPFillsTheRecord) {
+  const TCliParseResult r =
+      ParseCliArguments(Words("set-ip 00-1a-2b-3c-4d-5e --ip 198.18.0.20 --netmask=255.255.255.0 "
+                              "--gateway 198.18.0.1 --hostname gate-2 --family kordex-v2 --interface 198.18.0.2 --reboot"));
+  ASSERT_TRUE(r.Ok()) << r.Error.toStdString();
+  const TCliOptions& o = r.Options;
+  EXPECT_EQ(o.Command, TCliCommand::SetIP);
+  EXPECT_EQ(o.Target, "00-1a-2b-3c-4d-5e");
+  EXPECT_EQ(o.IP, "198.18.0.20");
+  EXPECT_EQ(o.NetMask, "255.255.255.0");
+  EXPECT_EQ(o.Gateway, "198.18.0.1");
+  EXPECT_FALSE(o.DHCP);
+  EXPECT_EQ(o.HostName, QString("gate-2"));
+  EXPECT_EQ(o.Family, 2);
+  EXPECT_EQ(o.Interface, "198.18.0.2");
+  EXPECT_TRUE(o.Reboot);
+}
+
+TEST(CliArgsTest, DHCPNeedsNoAddressAndAnEmptyHostNameClearsIt) {
+  const TCliParseResult r = ParseCliArguments({"set-ip", "00:11:22:33:44:55", "--dhcp", "--hostname", ""});
+  ASSERT_TRUE(r.Ok()) << r.Error.toStdString();
+  EXPECT_TRUE(r.Options.DHCP);
+  EXPECT_TRUE(r.Options.IP.isEmpty());
+  EXPECT_EQ(r.Options.HostName, QString());
+  EXPECT_FALSE(r.Options.Family.has_value());  // the settings' family decides
+}
+
+TEST(CliArgsTest, UpdateTakesAMACOrAnIPAndAFileThatMayLookLikeAnOptionAfterTwoDashes) {
+  TCliParseResult r = ParseCliArguments(Words("update 198.18.0.20 --user root --password-file pw --yes -- -fw.sh"));
+  ASSERT_TRUE(r.Ok()) << r.Error.toStdString();
+  EXPECT_EQ(r.Options.TargetKind, TCliTargetKind::IP);
+  EXPECT_EQ(r.Options.File, "-fw.sh");
+  EXPECT_EQ(r.Options.User, QString("root"));
+  EXPECT_EQ(r.Options.PasswordFile, "pw");
+  EXPECT_TRUE(r.Options.Yes);
+
+  r = ParseCliArguments(Words("update AA:BB:CC:DD:EE:FF fw.gpg --family KORDEX-V2"));
+  ASSERT_TRUE(r.Ok());
+  EXPECT_EQ(r.Options.TargetKind, TCliTargetKind::MAC);
+  EXPECT_EQ(r.Options.Family, 2);
+}
+
+TEST(CliArgsTest, SearchFamiliesFormatsAndTheWindowsOwnFamilyText) {
+  const struct {
+    QStringList Line;
+    int Family;
+    TCliFormat Format;
+  } cases[] = {
+      {{"search", "--family", "ALL"}, 0, TCliFormat::Table},
+      {{"search", "--family", "kordex", "--format", "CSV"}, 1, TCliFormat::CSV},
+      {{"search", "--family=KORDEX-V2", "--format=json"}, 2, TCliFormat::JSON},
+      {{"search", "--family", "KORDEX V2"}, 2, TCliFormat::Table},
+      {{"search", "--format", "table", "--family", "Kivo"}, 3, TCliFormat::Table},
+  };
+  for (const auto& c : cases) {
+    const TCliParseResult r = ParseCliArguments(c.Line);
+    ASSERT_TRUE(r.Ok()) << c.Line.join(' ').toStdString() << ": " << r.Error.toStdString();
+    EXPECT_EQ(r.Options.Family, c.Family) << c.Line.join(' ').toStdString();
+    EXPECT_EQ(r.Options.Format, c.Format) << c.Line.join(' ').toStdString();
+  }
+}
+
+TEST(CliArgsTest, HelpWinsOverMissingArgumentsAndEveryCommandHasOne) {
+  for (const char* line : {"--help", "-h", "interfaces --help", "search -h", "set-ip --help", "update --help"}) {
+    const TCliParseResult r = ParseCliArguments(Words(line));
+    ASSERT_TRUE(r.Ok()) << line << ": " << r.Error.toStdString();
+    EXPECT_TRUE(r.Options.Help) << line;
+    const QString name = CliCommandName(r.Options.Command);
+    EXPECT_TRUE(CliHelpText(r.Options.Command).startsWith("Usage: vistello-cli " + (name.isEmpty() ? "COMMAND" : name)))
+        << line;
+  }
+}
+
+TEST(CliArgsTest, AddressForms) {
+  for (const char* good : {"0.0.0.0", "255.255.255.255", "198.18.0.1", "010.1.1.1"})
+    EXPECT_TRUE(IsCliIPv4Address(good)) << good;
+  for (const char* bad : {"", "1.2.3", "1.2.3.4.5", "1.2.3.256", "1..3.4", "a.b.c.d", "1.2.3.4 ", "0x1.2.3.4", "1.2.3.0004"})
+    EXPECT_FALSE(IsCliIPv4Address(bad)) << bad;
+  for (const char* good : {"00:11:22:33:44:55", "aa-bb-cc-dd-ee-ff", "Aa:bB:00:11:22:33"})
+    EXPECT_TRUE(IsCliMACAddress(good)) << good;
+  for (const char* bad : {"", "00:11:22:33:44", "00:11:22:33:44:55:66", "0011.2233.4455", "00:11:22:33:44:5", "001122334455"})
+    EXPECT_FALSE(IsCliMACAddress(bad)) << bad;
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// The device table as vistello-cli prints it. Camera texts come from the network: a quote, a
+// comma, a line break or an escape sequence in a host name must not break a CSV line, a JSON
+// document or the terminal.
+#include "RecordingUserInterface.h"
+#include "cli/UCliFormat.h"
+#include "shell/UDeviceTable.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList kTitles{"SN", "ANPR type", "Hostname", "DHCP", "IP address", "Netmask", "Gateway", "MAC address",
+                          "Description"};
+
+// Host names as a camera might send them.
+const QString kNasty[] = {
+    QStringLiteral("say \"cheese\""),
+    QStringLiteral("back\\slash"),
+    QStringLiteral("a,b"),
+    QStringLiteral("two\r\nlines"),
+    QStringLiteral("bell\a esc\x1b[31m tab\t nul") + QChar(0) + QStringLiteral("end"),
+    QStringLiteral("Kamera Nord \u00e4\u00f6\u00fc \u6771 \U0001F4F7"),
+    QStringLiteral("line\u2028sep"),
+    QString(),
+};
+
+TDeviceTableModel& TableWith(TDeviceTableModel& table) {
+  int serial = 100;
+  for (const QString& host : kNasty) {
+    TNetWorkInfo info = Camera(ANPR_KORDEX_V2, QStringLiteral("00:11:22:33:44:%1").arg(serial - 90, 2, 10, QChar('0')),
+                               QStringLiteral("198.18.0.%1").arg(serial - 80), host, host, serial);
+    info.DHCP = serial % 2 == 1;
+    table.StoreDevice(info);
+    ++serial;
+  }
+  return table;
+}
+
+TEST(CliFormatTest, EveryColumnHiddenOnesTooUnderTheWindowsTitles) {
+  TDeviceTableModel model;
+  model.StoreDevice(Camera(ANPR_KIVO, "aa-bb-cc-dd-ee-ff", "198.18.0.9", "", "KIVO 2", 77));
+  const TCliTable table = DeviceTableRows(model);
+  EXPECT_EQ(table.Titles, kTitles);
+  ASSERT_EQ(table.Rows.size(), 1);
+  EXPECT_EQ(table.Rows[0], (QStringList{"77", "KIVO", "", "no", "198.18.0.9", "255.255.255.0", "192.168.1.1",
+                                        "aa:bb:cc:dd:ee:ff", "KIVO 2"}));
+}
+
+TEST(CliFormatTest, EmptyTableIsTheHeaderOrAnEmptyArray) {
+  TDeviceTableModel model;
+  const TCliTable table = DeviceTableRows(model);
+  EXPECT_EQ(FormatTable(table, TCliFormat::Table),
+            "SN  ANPR type  Hostname  DHCP  IP address  Netmask  Gateway  MAC address  Description\n");
+  EXPECT_EQ(FormatTable(table, TCliFormat::CSV), "SN,ANPR type,Hostname,DHCP,IP address,Netmask,Gateway,MAC address,Description\n");
+  EXPECT_EQ(FormatTable(table, TCliFormat::JSON), "[]\n");
+}
+
+TEST(CliFormatTest, CSVQuotesOnlyWhereNeeded) {
+  const struct {
+    QString In, Out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"", ""},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\nlines", "\"two\nlines\""},
+      {"cr\ronly", "\"cr\ronly\""},
+      {" padded ", " padded "},
+      {"\u00e4\u00f6\u00fc", "\u00e4\u00f6\u00fc"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CSVField(c.In), c.Out) << c.In.toStdString();
+}
+
+TEST(CliFormatTest, CSVOfNastyHostNamesReadsBackAsTheSameCells) {
+  TDeviceTableModel model;
+  const TCliTable table = DeviceTableRows(TableWith(model));
+  const QString csv = FormatTable(table, TCliFormat::CSV);
+  // A small reader after the usual rules: quoted fields may hold commas, quotes and line ends.
+  QList<QStringList> records{{}};
+  QString field;
+  bool quoted = false, wasQuoted = false;
+  for (qsizetype i = 0; i < csv.size(); ++i) {
+    const QChar c = csv[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < csv.size() && csv[i + 1] == '"') field += c, ++i;
+      else if (c == '"') quoted = false;
+      else field += c;
+    } else if (c == '"' && field.isEmpty() && !wasQuoted) {
+      quoted = wasQuoted = true;
+    } else if (c == ',') {
+      records.last() << field, field.clear(), wasQuoted = false;
+    } else if (c == '\n') {
+      records.last() << field, field.clear(), wasQuoted = false;
+      records << QStringList{};
+    } else {
+      field += c;
+    }
+  }
+  ASSERT_TRUE(records.last().isEmpty());
+  records.removeLast();
+  ASSERT_EQ(records.size(), table.Rows.size() + 1);
+  EXPECT_EQ(records[0], kTitles);
+  for (qsizetype r = 0; r < table.Rows.size(); ++r) EXPECT_EQ(records[r + 1], table.Rows[r]) << r;
+}
+
+TEST(CliFormatTest, JSONOfNastyHostNamesParsesBackToTheSameTexts) {
+  TDeviceTableModel model;
+  const TCliTable table = DeviceTableRows(TableWith(model));
+  const QString json = FormatTable(table, TCliFormat::JSON);
+  QJsonParseError error;
+  const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &error);
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n" << json.toStdString();
+  ASSERT_TRUE(doc.isArray());
+  const QJsonArray rows = doc.array();
+  ASSERT_EQ(rows.size(), std::size(kNasty));
+  for (qsizetype r = 0; r < rows.size(); ++r) {
+    const QJsonObject row = rows[r].toObject();
+    EXPECT_EQ(row.keys().size(), kTitles.size());
+    EXPECT_EQ(row["Hostname"].toString(), kNasty[r]) << r;
+    EXPECT_EQ(row["Description"].toString(), kNasty[r]) << r;
+    EXPECT_EQ(row["SN"].toString(), QString::number(100 + r));
+    EXPECT_EQ(row["ANPR type"].toString(), "KORDEX V2");
+    ASSERT_TRUE(row["DHCP"].isBool());
+    EXPECT_EQ(row["DHCP"].toBool(), r % 2 == 1);
+  }
+  // No raw control character and no line separator reaches the document.
+  for (QChar c : json)
+    EXPECT_TRUE(c == '\n' || (c.category() != QChar::Other_Control && c.unicode() != 0x2028)) << int(c.unicode());
+}
+
+TEST(CliFormatTest, JSONStringEscapes) {
+  EXPECT_EQ(JSONString("a\"b\\c"), "\"a\\\"b\\\\c\"");
+  EXPECT_EQ(JSONString(QString("\b\f\n\r\t")), "\"\\b\\f\\n\\r\\t\"");
+  EXPECT_EQ(JSONString(QString(QChar(0)) + QChar(0x1b) + QChar(0x7f)), "\"\\u0000\\u001b\\u007f\"");
+  EXPECT_EQ(JSONString("\u00e4/\u6771"), "\"\u00e4/\u6771\"");  // UTF-8 as it is; '/' needs nothing
+}
+
+TEST(CliFormatTest, TableAlignsColumnsAndKeepsEscapesFromTheTerminal) {
+  TCliTable table;
+  table.Titles = {"SN", "Hostname", "Description"};
+  table.Rows = {{"7", "gate-north", "\x1b]0;owned\a"}, {"12345", "\u00e4", ""}};
+  EXPECT_EQ(FormatTable(table, TCliFormat::Table),
+            "SN     Hostname    Description\n"
+            "7      gate-north  ?]0;owned?\n"
+            "12345  \u00e4\n");
+}
+
+}  // namespace

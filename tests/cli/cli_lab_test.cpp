@@ -1,0 +1,220 @@
+// The built vistello-cli against camsim's cameras in a lab: the search lists the rows of the
+// window's search, set-ip changes the camera, and update succeeds, or fails with status 1 and
+// the window's words against a refusing camera.
+#include "CliProgram.h"
+#include "KordexV2LabTest.h"
+#include "shell/UDiscoveryCore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+const char* const kCamera1 = "00:50:C2:52:01:0A";
+
+// The tool in a lab: its runs go out from the lab's PC address.
+class TCliInLab : public TCliProgram {
+ protected:
+  QStringList With(QStringList arguments) const { return arguments << "--interface" << PC; }
+
+  // The rows of a JSON search by MAC address, each as its cells by column title.
+  std::map<QString, QJsonObject> SearchJSON(const QString& family) const {
+    const TCliResult r = Cli(With({"search", "--family", family, "--format", "json"}));
+    EXPECT_EQ(r.Status, 0) << r.Err.toStdString();
+    std::map<QString, QJsonObject> rows;
+    for (const QJsonValue& row : QJsonDocument::fromJson(r.Out.toUtf8()).array())
+      rows[row.toObject()["MAC address"].toString()] = row.toObject();
+    return rows;
+  }
+
+  QString PC;
+};
+
+class CliLab : public KordexV2LabTest, public TCliInLab {
+ protected:
+  void SetUp() override {
+    KordexV2LabTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    PC = QString::fromStdString(lab_->pcIp());
+  }
+};
+
+TEST_F(CliLab, SetIPChangesTheCameraAndTheNextSearchShowsIt) {
+  ASSERT_TRUE(SearchJSON("KORDEX-V2")[kCamera1]["DHCP"].toBool());
+  const TCliResult r = Cli(With({"set-ip", kCamera1, "--ip", "198.18.1.10", "--netmask", "255.255.0.0", "--gateway",
+                                 "198.18.0.254", "--family", "KORDEX-V2"}));
+  EXPECT_EQ(r.Status, 0) << r.Err.toStdString();
+  EXPECT_TRUE(r.Err.endsWith("Network settings changed.\n")) << r.Err.toStdString();
+  EXPECT_EQ(lab_->recordLinesWith({"cmd=0xAA01", "cam=198.18.1.10 "}).size(), 1u);
+
+  const QJsonObject row = SearchJSON("KORDEX-V2")[kCamera1];
+  EXPECT_FALSE(row["DHCP"].toBool());
+  EXPECT_EQ(row["IP address"].toString(), "198.18.1.10");
+  EXPECT_EQ(row["Netmask"].toString(), "255.255.0.0");
+  EXPECT_EQ(row["Gateway"].toString(), "198.18.0.254");
+}
+
+TEST_F(CliLab, UpdateSucceedsAndARefusingCameraFailsInTheWindowsWords) {
+  WriteFile("firmware.gpg", QByteArray(4096, '\x5A'));
+  const TCliResult ok = Cli(With({"update", kCamera1, Path("firmware.gpg"), "--family", "KORDEX-V2", "--yes"}));
+  EXPECT_EQ(ok.Status, 0) << ok.Err.toStdString();
+  EXPECT_TRUE(ok.Err.endsWith("Update will take a few minutes. Update now? Yes (--yes)\n"
+                              "Update busy. This will take few minutes\n"
+                              "Update finished. Device is rebooting ...\n"))
+      << ok.Err.toStdString();
+
+  // The camera by its IP address this time; it refuses.
+  const TCliResult refused = Cli(With({"update", "198.18.1.11", Path("firmware.gpg"), "--family", "KORDEX-V2", "--yes"}));
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_TRUE(refused.Err.endsWith("Error: failed to update OS\n")) << refused.Err.toStdString();
+
+  // Without --yes nothing is sent.
+  const std::size_t starts = lab_->recordLinesWith({"cmd=0xADA7"}).size();
+  const TCliResult asked = Cli(With({"update", kCamera1, Path("firmware.gpg"), "--family", "KORDEX-V2"}));
+  EXPECT_EQ(asked.Status, 1);
+  EXPECT_TRUE(asked.Err.endsWith("Update will take a few minutes. Update now? No (--yes answers Yes)\n"
+                                 "vistello-cli: update: nothing was updated\n"))
+      << asked.Err.toStdString();
+  EXPECT_EQ(lab_->recordLinesWith({"cmd=0xADA7"}).size(), starts);
+}
+
+// One camera of each family: 1 (198.18.1.10) a KIVO camera with the lab's SSH server on its
+// address, 2 (198.18.1.11) a KORDEX V2 camera, 3 (198.18.1.12) a KORDEX camera.
+class CliMixedLab : public lab::LabTest, public TCliInLab {
+ protected:
+  std::vector<std::string> camsimArgs() const override {
+    return {"--cameras", "3", "--set", "1.family=kivo", "--set", "3.family=kordex", "--ssh"};
+  }
+  void SetUp() override {
+    TestCoreApplication();
+    lab::LabTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    PC = QString::fromStdString(lab_->pcIp());
+    QString error;
+    ASSERT_TRUE(Library.Load(error)) << error.toStdString();
+  }
+
+  TNolmakLibrary Library;
+};
+
+TEST_F(CliMixedLab, SearchOfEveryFamilyListsTheRowsOfTheWindowsSearch) {
+  const std::map<QString, QJsonObject> printed = SearchJSON("ALL");
+
+  // The window's search: the same command of the core, from the same interface.
+  TRecordingUserInterface ui;
+  TDiscoveryCore core(ui, Path("window.ini"), Folder.path());
+  core.UseNolmakLibrary(Library);
+  core.FormCreate();
+  core.SelectANPRType(ANPR_ANY);
+  core.SelectNIC(PC);
+  core.btnDiscoverClick();
+  ASSERT_TRUE(ui.Errors.isEmpty()) << ui.Errors.join('\n').toStdString();
+
+  const TDeviceTableModel& table = core.FDeviceTable;
+  ASSERT_EQ(printed.size(), std::size_t(table.rowCount()));
+  QStringList families;
+  for (int row = 0; row < table.rowCount(); ++row) {
+    const auto found = printed.find(table.Cell(row, colMACADDR));
+    ASSERT_NE(found, printed.end()) << table.Cell(row, colMACADDR).toStdString();
+    const QJsonObject& cells = found->second;
+    EXPECT_EQ(cells.size(), DeviceColumnCount);
+    for (int column = 0; column < DeviceColumnCount; ++column) {
+      const QString title = table.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+      if (column == colDHCP)
+        EXPECT_EQ(cells[title].toBool(), table.DHCPCell(row)) << row;
+      else
+        EXPECT_EQ(cells[title].toString(), table.Cell(row, TDeviceColumn(column))) << row << " " << title.toStdString();
+    }
+    families << table.Cell(row, colTYP);
+  }
+  families.sort();
+  EXPECT_EQ(families, (QStringList{"KIVO", "KORDEX", "KORDEX V2"}));
+}
+
+TEST_F(CliMixedLab, UpdateOfAKIVOCameraOverSSHAndAFailedLoginInTheWindowsWords) {
+  if (QStandardPaths::findExecutable("plink").isEmpty()) GTEST_SKIP() << "needs the PuTTY tools (putty-tools)";
+  WriteFile("kivo.sh", "#!/bin/sh\necho installed\n");
+  WriteFile("password", QByteArray::fromStdString(lab_->value("LAB_SSH_PASSWORD")) + "\n");
+  const QString user = QString::fromStdString(lab_->value("LAB_SSH_USER"));
+  const QString camera = QString::fromStdString(lab_->value("LAB_SSH_HOST"));
+
+  const TCliResult ok = Cli(With({"update", camera, Path("kivo.sh"), "--family", "KIVO", "--user", user,
+                                  "--password-file", Path("password"), "--yes"}));
+  EXPECT_EQ(ok.Status, 0) << ok.Err.toStdString();
+  EXPECT_TRUE(ok.Err.contains("Update will take several minutes. Update now? Yes (--yes)\n"
+                              "Update busy. This will take several minutes\n"))
+      << ok.Err.toStdString();
+  EXPECT_TRUE(ok.Err.contains("\n  installed\n")) << ok.Err.toStdString();  // the script's output, as it came
+  EXPECT_TRUE(ok.Err.endsWith("Update finished. Device is restarting ...\n")) << ok.Err.toStdString();
+
+  // The password on standard input, a wrong one this time.
+  const TCliResult denied =
+      Cli(With({"update", camera, Path("kivo.sh"), "--family", "KIVO", "--user", user, "--yes"}), "wrong\n");
+  EXPECT_EQ(denied.Status, 1);
+  EXPECT_TRUE(denied.Err.contains("\nANPR KIVO: failed to login:\n")) << denied.Err.toStdString();
+}
+
+// Three KORDEX cameras and a spare address: camera 1 takes new settings, camera 2 refuses the
+// reboot (error 9), camera 3 refuses to read its files (error 5).
+class CliKordexLab : public lab::LabTest, public TCliInLab {
+ protected:
+  std::vector<std::string> camsimArgs() const override {
+    return {"--cameras", "3", "--addresses", "4", "--set", "family=kordex",
+            "--set", "2.refuse=9", "--set", "2.refuse_commands=4098",
+            "--set", "3.refuse=5", "--set", "3.refuse_commands=4100"};
+  }
+  void SetUp() override {
+    lab::LabTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    PC = QString::fromStdString(lab_->pcIp());
+  }
+  QStringList SetIP(const char* mac) const {
+    return With({"set-ip", mac, "--ip", "198.18.1.13", "--netmask", "255.254.0.0", "--gateway", "198.18.0.1",
+                 "--hostname", "GATE-7", "--family", "KORDEX"});
+  }
+};
+
+TEST_F(CliKordexLab, SetIPWritesTheSettingsAndTheRebootMovesTheCamera) {
+  const TCliResult r = Cli(SetIP("00:50:C2:52:01:0A") << "--reboot");
+  EXPECT_EQ(r.Status, 0) << r.Err.toStdString();
+  EXPECT_TRUE(r.Err.endsWith("Network settings changed. Reboot now? Yes (--reboot)\n"
+                             "Reboot requested: This may take up to 110 seconds. During this time the ANPR will "
+                             "shutdown running services. The reboot is performed afterwards.\n"))
+      << r.Err.toStdString();
+
+  const QJsonObject row = SearchJSON("KORDEX")["00:50:C2:52:01:0A"];
+  EXPECT_EQ(row["IP address"].toString(), "198.18.1.13");
+  EXPECT_EQ(row["Hostname"].toString(), "GATE-7");
+  EXPECT_FALSE(row["DHCP"].toBool());
+}
+
+TEST_F(CliKordexLab, WithoutRebootNoneIsSentAndFailuresAreInTheWindowsWords) {
+  TCliResult r = Cli(SetIP("00:50:C2:52:01:0A"));
+  EXPECT_EQ(r.Status, 0) << r.Err.toStdString();
+  EXPECT_TRUE(r.Err.endsWith("Network settings changed. Reboot now? No (--reboot answers Yes)\n")) << r.Err.toStdString();
+  EXPECT_EQ(lab_->recordLinesWith({"cmd=0x1018", "cam=198.18.1.10 "}).size(), 1u);
+  EXPECT_TRUE(lab_->recordLinesWith({"cmd=0x1002"}).empty());
+
+  r = Cli(SetIP("00:50:C2:52:01:0B") << "--reboot");
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_TRUE(r.Err.endsWith("Error: failed to reboot device (errcode=9)\n")) << r.Err.toStdString();
+
+  r = Cli(SetIP("00:50:C2:52:01:0C") << "--reboot");
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_TRUE(r.Err.endsWith("Error: failed to write network settings\n")) << r.Err.toStdString();
+  EXPECT_TRUE(lab_->recordLinesWith({"cmd=0x1018", "cam=198.18.1.12 "}).empty());
+
+  // A KORDEX camera is updated on its web page: nothing is sent to it.
+  WriteFile("firmware.gpg", "firmware");
+  r = Cli(With({"update", "198.18.1.11", Path("firmware.gpg")}));
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_TRUE(r.Err.endsWith("vistello-cli: update: the camera with the IP address 198.18.1.11 is a KORDEX camera, "
+                             "whose firmware is updated on its web page http://198.18.1.11\n"))
+      << r.Err.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+// KIVO cameras seen from the PC host of a lab: the multicast search against camsim's
+// KIVO cameras, and the update over SSH with the real PuTTY tools against an OpenSSH
+// server on the camera host (scripts/lab --ssh).
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include <QNetworkInterface>
+#include <QNetworkProxy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+
+#include "RecordingUserInterface.h"
+#include "kivo/UKIVO.h"
+#include "lab_fixture.h"
+
+namespace {
+
+constexpr int kShellWindowMs = 1500;
+
+std::vector<std::string> readLines(const std::string &path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TNetWorkInfo kivo(const char *ip, std::int32_t serial, const char *mac, const char *description)
+{
+    TNetWorkInfo info;
+    info.ANPRType = ANPR_KIVO;
+    info.IPAddress = QString::fromLatin1(ip);
+    info.SerialNumber = serial;
+    info.MACAddress = QString::fromLatin1(mac);
+    info.Description = QString::fromLatin1(description);
+    return info;
+}
+
+// ------------------------------------------------------------------ discovery
+
+class KivoSearchLab : public lab::LabTest {
+protected:
+    KivoSearchLab() { TestCoreApplication(); }
+
+    // The search as the program's search command runs it: start, then wait in the event
+    // loop while the window is open.
+    QList<TNetWorkInfo> search(int windowMs) { return search(QString::fromStdString(lab_->pcIp()), windowMs); }
+    QList<TNetWorkInfo> search(const QString &address, int windowMs)
+    {
+        QList<TNetWorkInfo> found;
+        form_.StartSearch(address, windowMs,
+                          [&found](const TNetWorkInfo &info) { found << info; });
+        while (form_.IsSearching())
+            ui_.WaitForEvents(windowMs);
+        std::sort(found.begin(), found.end(),
+                  [](const TNetWorkInfo &a, const TNetWorkInfo &b) { return a.IPAddress < b.IPAddress; });
+        return found;
+    }
+
+    TRecordingUserInterface ui_;
+    TFormKIVO form_{ui_};
+};
+
+class ThreeKivoCameras : public KivoSearchLab {
+protected:
+    std::vector<std::string> camsimArgs() const override { return {"--cameras", "3", "--set", "family=kivo"}; }
+};
+
+TEST_F(ThreeKivoCameras, GreetingIsAnsweredByEveryCameraOnce)
+{
+    // A listener of the group on the PC itself: the greeting must not come back to it.
+    QUdpSocket own;
+    own.setProxy(QNetworkProxy::NoProxy);
+    ASSERT_TRUE(own.bind(QHostAddress::AnyIPv4, 4800, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+    ASSERT_TRUE(own.joinMulticastGroup(QHostAddress(QStringLiteral("239.192.13.230")),
+                                       QNetworkInterface::interfaceFromName(QStringLiteral("pc0"))));
+
+    const QList<TNetWorkInfo> found = search(kShellWindowMs);
+    ASSERT_EQ(found.size(), 3);
+    EXPECT_EQ(found[0], kivo("198.18.1.10", 24050001, "00:50:C2:52:01:0A", "KIVO-X2"));
+    EXPECT_EQ(found[1], kivo("198.18.1.11", 24050002, "00:50:C2:52:01:0B", "KIVO-X2"));
+    EXPECT_EQ(found[2], kivo("198.18.1.12", 24050003, "00:50:C2:52:01:0C", "KIVO-X2"));
+    for (const auto &ip : lab_->cameraIps())
+        EXPECT_EQ(lab_->recordLinesWith({"cam=" + ip + " ", "via=mcast", "size=21 greeting=yes"}).size(), 1u) << ip;
+    ui_.WaitForEvents(0);
+    EXPECT_FALSE(own.hasPendingDatagrams()) << "the greeting was looped back to the PC";
+    EXPECT_FALSE(form_.IsSearching());
+}
+
+TEST_F(ThreeKivoCameras, EverySearchOpensAWindowOfItsOwn)
+{
+    EXPECT_EQ(search(kShellWindowMs).size(), 3);
+    EXPECT_EQ(search(QString(), kShellWindowMs).size(), 3) << "no interface chosen: any address";
+    EXPECT_EQ(lab_->recordLinesWith({"via=mcast", "greeting=yes"}).size(), 6u);
+}
+
+class OddKivoCameras : public KivoSearchLab {
+protected:
+    static constexpr int kWindowMs = 700;
+    std::vector<std::string> camsimArgs() const override
+    {
+        return {"--cameras", "4", "--set", "family=kivo",
+                "--set", "1.kivo_answer=KIVO camera at the north gate\\r\\n",
+                "--set", "2.delay_ms=1500",
+                "--set", "3.kivo_answers=2",
+                "--set", "4.kivo_answer=\\x20S/N: 5\\nMAC:AA:BB\\rModel:\\tX9 \\nS/N: lots"};
+    }
+};
+
+TEST_F(OddKivoCameras, OneLineLateAndRepeatedAnswers)
+{
+    const QList<TNetWorkInfo> found = search(kWindowMs);
+    ASSERT_EQ(found.size(), 4) << "the late camera must not be reported";
+    EXPECT_EQ(found[0], kivo("198.18.1.10", 0, "", "KIVO camera at the north gate\r\n"));
+    EXPECT_EQ(found[1], kivo("198.18.1.12", 24050003, "00:50:C2:52:01:0C", "KIVO-X2"));
+    EXPECT_EQ(found[2], found[1]);
+    EXPECT_EQ(found[3], kivo("198.18.1.13", 0, "AA:BB", "X9"));
+    // The late answer arrives after the window and stays unread.
+    ui_.WaitForEvents(1200);
+    EXPECT_FALSE(form_.IsSearching());
+}
+
+// ------------------------------------------------------------------ update over SSH
+
+class KivoUpdateLab : public lab::LabTest {
+protected:
+    KivoUpdateLab() { TestCoreApplication(); }
+    std::vector<std::string> camsimArgs() const override { return {"--no-camsim", "--addresses", "1", "--ssh"}; }
+
+    void SetUp() override
+    {
+        lab::LabTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const QString plink = QStandardPaths::findExecutable(QStringLiteral("plink"));
+        if (plink.isEmpty())
+            GTEST_SKIP() << "needs the PuTTY tools (putty-tools)";
+        ASSERT_TRUE(home_.isValid());
+        // The tools keep their host-key cache in the home folder: each run starts without one.
+        if (const char *home = std::getenv("HOME"))
+            old_home_ = home;
+        setenv("HOME", home_.path().toLocal8Bit().constData(), 1);
+        ssh_dir_ = lab_->value("LAB_SSH_DIR");
+        info_ = {QString::fromStdString(lab_->value("LAB_SSH_HOST")), QFileInfo(plink).absolutePath() + u'/',
+                 QString::fromStdString(lab_->value("LAB_SSH_USER")),
+                 QString::fromStdString(lab_->value("LAB_SSH_PASSWORD"))};
+        update_file_ = home_.filePath(QStringLiteral("update.sh"));
+        std::ofstream(update_file_.toStdString())
+            << "#!/bin/sh\n"
+               "echo \"ran as $(id -un), service $(cat /tmp/.kivo-lab/state/anprServer)\" "
+               ">/tmp/.kivo-lab/state/update-ran\n"
+               "echo installed\n";
+    }
+    void TearDown() override
+    {
+        if (old_home_)
+            setenv("HOME", old_home_->c_str(), 1);
+        lab::LabTest::TearDown();
+    }
+
+    std::string state(const std::string &name) const
+    {
+        std::ifstream in(ssh_dir_ + "/state/" + name);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    void setState(const std::string &name, const std::string &text) const
+    {
+        std::ofstream(ssh_dir_ + "/state/" + name) << text;
+    }
+    std::vector<std::string> commands() const { return readLines(ssh_dir_ + "/state/commands"); }
+    // A path inside the camera host's private /tmp.
+    std::string cameraTmp(const std::string &name) const
+    {
+        const auto pid = readLines(ssh_dir_ + "/sshd.pid");
+        return pid.empty() ? std::string() : "/proc/" + pid[0] + "/root/tmp/" + name;
+    }
+
+    bool update() { return form_.UpdateDevice(info_, update_file_); }
+
+    TRecordingUserInterface ui_;
+    TFormKIVO form_{ui_};
+    QTemporaryDir home_;
+    std::optional<std::string> old_home_;
+    std::string ssh_dir_;
+    TPuttyInfo info_;
+    QString update_file_;
+};
+
+const std::string kLogin = "test login && echo ok";
+const std::string kCopy = "/usr/lib/openssh/sftp-server"; // pscp's copy, as the camera runs it
+const std::string kStatus = "systemctl is-active anprServer";
+const std::string kStop = "systemctl stop anprServer 2> /dev/null";
+const std::string kChmod = "chmod +x /tmp/kivo.sh";
+const std::string kScript = "/tmp/kivo.sh";
+const std::string kStart = "systemctl start anprServer";
+
+TEST_F(KivoUpdateLab, ActiveServiceIsStoppedForTheScriptAndStartedAgain)
+{
+    EXPECT_TRUE(update());
+    EXPECT_EQ(commands(), std::vector<std::string>({kLogin, kCopy, kStatus, kStop, kChmod, kScript, kStart}));
+    EXPECT_EQ(state("update-ran"), "ran as kivo, service inactive\n");
+    EXPECT_EQ(state("anprServer"), "active\n");
+    EXPECT_EQ(ui_.Informations, QStringList({"Update finished. Device is restarting ..."}));
+    EXPECT_TRUE(ui_.Errors.isEmpty());
+    EXPECT_EQ(ui_.BusyPrompts.size(), 1);
+    EXPECT_EQ(ui_.HideCount, 1);
+    EXPECT_TRUE(ui_.Progress.contains(info_.ToolFolder + "plink " + QString::fromStdString(kScript)));
+    EXPECT_TRUE(ui_.Progress.contains(QStringLiteral("installed")));
+}
+
+TEST_F(KivoUpdateLab, InactiveServiceIsNeitherStoppedNorStarted)
+{
+    setState("anprServer", "inactive\n");
+    EXPECT_TRUE(update());
+    EXPECT_EQ(commands(), std::vector<std::string>({kLogin, kCopy, kStatus, kChmod, kScript}));
+    EXPECT_EQ(state("update-ran"), "ran as kivo, service inactive\n");
+    EXPECT_EQ(state("anprServer"), "inactive\n");
+    EXPECT_EQ(ui_.Informations.size(), 1);
+}
+
+TEST_F(KivoUpdateLab, FailedLoginShowsTheToolsErrorWithoutTheHostKeyQuestion)
+{
+    info_.Password = QStringLiteral("not the password");
+    EXPECT_FALSE(update());
+    EXPECT_TRUE(commands().empty());
+    ASSERT_EQ(ui_.Errors.size(), 1);
+    const QString error = ui_.Errors[0];
+    const QString head = QStringLiteral("ANPR KIVO: failed to login:\n");
+    EXPECT_TRUE(error.startsWith(head)) << error.toStdString();
+    EXPECT_TRUE(error.mid(head.size()).startsWith(QStringLiteral("Access denied"))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("(y/n"))) << error.toStdString();
+    EXPECT_EQ(ui_.HideCount, 1);
+}
+
+TEST_F(KivoUpdateLab, FailedChmodStillStartsTheService)
+{
+    // A folder of root's in the camera's /tmp that the user may write into: the copy
+    // lands inside it, and the user cannot change its mode.
+    const std::string folder = cameraTmp("kivo.sh");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << folder;
+    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+
+    EXPECT_FALSE(update());
+    EXPECT_EQ(commands(), std::vector<std::string>({kLogin, kCopy, kStatus, kStop, kChmod, kStart}));
+    EXPECT_EQ(state("anprServer"), "active\n");
+    EXPECT_EQ(ui_.Errors, QStringList({"ANPR KIVO: failed to chmod"}));
+
+    // With the start failing as well, that is what the message names.
+    setState("start-fails", "");
+    setState("commands", "");
+    EXPECT_FALSE(update());
+    EXPECT_EQ(commands(), std::vector<std::string>({kLogin, kCopy, kStatus, kStop, kChmod, kStart}));
+    EXPECT_EQ(ui_.Errors.last(), QStringLiteral("ANPR KIVO: failed to start"));
+    EXPECT_EQ(state("update-ran"), "");
+}
+
+} // namespace

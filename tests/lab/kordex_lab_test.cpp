@@ -1,0 +1,280 @@
+// The program's KORDEX back-end against camsim's KORDEX cameras across a lab, driven
+// through the recording seam without a window.
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "RecordingUserInterface.h"
+#include "kordex/UKordexDevices.h"
+#include "kordex/UWendaro.h"
+#include "lab_fixture.h"
+#include "shell/UDeviceTable.h"
+
+namespace {
+
+// A settings file that lives as long as the test process.
+class TempFile final {
+public:
+    explicit TempFile(const std::string &text)
+    {
+        char path[] = "/tmp/camsim-kordex-XXXXXX";
+        const int fd = mkstemp(path);
+        if (fd >= 0)
+            close(fd);
+        path_ = path;
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    ~TempFile() { unlink(path_.c_str()); }
+    const std::string &path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The program's KORDEX side on the PC host: created after the lab moved the test
+// thread there, so that its socket lives on the PC host.
+struct Program {
+    explicit Program(const std::string &pcIp)
+    {
+        TestCoreApplication();
+        Wendaro.SetLocalAddress(QString::fromStdString(pcIp));
+    }
+    TRecordingUserInterface UI;
+    TFormWendaro Wendaro{UI};
+    std::vector<TNetWorkInfo> Found;
+    std::vector<qint64> FoundAtMs;
+    QElapsedTimer Clock;
+    TKordexDevices Devices{Wendaro, UI, [this](const TNetWorkInfo &info) {
+                               Found.push_back(info);
+                               FoundAtMs.push_back(Clock.elapsed());
+                           }};
+};
+
+// The bytes of a record line's payload.
+std::vector<uint8_t> recordPayload(const std::string &line)
+{
+    const auto at = line.find("payload=");
+    std::vector<uint8_t> bytes;
+    if (at == std::string::npos)
+        return bytes;
+    for (size_t i = at + 8; i + 1 < line.size() && std::isxdigit(static_cast<unsigned char>(line[i])); i += 2)
+        bytes.push_back(static_cast<uint8_t>(std::stoi(line.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+uint32_t wordAt(const std::vector<uint8_t> &b, size_t at)
+{
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+const QString Camera1Mac = QStringLiteral("00:50:C2:52:01:0A");
+
+// ------------------------------------------------------------------ search
+
+class KordexSearchLab : public lab::LabTest {
+protected:
+    std::vector<std::string> camsimArgs() const override
+    {
+        static const TempFile config("[camsim]\n"
+                                     "cameras = 3\n"
+                                     "[camera]\n"
+                                     "family = kordex\n"
+                                     "[camera 1]\n"
+                                     "description = zuna Mirovant GmbH 2019 rev. A 5 cam\n"
+                                     "[camera 2]\n"
+                                     "split_bytes = 4\n"
+                                     "netbios = <b>GATE</b>\n"
+                                     "[camera 3]\n"
+                                     "split_bytes = 80\n"
+                                     "garbage = 4\n");
+        return {"--config", config.path()};
+    }
+};
+
+TEST_F(KordexSearchLab, EveryCameraReachesTheCallbackOnceAndMergesByMac)
+{
+    Program program(lab_->pcIp());
+    TDeviceTableModel table;
+    for (int search = 0; search < 2; ++search) {
+        program.Found.clear();
+        program.Devices.SearchKordexDevices();
+        // camera 2 answers in 47 datagrams, camera 3 in 3 behind 4 stray ones
+        std::string found;
+        for (const TNetWorkInfo &d : program.Found)
+            found += d.MACAddress.toStdString() + " ";
+        ASSERT_EQ(program.Found.size(), 3u) << "search " << search << " found " << found;
+        for (const TNetWorkInfo &d : program.Found)
+            table.StoreDevice(d);
+    }
+    EXPECT_TRUE(program.UI.Errors.isEmpty() && program.UI.Messages.isEmpty());
+    ASSERT_EQ(table.rowCount(), 3);
+    table.sort(colIPADDR, Qt::AscendingOrder);
+    const struct {
+        const char *ip, *mac, *host, *serial, *description;
+    } expected[] = {
+        {"198.18.1.10", "00:50:C2:52:01:0A", "KORDEX-001", "24050001", "ANPR A 5 cam"},
+        {"198.18.1.11", "00:50:C2:52:01:0B", "<b>GATE</b>", "24050002", "ANPR KORDEX camera"},
+        {"198.18.1.12", "00:50:C2:52:01:0C", "KORDEX-003", "24050003", "ANPR KORDEX camera"},
+    };
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(expected[row].ip);
+        EXPECT_EQ(table.Cell(row, colIPADDR), QLatin1String(expected[row].ip));
+        EXPECT_EQ(table.Cell(row, colMACADDR), QLatin1String(expected[row].mac));
+        EXPECT_EQ(table.Cell(row, colHOSTNAME), QLatin1String(expected[row].host));
+        EXPECT_EQ(table.Cell(row, colSN), QLatin1String(expected[row].serial));
+        EXPECT_EQ(table.Cell(row, colDESCRIPTION), QLatin1String(expected[row].description));
+        EXPECT_EQ(table.Cell(row, colTYP), QStringLiteral("KORDEX"));
+        EXPECT_EQ(table.Cell(row, colNETMASK), QStringLiteral("255.254.0.0"));
+        EXPECT_EQ(table.Cell(row, colGATEWAY), QStringLiteral("198.18.0.1"));
+    }
+    EXPECT_EQ(lab_->recordLinesWith({"via=kordex", "cmd=0x1000", "mac=all"}).size(), 6u);
+}
+
+class KordexTimingLab : public lab::LabTest {
+protected:
+    std::vector<std::string> camsimArgs() const override
+    {
+        return {"--cameras", "2", "--set", "family=kordex", "--set", "2.delay_ms=500"};
+    }
+};
+
+TEST_F(KordexTimingLab, AnswersHalfASecondApartBothArriveAndTheSearchEndsAfterASecondOfSilence)
+{
+    Program program(lab_->pcIp());
+    program.Clock.start();
+    program.Devices.SearchKordexDevices();
+    const qint64 end = program.Clock.elapsed();
+    ASSERT_EQ(program.Found.size(), 2u);
+    const qint64 gap = program.FoundAtMs[1] - program.FoundAtMs[0];
+    const qint64 silence = end - program.FoundAtMs[1];
+    // About 500 ms apart and about 900 ms of silence after the last; wide margins for a loaded host.
+    EXPECT_GE(gap, 400) << gap;
+    EXPECT_GE(silence, 800) << silence;
+    EXPECT_LE(silence, 2500) << silence;
+}
+
+// ------------------------------------------------------------------ commands
+
+class KordexCommandLab : public lab::LabTest {
+protected:
+    std::vector<std::string> camsimArgs() const override
+    {
+        static const TempFile ini("; camera settings\r\n"
+                                  "[Network ETH_IMX_0]\r\n"
+                                  "ip = 198.18.1.10\r\n"
+                                  "NetMask=255.254.0.0\r\n");
+        static const TempFile config("[camsim]\n"
+                                     "cameras = 5\n"
+                                     "[camera]\n"
+                                     "family = kordex\n"
+                                     "[camera 1]\n"
+                                     "device_ini_file = " + ini.path() + "\n"
+                                     "[camera 2]\n"
+                                     "refuse = 9\n"
+                                     "refuse_commands = 4098\n"
+                                     "[camera 3]\n"
+                                     "silent = 1\n"
+                                     "[camera 4]\n"
+                                     "short_answer = 1\n"
+                                     "[camera 5]\n"
+                                     "refuse = 5\n"
+                                     "refuse_commands = 4100\n");
+        // One address more than cameras: the one camera 1 moves to.
+        return {"--config", config.path(), "--addresses", "6"};
+    }
+};
+
+TEST_F(KordexCommandLab, NetworkSettingsAreWrittenIntoDeviceIniAndTakeEffectAtReboot)
+{
+    Program program(lab_->pcIp());
+    TNetWorkInfo settings;
+    settings.HostName = QStringLiteral("GATE-7");
+    settings.IPAddress = QStringLiteral("198.18.1.15");
+    settings.NetMask = QStringLiteral("255.254.0.0");
+    settings.Gateway = QStringLiteral("198.18.0.1");
+    ASSERT_TRUE(program.Devices.WriteKordexNetworkSettings(Camera1Mac, settings));
+
+    const auto writes = lab_->recordLinesWith({"cmd=0x1018", "mac=00:50:C2:52:01:0A"});
+    ASSERT_EQ(writes.size(), 1u);
+    const std::vector<uint8_t> payload = recordPayload(writes[0]);
+    ASSERT_GE(payload.size(), 16u);
+    EXPECT_EQ(std::string(payload.begin(), payload.begin() + 12), std::string("device.ini\0\0", 12));
+    const std::string written = "[Network ETH_IMX_0]\r\n"
+                                "IP=198.18.1.15\r\n"
+                                "NetMask=255.254.0.0\r\n"
+                                "Gateway=198.18.0.1\r\n"
+                                "DHCP=0\r\n"
+                                "\r\n"
+                                "[Device Parameters]\r\n"
+                                "NetBiosName=GATE-7\r\n"
+                                "\r\n";
+    EXPECT_EQ(wordAt(payload, 12), written.size());
+    ASSERT_GE(payload.size(), 16 + written.size());
+    EXPECT_EQ(std::string(payload.begin() + 16, payload.begin() + 16 + static_cast<long>(written.size())), written);
+    EXPECT_TRUE(lab_->recordLinesWith({"cmd=0x1018", "cam=198.18.1.11"}).empty());
+
+    // The camera keeps what was written.
+    ASSERT_TRUE(program.Devices.ReadKordexFile(Camera1Mac, QStringLiteral("device.ini")));
+    EXPECT_EQ(program.Devices.StringListReadFile.join(QLatin1Char('|')),
+              QStringLiteral("[Network ETH_IMX_0]|IP=198.18.1.15|NetMask=255.254.0.0|Gateway=198.18.0.1|DHCP=0|"
+                             "|[Device Parameters]|NetBiosName=GATE-7|"));
+
+    ASSERT_TRUE(program.Devices.RebootKordexDevice(Camera1Mac));
+    program.Devices.SearchKordexDevices();
+    const auto moved = std::find_if(program.Found.begin(), program.Found.end(),
+                                    [](const TNetWorkInfo &d) { return d.MACAddress == "00-50-C2-52-01-0A"; });
+    ASSERT_NE(moved, program.Found.end());
+    EXPECT_EQ(moved->IPAddress, QStringLiteral("198.18.1.15"));
+    EXPECT_EQ(moved->HostName, QStringLiteral("GATE-7"));
+    EXPECT_FALSE(moved->DHCP);
+    // It answers from its new address.
+    EXPECT_EQ(lab_->recordLinesWith({"cam=198.18.1.15 ", "cmd=0x1000"}).size(), 1u);
+}
+
+TEST_F(KordexCommandLab, ARefusedReadSendsNoWrite)
+{
+    Program program(lab_->pcIp());
+    TNetWorkInfo settings;
+    settings.IPAddress = QStringLiteral("198.18.1.20");
+    EXPECT_FALSE(program.Devices.WriteKordexNetworkSettings(QStringLiteral("00:50:C2:52:01:0E"), settings));
+    EXPECT_EQ(lab_->recordLinesWith({"cam=198.18.1.14 ", "cmd=0x1004"}).size(), 1u);
+    EXPECT_TRUE(lab_->recordLinesWith({"cmd=0x1018"}).empty());
+    // A silent camera is no better.
+    EXPECT_FALSE(program.Devices.WriteKordexNetworkSettings(QStringLiteral("00:50:C2:52:01:0C"), settings));
+    EXPECT_TRUE(lab_->recordLinesWith({"cmd=0x1018"}).empty());
+}
+
+TEST_F(KordexCommandLab, RebootTellsTheUserHowItWent)
+{
+    Program program(lab_->pcIp());
+    const struct {
+        const char *mac;
+        bool result;
+        const char *information, *message;
+    } cases[] = {
+        {"00:50:C2:52:01:0A", true,
+         "Reboot requested: This may take up to 110 seconds. During this time the ANPR will shutdown running "
+         "services. The reboot is performed afterwards.",
+         nullptr},
+        {"00:50:C2:52:01:0B", false, nullptr, "Error: failed to reboot device (errcode=9)"},
+        {"00:50:C2:52:01:0C", false, nullptr, "Error: failed to reboot device (no answer)"},
+        {"00:50:C2:52:01:0D", false, nullptr, "Error: failed to reboot device (errcode=0)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mac);
+        program.UI.Informations.clear();
+        program.UI.Messages.clear();
+        EXPECT_EQ(program.Devices.RebootKordexDevice(QString::fromLatin1(c.mac)), c.result);
+        EXPECT_EQ(program.UI.Informations, c.information ? QStringList{QString::fromLatin1(c.information)} : QStringList{});
+        EXPECT_EQ(program.UI.Messages, c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList{});
+    }
+    EXPECT_TRUE(program.UI.Errors.isEmpty());
+}
+
+} // namespace
