@@ -57,12 +57,17 @@ TEST_F(KordexV2Lab, UpdateSucceedsAndARefusingCameraFails) {
   EXPECT_FALSE(RunKordexV2Update(Library, UI, QStringLiteral("00:50:C2:52:01:0A"), file.fileName() + ".gone"));
 }
 
-TEST_F(KordexV2Lab, NetworkSettingsReachTheCameraByItsMacAddress) {
-  EXPECT_TRUE(SetKordexV2NetworkSettings(Library, QStringLiteral("00:50:C2:52:01:0B"), false,
-                                         QStringLiteral("198.18.1.11"), QStringLiteral("255.255.0.0"),
+TEST_F(KordexV2Lab, NetworkSettingsReachTheCameraByItsMacAddressAndARefusalFails) {
+  EXPECT_TRUE(SetKordexV2NetworkSettings(Library, QStringLiteral("00:50:C2:52:01:0A"), false,
+                                         QStringLiteral("198.18.1.10"), QStringLiteral("255.255.0.0"),
                                          QStringLiteral("198.18.0.254")));
-  EXPECT_EQ(lab_->recordLinesWith({"cmd=0xAA01"}).size(), 1u);
+  EXPECT_EQ(lab_->recordLinesWith({"cmd=0xAA01", "cam=198.18.1.10 "}).size(), 1u);
+  // The second camera has no interface eth0 and refuses: that is no success.
+  EXPECT_FALSE(SetKordexV2NetworkSettings(Library, QStringLiteral("00:50:C2:52:01:0B"), false,
+                                          QStringLiteral("198.18.1.11"), QStringLiteral("255.255.0.0"),
+                                          QStringLiteral("198.18.0.254")));
   EXPECT_EQ(lab_->recordLinesWith({"cmd=0xAA01", "cam=198.18.1.11 "}).size(), 1u);
+  EXPECT_EQ(lab_->recordLinesWith({"cmd=0xAA01"}).size(), 2u);
 }
 
 class SilentKordexV2Lab : public KordexV2Lab {

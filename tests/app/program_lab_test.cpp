@@ -183,6 +183,8 @@ TEST_F(ProgramLab, SetIPOnAKordexV2CameraSendsDhcpOrTheFieldsJoinedByDots) {
   sets = lab_->recordLinesWith({"cmd=0xAA01", "cam=198.18.1.14 "});
   ASSERT_EQ(sets.size(), 2u);
   EXPECT_NE(QString::fromStdString(sets[1]).indexOf(Hex("198.18..14")), -1) << sets[1];
+  // The camera refuses such an address, and the user is told so.
+  EXPECT_EQ(UI.Errors, QStringList{"Error: failed to set network settings"});
 
 }
 
