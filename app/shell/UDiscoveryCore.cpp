@@ -346,8 +346,8 @@ void TDiscoveryCore::btnUpdateV2Click() {
   bool ok = false;
   try {
     ok = FKordexV2Update && FKordexV2Update(FDevice.MACAddress, FUpdateFileV2);
-  } catch (const std::exception& e) {
-    ok = false;
+  } catch (const std::exception&) {
+    ok = false;  // whatever went wrong, the update did not happen: the user is told so below
   }
   FUI.HideBusy();
   if (ok)
