@@ -6,11 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 
+#include "job_queue.h"
 #include "kordex_camera.h"
 #include "kordex_wire.h"
 #include "runtime/byte_order.h"
@@ -71,9 +70,7 @@ private:
         Camera camera;
         CrossSocket_T *reply_socket = nullptr;
         std::string bound_ip;
-        std::mutex mutex;
-        std::condition_variable wake;
-        std::deque<Job> jobs;
+        JobQueue<Job> jobs;
         std::thread worker;
     };
 
@@ -118,10 +115,7 @@ void KordexFamily::stop()
     if (receive_thread_.joinable())
         receive_thread_.join();
     for (auto &slot : slots_) {
-        {
-            std::lock_guard<std::mutex> lock(slot->mutex);
-            slot->wake.notify_all();
-        }
+        slot->jobs.wakeAll();
         if (slot->worker.joinable())
             slot->worker.join();
         if (slot->reply_socket != nullptr)
@@ -156,17 +150,14 @@ void KordexFamily::dispatch(const std::vector<uint8_t> &message, const std::arra
     for (auto &slot : slots_) {
         if (!slot->camera.addressedBy(target))
             continue;
-        std::lock_guard<std::mutex> lock(slot->mutex);
-        slot->jobs.push_back(job);
-        slot->wake.notify_all();
+        slot->jobs.push(job);
     }
 }
 
 // Waits `ms`, or less when camsim stops; false when stopping.
 bool KordexFamily::pause(Slot &slot, int32_t ms)
 {
-    std::unique_lock<std::mutex> lock(slot.mutex);
-    return !slot.wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_.load(); });
+    return slot.jobs.pause(ms, stopping_);
 }
 
 // Each camera answers on a thread of its own, so that a late camera holds up no other.
@@ -174,14 +165,8 @@ void KordexFamily::serve(Slot &slot)
 {
     for (;;) {
         Job job;
-        {
-            std::unique_lock<std::mutex> lock(slot.mutex);
-            slot.wake.wait(lock, [&] { return stopping_ || !slot.jobs.empty(); });
-            if (stopping_)
-                return;
-            job = std::move(slot.jobs.front());
-            slot.jobs.pop_front();
-        }
+        if (!slot.jobs.pop(job, stopping_))
+            return;
         const int32_t delay = slot.camera.snapshot().misbehave.delay_ms;
         if (delay > 0 && !pause(slot, delay))
             return;

@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <list>
 #include <mutex>
 #include <thread>
 
 #include "client/ntcp_common.h"
+#include "job_queue.h"
 #include "kivo_server.h"
 #include "kordex_server.h"
 #include "kordexv2_camera.h"
@@ -173,9 +172,7 @@ private:
         Camera camera;
         CrossSocket_T *listener = nullptr;
         CrossSocket_T *reply_socket = nullptr; // datagram answers leave from the camera's own address
-        std::mutex mutex;
-        std::condition_variable wake;
-        std::deque<UdpJob> jobs;
+        JobQueue<UdpJob> jobs;
         std::thread worker;
     };
     struct Connection {
@@ -270,10 +267,7 @@ void KordexV2Family::stop()
         t.join();
     accept_threads_.clear();
     for (auto &slot : slots_) {
-        {
-            std::lock_guard<std::mutex> lock(slot->mutex);
-            slot->wake.notify_all();
-        }
+        slot->jobs.wakeAll();
         if (slot->worker.joinable())
             slot->worker.join();
     }
@@ -337,9 +331,7 @@ void KordexV2Family::receiveDatagrams()
         for (auto &slot : slots_) {
             if (!slot->camera.addressedBy(job.header))
                 continue;
-            std::lock_guard<std::mutex> lock(slot->mutex);
-            slot->jobs.push_back(job);
-            slot->wake.notify_all();
+            slot->jobs.push(job);
         }
     }
 }
@@ -352,14 +344,8 @@ void KordexV2Family::serveDatagrams(Slot &slot)
     initContext(context, slot.reply_socket);
     for (;;) {
         UdpJob job;
-        {
-            std::unique_lock<std::mutex> lock(slot.mutex);
-            slot.wake.wait(lock, [&] { return stopping_ || !slot.jobs.empty(); });
-            if (stopping_)
-                return;
-            job = std::move(slot.jobs.front());
-            slot.jobs.pop_front();
-        }
+        if (!slot.jobs.pop(job, stopping_))
+            return;
         UdpReplier replier(context, job.peer);
         Request request;
         request.header = job.header;
