@@ -32,13 +32,16 @@ using namespace loopback;
 // ---- thread creation faults ----
 // Every thread of this program is created through this pthread_create, which
 // passes on to the real one unless a test asked for the next creation to fail or
-// to start late.
+// to start late. A late thread starts only once its creator has given up on it and
+// waits to join it, so "too late" holds however slowly a loaded machine runs.
 
 namespace {
 
 enum ThreadFault { kNoFault, kFailCreate, kStartLate };
 std::atomic<int> g_thread_fault{kNoFault};
-constexpr int kLateStartMs = 700;
+std::atomic<pthread_t> g_late_thread{};
+std::atomic<bool> g_late_joined{false};
+constexpr auto kLateStartCap = std::chrono::seconds(10);
 
 struct LateStart {
     void *(*routine)(void *);
@@ -49,7 +52,9 @@ void *start_late(void *p)
 {
     const LateStart late = *static_cast<LateStart *>(p);
     delete static_cast<LateStart *>(p);
-    std::this_thread::sleep_for(std::chrono::milliseconds(kLateStartMs));
+    const auto until = std::chrono::steady_clock::now() + kLateStartCap;
+    while (!g_late_joined.load() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return late.routine(late.arg);
 }
 
@@ -62,11 +67,27 @@ extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attr, voi
     switch (g_thread_fault.exchange(kNoFault)) {
     case kFailCreate:
         return EAGAIN;
-    case kStartLate:
-        return real(thread, attr, start_late, new LateStart{routine, arg});
+    case kStartLate: {
+        g_late_joined = false;
+        const int rc = real(thread, attr, start_late, new LateStart{routine, arg});
+        if (rc == 0)
+            g_late_thread = *thread;
+        return rc;
+    }
     default:
         return real(thread, attr, routine, arg);
     }
+}
+
+extern "C" int pthread_join(pthread_t thread, void **result)
+{
+    using Join = int (*)(pthread_t, void **);
+    static const Join real = reinterpret_cast<Join>(dlsym(RTLD_NEXT, "pthread_join"));
+    if (pthread_equal(thread, g_late_thread.load()) != 0) {
+        g_late_thread = pthread_t{};
+        g_late_joined = true;
+    }
+    return real(thread, result);
 }
 
 namespace {
@@ -557,12 +578,14 @@ TEST(NtcpClientCommand, StrayDatagramsDoNotEndAUdpClient)
 }
 
 // The answer time-out, not the 2000 ms receive time-out, bounds the wait; the late
-// answer stays queued and the next command takes it and refuses it.
+// answer stays queued and the next command takes it and refuses it. The camera holds
+// its answer until the command has given up, however late that is on a loaded machine.
 TEST(NtcpClientCommand, LateAnswerIsRefusedByTheNextCommand)
 {
-    Peer peer([](Peer &p, const Message &m) {
+    std::atomic<bool> gave_up{false};
+    Peer peer([&](Peer &p, const Message &m) {
         if (m.header.command == kGetInfo)
-            std::this_thread::sleep_for(milliseconds(600));
+            eventually([&] { return gave_up.load(); }, 10000);
         p.send(m.header.command);
     });
     Client client = open_client(400);
@@ -571,6 +594,7 @@ TEST(NtcpClientCommand, LateAnswerIsRefusedByTheNextCommand)
     EXPECT_EQ(NTCP_client_send_command(client.get(), kGetInfo, nullptr, 0, nullptr, nullptr, &device_error),
               NTCP_ERR_TIMEOUT);
     const long waited = ms_since(start);
+    gave_up = true;
     EXPECT_GE(waited, 400);
     EXPECT_LT(waited, 2000);
 
