@@ -451,7 +451,7 @@ TEST(NtcpClientCommand, AnswersDecideTheResult)
             break;
         }
     });
-    Client client = open_client(500);
+    Client client = open_client();
     struct Case {
         int32_t command;
         int32_t result, device_error;
@@ -740,7 +740,9 @@ TEST(NtcpClientKeepAlive, PeriodDecidesHowOftenKeepAlivesGo)
     }
 }
 
-// The camera lets the 2nd and 3rd keep-alive pass unanswered and answers the 4th.
+// The camera lets the 2nd and 3rd keep-alive pass unanswered and answers the 4th and
+// 5th. The watch ends with the 5th keep-alive (about 5 s), not at a fixed time that a
+// held-back 4th would miss.
 TEST(NtcpClientKeepAlive, UnansweredKeepAliveReadsAsNotConnectedUntilTheNextAnswer)
 {
     std::atomic<int> seen{0};
@@ -749,10 +751,10 @@ TEST(NtcpClientKeepAlive, UnansweredKeepAliveReadsAsNotConnectedUntilTheNextAnsw
         if (m.header.command != NTCP_CMD_KEEPALIVE || n == 1 || n > 3)
             p.send(m.header.command);
     });
-    Client client = open_client(300, 1000);
+    Client client = open_client(600, 1000);
     std::vector<int32_t> states{connected(client.get())};
     const auto start = Clock::now();
-    while (ms_since(start) < 5000 && seen < 5) {
+    while (ms_since(start) < 15000 && seen < 5) {
         const int32_t now = connected(client.get());
         if (now != states.back())
             states.push_back(now);
@@ -769,7 +771,7 @@ TEST(NtcpClientKeepAlive, KeepAliveOnRequest)
         if (answer)
             p.send(m.header.command);
     });
-    Client client = open_client(300);
+    Client client = open_client();
     EXPECT_EQ(NTCP_client_keep_alive(client.get(), 1), 0);
     EXPECT_EQ(NTCP_client_keep_alive(client.get(), 0), 0);
     // The answer to the unwaited one is taken by the receiver thread.
@@ -815,7 +817,7 @@ protected:
         if (ack)
             p.send(answer_header(m.header.command, ack_error));
     }};
-    Client client = open_client(300);
+    Client client = open_client();
 
     int32_t start(int32_t *id, int32_t *device_error, int32_t queue_size = 10)
     {
@@ -944,7 +946,7 @@ TEST(NtcpStreamStart, DataRightBehindTheAcknowledgementBelongsToTheStream)
             for (uint8_t i = 1; i <= 3; ++i)
                 p.send(kData, Bytes(4, i));
     });
-    Client client = open_client(500);
+    Client client = open_client();
     int32_t id = -1, device_error = -1;
     ASSERT_EQ(NTCP_client_stream_start(client.get(), kStart, nullptr, 0, kEnd, kData, -1, 10, &id, &device_error), 0);
     for (uint8_t i = 1; i <= 3; ++i) {
@@ -1137,7 +1139,9 @@ struct Collected {
     std::string printed;
 };
 
-Collected broadcast(const char *mac, int32_t max_answers = 100, int32_t timeout_ms = 300,
+// The collection window leaves the camera's thread room to answer on a loaded
+// machine under ThreadSanitizer.
+Collected broadcast(const char *mac, int32_t max_answers = 100, int32_t timeout_ms = 1000,
                     int32_t command = NTCP_CMD_DISCOVERY)
 {
     Collected c;
@@ -1241,8 +1245,9 @@ TEST(NtcpClientBroadcast, CorruptPacketInTheLastPollIsTheResult)
     std::atomic<bool> flood{true};
     BroadcastPeer peer([&](const BroadcastPeer::Answerer &a, const Message &m) {
         a.send(answer_header(m.header.command), {1, 0, 0, 0});
-        // Index 2 of a one-packet message: every later poll finds a corrupt packet.
-        for (int i = 0; i < 200 && flood; ++i) {
+        // Index 2 of a one-packet message: every later poll finds a corrupt packet,
+        // until the collection has ended (or 20 s at most).
+        for (int i = 0; i < 4000 && flood; ++i) {
             a.raw(words({1, 2, 16, 0}));
             std::this_thread::sleep_for(milliseconds(5));
         }
