@@ -45,13 +45,18 @@ const std::vector<uint8_t> kExamplePayload = {
 
 // Fields given as code, length word and value words (values padded by the caller),
 // as a received answer.
-wire::Aligned from_words(std::initializer_list<uint32_t> words)
+std::vector<uint8_t> le_bytes(const std::vector<uint32_t> &words)
 {
     std::vector<uint8_t> bytes;
     for (uint32_t w : words)
         for (int i = 0; i < 4; ++i)
             bytes.push_back(static_cast<uint8_t>(w >> (8 * i)));
-    return wire::Aligned(bytes);
+    return bytes;
+}
+
+wire::Aligned from_words(std::initializer_list<uint32_t> words)
+{
+    return wire::Aligned(le_bytes(words));
 }
 
 struct Payload {
@@ -215,6 +220,67 @@ TEST(ExtractFactoryParam, Refusals)
     EXPECT_EQ(ExtractFactoryParam(&got, nullptr, a.size()), NTCP_ERR_NULL_PARAMETER);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "[ERROR] - ExtractFactoryParam: NULL parameter\n[ERROR] - ExtractFactoryParam: NULL parameter\n");
+}
+
+// Records that set the fields the documented example leaves out, with their bytes
+// written by hand: codes 3001 to 3008 and 3020 in their order, a second head group
+// under 3041, every head number 3022 to 3029, a negative number other than -1, and
+// 0, which is a value and travels.
+TEST(FactoryParam, EveryFieldHasItsCodeAndPlace)
+{
+    FactoryParam_T whole = unset_record();
+    std::strcpy(whole.text_3002, "FAC1");
+    whole.value_3001 = 1;
+    whole.value_3003 = 3;
+    whole.value_3004 = 4;
+    whole.value_3005 = 5;
+    whole.value_3006 = 6;
+    whole.value_3007 = -2;
+    whole.value_3008 = 8;
+    whole.head_count = 2;
+    std::strcpy(whole.heads[0].text_3021, "H0");
+    int32_t *numbers = &whole.heads[0].value_3022;
+    for (int k = 0; k < 8; ++k)
+        numbers[k] = 22 + k;
+    whole.heads[1].value_3025 = 0;
+    whole.heads[1].value_3029 = 0x12345678;
+
+    FactoryParam_T sparse = unset_record(); // numbers alone, none of them in the example
+    sparse.value_3004 = 0;
+    sparse.value_3008 = 0x7FFFFFFF;
+    sparse.head_count = 1;
+    sparse.heads[0].value_3026 = static_cast<int32_t>(0x80000000u);
+
+    const struct {
+        const char *what;
+        FactoryParam_T record;
+        std::vector<uint32_t> words;
+    } cases[] = {
+        {"every field, two heads", whole,
+         {3002, 5, 0x31434146, 0, // "FAC1", terminator, three padding bytes
+          3001, 4, 1, 3003, 4, 3, 3004, 4, 4, 3005, 4, 5, 3006, 4, 6, 3007, 4, 0xFFFFFFFE, 3008, 4, 8, //
+          3020, 4, 2,                                                                                  //
+          3040, 108,                                                                                   //
+          3021, 3, 0x00003048, // "H0", terminator, one padding byte
+          3022, 4, 22, 3023, 4, 23, 3024, 4, 24, 3025, 4, 25, 3026, 4, 26, 3027, 4, 27, 3028, 4, 28, 3029, 4, 29,
+          3041, 24, //
+          3025, 4, 0, 3029, 4, 0x12345678}},
+        {"numbers only", sparse,
+         {3004, 4, 0, 3008, 4, 0x7FFFFFFF, 3020, 4, 1, 3040, 12, 3026, 4, 0x80000000}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> bytes = le_bytes(c.words);
+        Payload out;
+        ASSERT_EQ(PutFactoryParam(&c.record, &out.data, &out.used, &out.allocated), NTCP_OK);
+        EXPECT_EQ(out.bytes(), bytes);
+
+        const wire::Aligned answer(bytes);
+        FactoryParam_T got;
+        std::memset(&got, 0x33, sizeof got);
+        ASSERT_EQ(ExtractFactoryParam(&got, answer.data(), answer.size()), NTCP_OK);
+        expect_same(got, c.record);
+    }
 }
 
 // A full record: every number set, texts of 15 characters, eight heads.

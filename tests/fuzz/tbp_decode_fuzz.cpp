@@ -1,10 +1,13 @@
 // Arbitrary bytes as a run of received TBP packets: each 1472-byte slice of the input
-// is one datagram buffer, decoded in turn while the packets say more are to come.
+// (the last one shorter) is one datagram, decoded in turn while the packets say more
+// are to come. Each datagram lies in a heap block of exactly its size, so a decoder
+// that reads past what arrived is caught.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "fuzz_input.h"
+#include "runtime/byte_order.h"
 #include "transport/protocols.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -20,16 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int32_t index = 0;
     size_t offset = 0;
     do {
-        // The receive buffer always holds a whole datagram's room; bytes the
-        // datagram did not bring are zero.
-        auto *packet = static_cast<uint8_t *>(calloc(TBP_MAX_PACKET_SIZE, 1));
-        if (packet == nullptr)
-            abort();
         const size_t n = std::min<size_t>(TBP_MAX_PACKET_SIZE, size - offset);
-        memcpy(packet, input.bytes() + offset, n);
+        // The receive path hands over a datagram only when it holds a whole TBP header
+        // and no more bytes are claimed than arrived: past that, it refuses.
+        if (n < TBP_HEADER_SIZE || le32_load(input.bytes() + offset + 8) > n)
+            break;
+        const FuzzInput packet(input.bytes() + offset, n);
         offset += n;
-        const int32_t rc = DecodeTBPPackets(packet, index, &count, &header, &payload, &capacity, &filled);
-        free(packet);
+        const int32_t rc = DecodeTBPPackets(packet.bytes(), index, &count, &header, &payload, &capacity, &filled);
         if (rc != NTCP_OK)
             break;
         if (filled < 0 || filled > capacity || (filled > 0 && payload == nullptr))

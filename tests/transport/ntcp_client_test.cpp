@@ -32,13 +32,16 @@ using namespace loopback;
 // ---- thread creation faults ----
 // Every thread of this program is created through this pthread_create, which
 // passes on to the real one unless a test asked for the next creation to fail or
-// to start late.
+// to start late. A late thread starts only once its creator has given up on it and
+// waits to join it, so "too late" holds however slowly a loaded machine runs.
 
 namespace {
 
 enum ThreadFault { kNoFault, kFailCreate, kStartLate };
 std::atomic<int> g_thread_fault{kNoFault};
-constexpr int kLateStartMs = 700;
+std::atomic<pthread_t> g_late_thread{};
+std::atomic<bool> g_late_joined{false};
+constexpr auto kLateStartCap = std::chrono::seconds(10);
 
 struct LateStart {
     void *(*routine)(void *);
@@ -49,7 +52,9 @@ void *start_late(void *p)
 {
     const LateStart late = *static_cast<LateStart *>(p);
     delete static_cast<LateStart *>(p);
-    std::this_thread::sleep_for(std::chrono::milliseconds(kLateStartMs));
+    const auto until = std::chrono::steady_clock::now() + kLateStartCap;
+    while (!g_late_joined.load() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return late.routine(late.arg);
 }
 
@@ -62,11 +67,27 @@ extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attr, voi
     switch (g_thread_fault.exchange(kNoFault)) {
     case kFailCreate:
         return EAGAIN;
-    case kStartLate:
-        return real(thread, attr, start_late, new LateStart{routine, arg});
+    case kStartLate: {
+        g_late_joined = false;
+        const int rc = real(thread, attr, start_late, new LateStart{routine, arg});
+        if (rc == 0)
+            g_late_thread = *thread;
+        return rc;
+    }
     default:
         return real(thread, attr, routine, arg);
     }
+}
+
+extern "C" int pthread_join(pthread_t thread, void **result)
+{
+    using Join = int (*)(pthread_t, void **);
+    static const Join real = reinterpret_cast<Join>(dlsym(RTLD_NEXT, "pthread_join"));
+    if (pthread_equal(thread, g_late_thread.load()) != 0) {
+        g_late_thread = pthread_t{};
+        g_late_joined = true;
+    }
+    return real(thread, result);
 }
 
 namespace {
@@ -430,7 +451,7 @@ TEST(NtcpClientCommand, AnswersDecideTheResult)
             break;
         }
     });
-    Client client = open_client(500);
+    Client client = open_client();
     struct Case {
         int32_t command;
         int32_t result, device_error;
@@ -557,12 +578,14 @@ TEST(NtcpClientCommand, StrayDatagramsDoNotEndAUdpClient)
 }
 
 // The answer time-out, not the 2000 ms receive time-out, bounds the wait; the late
-// answer stays queued and the next command takes it and refuses it.
+// answer stays queued and the next command takes it and refuses it. The camera holds
+// its answer until the command has given up, however late that is on a loaded machine.
 TEST(NtcpClientCommand, LateAnswerIsRefusedByTheNextCommand)
 {
-    Peer peer([](Peer &p, const Message &m) {
+    std::atomic<bool> gave_up{false};
+    Peer peer([&](Peer &p, const Message &m) {
         if (m.header.command == kGetInfo)
-            std::this_thread::sleep_for(milliseconds(600));
+            eventually([&] { return gave_up.load(); }, 10000);
         p.send(m.header.command);
     });
     Client client = open_client(400);
@@ -571,6 +594,7 @@ TEST(NtcpClientCommand, LateAnswerIsRefusedByTheNextCommand)
     EXPECT_EQ(NTCP_client_send_command(client.get(), kGetInfo, nullptr, 0, nullptr, nullptr, &device_error),
               NTCP_ERR_TIMEOUT);
     const long waited = ms_since(start);
+    gave_up = true;
     EXPECT_GE(waited, 400);
     EXPECT_LT(waited, 2000);
 
@@ -716,7 +740,9 @@ TEST(NtcpClientKeepAlive, PeriodDecidesHowOftenKeepAlivesGo)
     }
 }
 
-// The camera lets the 2nd and 3rd keep-alive pass unanswered and answers the 4th.
+// The camera lets the 2nd and 3rd keep-alive pass unanswered and answers the 4th and
+// 5th. The watch ends with the 5th keep-alive (about 5 s), not at a fixed time that a
+// held-back 4th would miss.
 TEST(NtcpClientKeepAlive, UnansweredKeepAliveReadsAsNotConnectedUntilTheNextAnswer)
 {
     std::atomic<int> seen{0};
@@ -725,10 +751,10 @@ TEST(NtcpClientKeepAlive, UnansweredKeepAliveReadsAsNotConnectedUntilTheNextAnsw
         if (m.header.command != NTCP_CMD_KEEPALIVE || n == 1 || n > 3)
             p.send(m.header.command);
     });
-    Client client = open_client(300, 1000);
+    Client client = open_client(600, 1000);
     std::vector<int32_t> states{connected(client.get())};
     const auto start = Clock::now();
-    while (ms_since(start) < 5000 && seen < 5) {
+    while (ms_since(start) < 15000 && seen < 5) {
         const int32_t now = connected(client.get());
         if (now != states.back())
             states.push_back(now);
@@ -745,7 +771,7 @@ TEST(NtcpClientKeepAlive, KeepAliveOnRequest)
         if (answer)
             p.send(m.header.command);
     });
-    Client client = open_client(300);
+    Client client = open_client();
     EXPECT_EQ(NTCP_client_keep_alive(client.get(), 1), 0);
     EXPECT_EQ(NTCP_client_keep_alive(client.get(), 0), 0);
     // The answer to the unwaited one is taken by the receiver thread.
@@ -791,7 +817,7 @@ protected:
         if (ack)
             p.send(answer_header(m.header.command, ack_error));
     }};
-    Client client = open_client(300);
+    Client client = open_client();
 
     int32_t start(int32_t *id, int32_t *device_error, int32_t queue_size = 10)
     {
@@ -920,7 +946,7 @@ TEST(NtcpStreamStart, DataRightBehindTheAcknowledgementBelongsToTheStream)
             for (uint8_t i = 1; i <= 3; ++i)
                 p.send(kData, Bytes(4, i));
     });
-    Client client = open_client(500);
+    Client client = open_client();
     int32_t id = -1, device_error = -1;
     ASSERT_EQ(NTCP_client_stream_start(client.get(), kStart, nullptr, 0, kEnd, kData, -1, 10, &id, &device_error), 0);
     for (uint8_t i = 1; i <= 3; ++i) {
@@ -1113,7 +1139,9 @@ struct Collected {
     std::string printed;
 };
 
-Collected broadcast(const char *mac, int32_t max_answers = 100, int32_t timeout_ms = 300,
+// The collection window leaves the camera's thread room to answer on a loaded
+// machine under ThreadSanitizer.
+Collected broadcast(const char *mac, int32_t max_answers = 100, int32_t timeout_ms = 1000,
                     int32_t command = NTCP_CMD_DISCOVERY)
 {
     Collected c;
@@ -1217,8 +1245,9 @@ TEST(NtcpClientBroadcast, CorruptPacketInTheLastPollIsTheResult)
     std::atomic<bool> flood{true};
     BroadcastPeer peer([&](const BroadcastPeer::Answerer &a, const Message &m) {
         a.send(answer_header(m.header.command), {1, 0, 0, 0});
-        // Index 2 of a one-packet message: every later poll finds a corrupt packet.
-        for (int i = 0; i < 200 && flood; ++i) {
+        // Index 2 of a one-packet message: every later poll finds a corrupt packet,
+        // until the collection has ended (or 20 s at most).
+        for (int i = 0; i < 4000 && flood; ++i) {
             a.raw(words({1, 2, 16, 0}));
             std::this_thread::sleep_for(milliseconds(5));
         }

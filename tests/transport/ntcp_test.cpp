@@ -282,6 +282,84 @@ TEST(NtcpGetCommandHeader, NullArguments)
               "[ERROR] - NTCP_GetCommandHeader: NULL parameter\n");
 }
 
+// Headers whose response, error and sender fields are set, written out by hand: the
+// variable part carries version, response, error, sender, receiver and MAC in that
+// order, and reading the bytes gives each value back under its own flag.
+TEST(NtcpCommandHeader, ResponseErrorAndSenderInTheirOrder)
+{
+    NTCPHeader_T refused_answer{}; // a camera refusing a device-information request
+    refused_answer.flags = NTCP_FLAG_NTCP_ID | NTCP_FLAG_COMMAND | NTCP_FLAG_RESPONSE | NTCP_FLAG_ERROR |
+                           NTCP_FLAG_SENDER | NTCP_FLAG_PAYLOAD_SIZE; // 0xCF
+    refused_answer.ntcp_id = NTCP_IDENT_DEVICE;
+    refused_answer.command = NTCP_CMD_GET_DEVICE_INFO;
+    refused_answer.error = 5;
+    refused_answer.sender = 0x0102;
+    refused_answer.payload_size = 0x88;
+
+    NTCPHeader_T sender_only_answer{}; // response and sender, no error between them
+    sender_only_answer.flags = NTCP_FLAG_NTCP_ID | NTCP_FLAG_COMMAND | NTCP_FLAG_RESPONSE | NTCP_FLAG_SENDER;
+    sender_only_answer.ntcp_id = NTCP_IDENT_DEVICE;
+    sender_only_answer.command = NTCP_CMD_REBOOT;
+    sender_only_answer.sender = 9;
+
+    NTCPHeader_T error_no_response{}; // error and sender on a message that answers nothing
+    error_no_response.flags = NTCP_FLAG_NTCP_ID | NTCP_FLAG_COMMAND | NTCP_FLAG_ERROR | NTCP_FLAG_SENDER;
+    error_no_response.ntcp_id = NTCP_IDENT_DEVICE;
+    error_no_response.command = NTCP_CMD_SET_NETWORK_INTERFACE;
+    error_no_response.error = -3;
+    error_no_response.sender = 0x7FFFFFFF;
+
+    NTCPHeader_T every_field{};
+    every_field.flags = 0xFF;
+    every_field.ntcp_id = NTCP_IDENT_KEEPALIVE;
+    every_field.command = NTCP_CMD_KEEPALIVE;
+    every_field.error = 250;
+    every_field.sender = 17;
+    every_field.receiver = 0x0203;
+    every_field.payload_size = 4096;
+    const uint8_t mac[] = {1, 2, 3, 4, 5, 6};
+    memcpy(every_field.mac_address, mac, sizeof mac);
+
+    struct Case {
+        const char *what;
+        NTCPHeader_T header;
+        Bytes bytes;
+    } cases[] = {
+        {"refused answer", refused_answer,
+         from_words({M1, M2, 0, 76, 0x88, 4096, 0xAA03, //
+                     0x0A00, 4, 200, 0x0A01, 4, 1, 0x0A02, 4, 5, 0x0A03, 4, 0x0102})},
+        {"answer with a sender", sender_only_answer,
+         from_words({M1, M2, 0, 64, 0, 4096, 0xAA02, //
+                     0x0A00, 4, 200, 0x0A01, 4, 1, 0x0A03, 4, 9})},
+        {"error and sender without response", error_no_response,
+         from_words({M1, M2, 0, 64, 0, 4096, 0xAA01, //
+                     0x0A00, 4, 200, 0x0A02, 4, 0xFFFFFFFD, 0x0A03, 4, 0x7FFFFFFF})},
+        {"every field", every_field,
+         from_words({M1, M2, 0, 104, 4096, 4095, 0xEE1C, //
+                     0x0A00, 4, 200, 0x0A01, 4, 1, 0x0A02, 4, 250, 0x0A03, 4, 17, 0x0A04, 4, 0x0203, //
+                     0x0A05, 6, 0x04030201, 0x0605})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t result = -1;
+        EXPECT_EQ(write_header(c.header, NTCP_SEND_HEADER_BUFFER_SIZE, &result),
+                  std::vector<uint8_t>(c.bytes.data, c.bytes.data + c.bytes.size));
+        EXPECT_EQ(result, NTCP_OK);
+
+        NTCPHeader_T got{};
+        ASSERT_EQ(NTCP_GetCommandHeader(c.bytes.data, c.bytes.size, &got), NTCP_OK);
+        // A received NTCP header always reads with NTCP id, command and payload size.
+        EXPECT_EQ(got.flags, c.header.flags | 0x83u);
+        EXPECT_EQ(got.ntcp_id, c.header.ntcp_id);
+        EXPECT_EQ(got.command, c.header.command);
+        EXPECT_EQ(got.error, c.header.error);
+        EXPECT_EQ(got.sender, c.header.sender);
+        EXPECT_EQ(got.receiver, c.header.receiver);
+        EXPECT_EQ(got.payload_size, c.header.payload_size);
+        EXPECT_EQ(std::memcmp(got.mac_address, c.header.mac_address, sizeof got.mac_address), 0);
+    }
+}
+
 TEST(NtcpCommandHeader, EveryFieldSurvivesWriteAndRead)
 {
     NTCPHeader_T sent{};
