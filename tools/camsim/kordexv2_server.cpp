@@ -16,6 +16,7 @@
 #include "kordex_server.h"
 #include "kordexv2_camera.h"
 #include "recorder.h"
+#include "runtime/byte_order.h"
 #include "sim_options.h"
 #include "text_util.h"
 #include "transport/cross_socket.h"
@@ -36,12 +37,6 @@ constexpr int32_t kReceiveTimeoutMs = 5000;
 constexpr int32_t kTbpHeaderSize = TBP_HEADER_SIZE;
 constexpr int32_t kTbpDataSize = TBP_MAX_PACKET_DATA;
 
-void putWord(uint8_t *at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 // The command header of `header` as the library writes it, then spoilt as asked:
 // a wrong first magic for Malformed::Header.
 std::vector<uint8_t> encodeHeader(NTCPHeader_T header, int32_t payload_size, Malformed how)
@@ -61,7 +56,7 @@ std::vector<uint8_t> encodeHeader(NTCPHeader_T header, int32_t payload_size, Mal
         return {};
     bytes.resize(static_cast<size_t>(length));
     if (how == Malformed::Header)
-        putWord(bytes.data(), 0x0BADC0DEu);
+        le32_store(bytes.data(), 0x0BADC0DEu);
     return bytes;
 }
 
@@ -135,10 +130,10 @@ public:
             message.insert(message.end(), payload, payload + size);
         const int32_t length = static_cast<int32_t>(std::min<size_t>(message.size(), kTbpDataSize));
         std::vector<uint8_t> datagram(static_cast<size_t>(kTbpHeaderSize + ((length + 3) & ~3)));
-        putWord(&datagram[0], 1);
-        putWord(&datagram[4], how == Malformed::Tbp ? 2 : 0);
-        putWord(&datagram[8], static_cast<uint32_t>(kTbpHeaderSize + length));
-        putWord(&datagram[12], static_cast<uint32_t>(message.size()));
+        le32_store(&datagram[0], 1);
+        le32_store(&datagram[4], how == Malformed::Tbp ? 2 : 0);
+        le32_store(&datagram[8], static_cast<uint32_t>(kTbpHeaderSize + length));
+        le32_store(&datagram[12], static_cast<uint32_t>(message.size()));
         std::memcpy(&datagram[kTbpHeaderSize], message.data(), static_cast<size_t>(length));
         return crossSocket_WriteToSocket(context_.socket, datagram.data(), static_cast<int32_t>(datagram.size())) ==
                NTCP_OK;
@@ -295,7 +290,9 @@ bool KordexV2Family::readMessage(const uint8_t *first, int32_t first_length, con
     std::memcpy(packet, first, static_cast<size_t>(first_length));
     int32_t length = first_length;
     for (int32_t index = 0; ok; ++index) {
-        if (length < kTbpHeaderSize)
+        // A packet that claims more bytes than its datagram brought would be read from what
+        // the buffer held before.
+        if (length < kTbpHeaderSize || le32_load(packet + 8) > static_cast<uint32_t>(length))
             ok = false;
         else
             ok = DecodeTBPPackets(packet, index, &count, &job.header, &payload, &capacity, &filled) == NTCP_OK;
