@@ -300,7 +300,7 @@ int32_t recv_tcp(ProtocolContext_T *context, NTCPHeader_T *header, uint8_t **pay
 }
 
 int32_t recv_udp(ProtocolContext_T *context, NTCPHeader_T *header, uint8_t **payload, int32_t *payload_size,
-                 int32_t wait)
+                 int32_t wait, struct sockaddr_in *sender)
 {
     alignas(4) uint8_t packet[CROSS_SOCKET_READ_SIZE]; // header words are read in place
     const uint32_t timeout = timeout_ms(context->receive_timeout);
@@ -313,7 +313,8 @@ int32_t recv_udp(ProtocolContext_T *context, NTCPHeader_T *header, uint8_t **pay
     do {
         int32_t length = 0;
         const uint32_t wait_ms = i == 0 && wait == 0 ? PROTOCOL_POLL_TIMEOUT_MS : timeout;
-        int32_t rc = crossSocket_ReadFromSocket(context->socket, wait_ms, packet, &length, nullptr);
+        // The message is said to come from whoever sent its first packet.
+        int32_t rc = crossSocket_ReadFromSocket(context->socket, wait_ms, packet, &length, i == 0 ? sender : nullptr);
         if (rc != NTCP_OK) {
             free(buffer);
             ntcp_printf(NTCP_SEVERITY_ERROR, "Protocol_recv_ext: crossSocket_ReadFromSocketLenght failed %lums",
@@ -537,6 +538,12 @@ extern "C" int32_t Protocol_send_parts(ProtocolContext_T *context, NTCPHeader_T 
 extern "C" int32_t Protocol_recv_ext(ProtocolContext_T *context, NTCPHeader_T *header, uint8_t **payload,
                                      int32_t *payload_size, int32_t wait)
 {
+    return Protocol_recv_from(context, header, payload, payload_size, wait, nullptr);
+}
+
+extern "C" int32_t Protocol_recv_from(ProtocolContext_T *context, NTCPHeader_T *header, uint8_t **payload,
+                                      int32_t *payload_size, int32_t wait, struct sockaddr_in *sender)
+{
     if (context == nullptr || header == nullptr) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "Protocol_recv_ext: NULL parameters");
         return NTCP_ERR_NULL_PARAMETER;
@@ -553,7 +560,7 @@ extern "C" int32_t Protocol_recv_ext(ProtocolContext_T *context, NTCPHeader_T *h
     }
     if (protocol == CROSS_SOCKET_TCP)
         return recv_tcp(context, header, payload, payload_size, wait);
-    return recv_udp(context, header, payload, payload_size, wait);
+    return recv_udp(context, header, payload, payload_size, wait, sender);
 }
 
 extern "C" int32_t Protocol_recv_header(ProtocolContext_T *context, NTCPHeader_T *header, int32_t *announced,
@@ -636,6 +643,15 @@ extern "C" int32_t DecodeTBPPackets(const uint8_t *packet, int32_t expected_inde
         data += head_length;
         data_length -= head_length;
 
+        // The message's packets cannot bring more payload than their room after the
+        // header: a size word that claims more would cost memory for bytes that never
+        // come, so the message is refused before anything is allocated.
+        const int64_t room = int64_t{count} * TBP_MAX_PACKET_DATA - head_length;
+        if (size > room) {
+            ntcp_printf(NTCP_SEVERITY_ERROR, "DecodeTBPPackets: payload of %d bytes cannot come in %d packets", size,
+                        count);
+            return NTCP_ERR_TBP;
+        }
         // A size of 0 or less announces no payload; one whose rounded length leaves
         // the 32-bit count cannot be allocated.
         if (size > 0) {

@@ -67,6 +67,11 @@ int32_t Protocol_send_parts(ProtocolContext_T *context, NTCPHeader_T *header, co
 int32_t Protocol_recv_ext(ProtocolContext_T *context, NTCPHeader_T *header, uint8_t **payload,
                           int32_t *payload_size, int32_t wait);
 
+/* Protocol_recv_ext that also writes, over UDP, the address and port the message's
+ * first packet came from into `sender` (optional; untouched over TCP). */
+int32_t Protocol_recv_from(ProtocolContext_T *context, NTCPHeader_T *header, uint8_t **payload,
+                           int32_t *payload_size, int32_t wait, struct sockaddr_in *sender);
+
 /* Receives one message's header from a TCP stream, as Protocol_recv_ext does, and
  * leaves its payload in the stream: `*announced` bytes (0: none) that the caller
  * reads itself, rounded up to 4, e.g. in pieces into a buffer it reuses. 0; 15; or
@@ -82,7 +87,8 @@ int32_t Protocol_recv_payload(ProtocolContext_T *context, int32_t announced, uin
  * the packet's length word counts) into the message being assembled: packet 0
  * fills `header` and allocates `*payload`; every packet appends its data, counted in
  * `*filled`, up to `*capacity`. On failure the caller releases `*payload`. 0; 2; 3;
- * 4 no valid header; 10 data past the payload; 17 corrupt or out of sequence. */
+ * 4 no valid header; 10 data past the payload; 17 corrupt or out of sequence, or a
+ * payload larger than the packet count can carry (nothing is allocated for it). */
 int32_t DecodeTBPPackets(const uint8_t *packet, int32_t expected_index, int32_t *packet_count,
                          NTCPHeader_T *header, uint8_t **payload, int32_t *capacity, int32_t *filled);
 

@@ -35,6 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         if (filled < 0 || filled > capacity || (filled > 0 && payload == nullptr))
             abort();
+        // No payload is ever given more room than the message's packets can carry.
+        if (static_cast<int64_t>(capacity) > int64_t{count} * TBP_MAX_PACKET_DATA)
+            abort();
         ++index;
     } while (index < count && offset < size);
     free(payload);

@@ -217,6 +217,15 @@ TEST_F(UdpLink, BrokenMessagesAreRefused)
          10,
          error_line("DecodeTBPPackets: no more memory for payload") + decode_failed},
         {"second packet never comes", {first}, 15, error_line("Protocol_recv_ext: timeout elapsed")},
+        // What a message's packets can carry bounds its payload, before anything is allocated.
+        {"a 272-byte datagram claiming a payload of 0x7FFFFFF8 bytes",
+         {words({1, 0, 272, 272}) + header52(0x7FFFFFF8) + Bytes(204, 1)},
+         17,
+         error_line("DecodeTBPPackets: payload of 2147483640 bytes cannot come in 1 packets") + decode_failed},
+        {"one byte more than two packets carry",
+         {words({2, 0, 1472, 2913}) + header52(2861) + slice(p, 0, 1404)},
+         17,
+         error_line("DecodeTBPPackets: payload of 2861 bytes cannot come in 2 packets") + decode_failed},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,6 +264,15 @@ TEST(DecodeTBPPackets, FirstPacketFillsHeaderAndStartsThePayload)
     EXPECT_EQ(printed([&] { rc = DecodeTBPPackets(packet.data(), 0, nullptr, &h, &payload, &capacity, &filled); }),
               error_line("DecodeTBPPackets: NULL parameter"));
     EXPECT_EQ(rc, 2);
+
+    // A size word beyond the packets' room allocates nothing.
+    packet = words({1, 0, 272, 272}) + header52(0x7FFFFFF8) + Bytes(1472 - 68, 0);
+    payload = nullptr;
+    capacity = filled = 0;
+    printed([&] { rc = DecodeTBPPackets(packet.data(), 0, &count, &h, &payload, &capacity, &filled); });
+    EXPECT_EQ(rc, 17);
+    EXPECT_EQ(payload, nullptr);
+    EXPECT_EQ(capacity, 0);
 }
 
 // ---- TCP: datalinks ----
