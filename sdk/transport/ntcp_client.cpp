@@ -3,7 +3,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <netinet/in.h>
+#include <stdio.h>
+
 #include <new>
+#include <vector>
 
 #include "transport/mirovant.h"
 
@@ -828,6 +832,37 @@ int hex_digit(char c)
     return -1;
 }
 
+// "a.b.c.d:port" from the address as it came off the wire (network byte order).
+NTCPSender_T sender_of(const sockaddr_in &from)
+{
+    const auto *a = reinterpret_cast<const uint8_t *>(&from.sin_addr);
+    const auto *p = reinterpret_cast<const uint8_t *>(&from.sin_port);
+    NTCPSender_T sender{};
+    snprintf(sender.text, sizeof sender.text, "%u.%u.%u.%u:%u", a[0], a[1], a[2], a[3], (p[0] << 8u) | p[1]);
+    return sender;
+}
+
+// Whether the same sender's answer with these bytes is already among the stored ones.
+bool stored_before(uint8_t *const *answers, const int32_t *sizes, const std::vector<NTCPSender_T> &from,
+                   const NTCPSender_T &sender, const uint8_t *data, int32_t size)
+{
+    for (size_t i = 0; i < from.size(); ++i)
+        if (sizes[i] == size && strcmp(from[i].text, sender.text) == 0 &&
+            memcmp(answers[i], data, static_cast<size_t>(size)) == 0)
+            return true;
+    return false;
+}
+
+bool remember(std::vector<NTCPSender_T> &from, const NTCPSender_T &sender)
+{
+    try {
+        from.push_back(sender);
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+
 struct Broadcast {
     CrossSocket_T *socket = nullptr;
     ProtocolContext_T *context = nullptr;
@@ -871,6 +906,18 @@ extern "C" int32_t NTCP_client_send_command_broadcast(const char *local_address,
                                                       int32_t command, const void *payload, int32_t payload_size,
                                                       uint8_t **answers, int32_t *sizes, int32_t *count,
                                                       int32_t max_answers, int32_t *device_error)
+{
+    return NTCP_client_send_command_broadcast_from(local_address, port, target_mac, timeout_ms, ntcp_id, command,
+                                                   payload, payload_size, answers, sizes, nullptr, count, max_answers,
+                                                   device_error);
+}
+
+extern "C" int32_t NTCP_client_send_command_broadcast_from(const char *local_address, uint16_t port,
+                                                           const char *target_mac, int32_t timeout_ms,
+                                                           int32_t ntcp_id, int32_t command, const void *payload,
+                                                           int32_t payload_size, uint8_t **answers, int32_t *sizes,
+                                                           NTCPSender_T *senders, int32_t *count, int32_t max_answers,
+                                                           int32_t *device_error)
 {
     static const char name[] = "NTCP_client_send_command_broadcast";
     if (local_address == nullptr) {
@@ -931,58 +978,70 @@ extern "C" int32_t NTCP_client_send_command_broadcast(const char *local_address,
     }
     const int32_t sent = rc;
 
+    // Where each stored answer came from, also when the caller does not ask.
+    std::vector<NTCPSender_T> stored_from;
     CrossTimer_T start = 0;
     crossTimer_reset(&start);
     int32_t last = NTCP_ERR_TIMEOUT;
     while (crossTimer_get_ms(start) <= timeout_ms) {
         crossSleep(NTCP_CLIENT_BROADCAST_POLL_MS);
-        NTCPHeader_T answer{};
-        uint8_t *data = nullptr;
-        int32_t size = 0;
-        {
-            std::lock_guard<std::mutex> guard(b.context->lock);
-            last = Protocol_recv_ext(b.context, &answer, &data, &size, 0);
-        }
-        if (last == NTCP_ERR_TIMEOUT)
-            continue;
-        if (last != NTCP_OK) {
-            ntcp_printf(NTCP_SEVERITY_ERROR, "%s: Protocol_recv_ext failed", name);
-            continue;
-        }
-        if (by_mac && ((answer.flags & NTCP_FLAG_MAC_ADDRESS) == 0 ||
-                       memcmp(answer.mac_address, request.mac_address, NTCP_MAC_ADDRESS_SIZE) != 0)) {
-            free(data);
-            last = NTCP_ERR_TIMEOUT;
-            continue;
-        }
-        if (answer.command != command) {
-            ntcp_printf(NTCP_SEVERITY_ERROR, "%s: Wrong command received (received 0x%X instead of 0x%X)", name,
-                        static_cast<unsigned>(answer.command), static_cast<unsigned>(command));
-            free(data);
-            continue;
-        }
-        bool dropped = false;
-        if (max_answers > 0 && data != nullptr) {
-            if (*count < max_answers) {
-                answers[*count] = data;
-                sizes[*count] = size;
-                ++*count;
-                data = nullptr;
-            } else {
-                ntcp_printf(NTCP_SEVERITY_WARNING, "%s: no room for more than %d answers, answer dropped", name,
-                            max_answers);
-                dropped = true;
+        // Every answer waiting is taken before the next pause: one per pause would
+        // leave answers of a crowded network, or those behind a burst, unread.
+        do {
+            NTCPHeader_T answer{};
+            uint8_t *data = nullptr;
+            int32_t size = 0;
+            sockaddr_in from{};
+            {
+                std::lock_guard<std::mutex> guard(b.context->lock);
+                last = Protocol_recv_from(b.context, &answer, &data, &size, 0, &from);
             }
-        }
-        free(data);
-        if (by_mac && !dropped) {
-            if (refused_by_device(answer)) {
-                if (device_error != nullptr)
-                    *device_error = answer.error;
-                return NTCP_ERR_DEVICE;
+            if (last == NTCP_ERR_TIMEOUT)
+                break;
+            if (last != NTCP_OK) {
+                ntcp_printf(NTCP_SEVERITY_ERROR, "%s: Protocol_recv_ext failed", name);
+                continue;
             }
-            return NTCP_OK;
-        }
+            if (by_mac && ((answer.flags & NTCP_FLAG_MAC_ADDRESS) == 0 ||
+                           memcmp(answer.mac_address, request.mac_address, NTCP_MAC_ADDRESS_SIZE) != 0)) {
+                free(data);
+                last = NTCP_ERR_TIMEOUT;
+                continue;
+            }
+            if (answer.command != command) {
+                ntcp_printf(NTCP_SEVERITY_ERROR, "%s: Wrong command received (received 0x%X instead of 0x%X)", name,
+                            static_cast<unsigned>(answer.command), static_cast<unsigned>(command));
+                free(data);
+                continue;
+            }
+            const NTCPSender_T sender = sender_of(from);
+            bool dropped = false;
+            if (max_answers > 0 && data != nullptr) {
+                if (stored_before(answers, sizes, stored_from, sender, data, size)) {
+                    dropped = true; // the same answer again: a camera that repeats itself is one camera
+                } else if (*count < max_answers && remember(stored_from, sender)) {
+                    answers[*count] = data;
+                    sizes[*count] = size;
+                    if (senders != nullptr)
+                        senders[*count] = sender;
+                    ++*count;
+                    data = nullptr;
+                } else {
+                    ntcp_printf(NTCP_SEVERITY_WARNING, "%s: no room for more than %d answers, answer dropped", name,
+                                max_answers);
+                    dropped = true;
+                }
+            }
+            free(data);
+            if (by_mac && !dropped) {
+                if (refused_by_device(answer)) {
+                    if (device_error != nullptr)
+                        *device_error = answer.error;
+                    return NTCP_ERR_DEVICE;
+                }
+                return NTCP_OK;
+            }
+        } while (crossTimer_get_ms(start) <= timeout_ms);
     }
     return by_mac || last != NTCP_ERR_TIMEOUT ? last : sent;
 }

@@ -135,6 +135,22 @@ int32_t NTCP_client_send_command_broadcast(const char *local_address, uint16_t p
                                            int32_t *sizes, int32_t *count, int32_t max_answers,
                                            int32_t *device_error);
 
+/* Where one collected broadcast answer came from: "a.b.c.d:port". */
+#define NTCP_SENDER_TEXT_SIZE 22
+typedef struct NTCPSender_T {
+    char text[NTCP_SENDER_TEXT_SIZE];
+} NTCPSender_T;
+
+/* NTCP_client_send_command_broadcast that also writes, when `senders` is given (room
+ * for `max_answers`), where each stored answer came from: senders[i] for answers[i].
+ * Both collect every answer waiting at each poll, and keep an answer that repeats
+ * one stored before from the same sender, byte for byte, only once. */
+int32_t NTCP_client_send_command_broadcast_from(const char *local_address, uint16_t port, const char *target_mac,
+                                                int32_t timeout_ms, int32_t ntcp_id, int32_t command,
+                                                const void *payload, int32_t payload_size, uint8_t **answers,
+                                                int32_t *sizes, NTCPSender_T *senders, int32_t *count,
+                                                int32_t max_answers, int32_t *device_error);
+
 /* Reads a MAC text of six hexadecimal groups joined by ":" into the wire order of the
  * header's MAC field (the last group first); each group is cut to 8 bits and text
  * after the sixth group is not looked at. 0; 2 null argument; 5 wrong format.

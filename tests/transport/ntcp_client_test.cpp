@@ -1136,6 +1136,7 @@ struct Collected {
     int32_t result = -1;
     int32_t device_error = -1;
     std::vector<Bytes> answers;
+    std::vector<std::string> senders;
     std::string printed;
 };
 
@@ -1147,14 +1148,17 @@ Collected broadcast(const char *mac, int32_t max_answers = 100, int32_t timeout_
     Collected c;
     std::vector<uint8_t *> answers(static_cast<size_t>(max_answers > 0 ? max_answers : 1), nullptr);
     std::vector<int32_t> sizes(answers.size(), 0);
+    std::vector<NTCPSender_T> senders(answers.size());
     int32_t count = -1;
     c.printed = printed([&] {
-        c.result = NTCP_client_send_command_broadcast(kLabAddress, kCameraPort, mac, timeout_ms, NTCP_IDENT_DEVICE,
-                                                      command, nullptr, 0, answers.data(), sizes.data(), &count,
-                                                      max_answers, &c.device_error);
+        c.result = NTCP_client_send_command_broadcast_from(kLabAddress, kCameraPort, mac, timeout_ms,
+                                                           NTCP_IDENT_DEVICE, command, nullptr, 0, answers.data(),
+                                                           sizes.data(), senders.data(), &count, max_answers,
+                                                           &c.device_error);
     });
     for (int32_t i = 0; i < count; ++i) {
         c.answers.emplace_back(answers[i], answers[i] + sizes[i]);
+        c.senders.emplace_back(senders[static_cast<size_t>(i)].text);
         free(answers[i]);
     }
     return c;
@@ -1177,6 +1181,37 @@ TEST(NtcpClientBroadcast, CollectsAnswersThatCarryAPayload)
     ASSERT_EQ(peer.datagrams().size(), 1u);
     EXPECT_EQ(peer.datagrams()[0], words({1, 0, 68, 52, 0x1A2B3C4D, 0x3044DAE1, 0, 52, 0, 4096, 0xAA00, 0x0A00, 4,
                                           200, 0x0A04, 4, 0xFFFFFF}));
+}
+
+TEST(NtcpClientBroadcast, SameAnswerFromTheSameSenderCountsOnce)
+{
+    BroadcastPeer peer([](const BroadcastPeer::Answerer &a, const Message &m) {
+        // As many as the receive buffer holds at once.
+        for (int i = 0; i < 100; ++i)
+            a.send(answer_header(m.header.command), {1, 0, 0, 0});
+        a.send(answer_header(m.header.command), {2, 0, 0, 0});
+        a.send(answer_header(m.header.command), {1, 0, 0, 0});
+    });
+    // Three places: before, the burst filled them all and the last answer was lost.
+    const Collected c = broadcast(nullptr, 3);
+    EXPECT_EQ(c.result, 0);
+    EXPECT_EQ(c.answers, (std::vector<Bytes>{{1, 0, 0, 0}, {2, 0, 0, 0}}));
+    EXPECT_EQ(c.senders, (std::vector<std::string>{"198.18.1.1:42000", "198.18.1.1:42000"}));
+    EXPECT_EQ(c.printed, "");
+}
+
+TEST(NtcpClientBroadcast, EveryAnswerWaitingIsTakenAtEachPoll)
+{
+    BroadcastPeer peer([](const BroadcastPeer::Answerer &a, const Message &m) {
+        for (uint8_t i = 0; i < 80; ++i)
+            a.send(answer_header(m.header.command), {i, 0, 0, 0});
+    });
+    // Before, each 20 ms pause let one answer in: about 10 of them in 400 ms.
+    const Collected c = broadcast(nullptr, 100, 400);
+    EXPECT_EQ(c.result, 0);
+    ASSERT_EQ(c.answers.size(), 80u) << c.printed;
+    for (uint8_t i = 0; i < 80; ++i)
+        EXPECT_EQ(c.answers[i], (Bytes{i, 0, 0, 0}));
 }
 
 TEST(NtcpClientBroadcast, FullArraysDropFurtherAnswers)
