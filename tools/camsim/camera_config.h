@@ -50,6 +50,8 @@ enum class Malformed {
     Field,  // the payload's last field declares more bytes than follow
     Header, // the command header's magic is wrong
     Tbp,    // over UDP: the TBP packet index is out of sequence
+    Huge,      // the command header claims a payload of 0x7FFFFFF8 bytes; the real one follows
+    Truncated, // the answer stops halfway through the payload its header announces
 };
 
 struct Misbehaviour {
@@ -64,6 +66,7 @@ struct Misbehaviour {
     int32_t keepalive_answer_first = 0;  // keep-alives answered before ignoring starts
     int32_t keepalive_ignore = 0;        // keep-alives ignored then; -1 = for ever
     int32_t reboot_ms = 0;               // after a reboot: connections closed, silent this long
+    int32_t flood = 0;                   // datagram answers are sent this many times at once
     // KORDEX datagram answers:
     bool short_answer = false;           // the header states 8 payload bytes more than are sent
     int32_t split_bytes = 0;             // message bytes per datagram; 0 = the full 1440

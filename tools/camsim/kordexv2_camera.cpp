@@ -1,6 +1,7 @@
 #include "kordexv2_camera.h"
 
 #include <algorithm>
+#include <string_view>
 #include <thread>
 
 #include "kordexv2_answers.h"
@@ -194,7 +195,10 @@ void Camera::handle(const Request &request, Replier &replier, const std::atomic<
             out.putLong(kFillerCode, 0);
         out.corruptLastField();
     }
-    reply(replier, request.header, error, out.data(), out.size(), how);
+    // A flooding camera sends its datagram answer many times at once; a stream gets it once.
+    const int32_t copies = std::string_view(replier.via()) == "udp" && m.flood > 1 ? m.flood : 1;
+    for (int32_t i = 0; i < copies; ++i)
+        reply(replier, request.header, error, out.data(), out.size(), how);
 }
 
 void Camera::runUpdate(const Request &request, Replier &replier, const CameraConfig &state,

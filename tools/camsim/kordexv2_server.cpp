@@ -37,12 +37,17 @@ constexpr int32_t kReceiveTimeoutMs = 5000;
 constexpr int32_t kTbpHeaderSize = TBP_HEADER_SIZE;
 constexpr int32_t kTbpDataSize = TBP_MAX_PACKET_DATA;
 
+// The payload size a Malformed::Huge header claims.
+constexpr int32_t kHugePayload = 0x7FFFFFF8;
+
 // The command header of `header` as the library writes it, then spoilt as asked:
-// a wrong first magic for Malformed::Header.
+// a wrong first magic for Malformed::Header, a huge payload size for Malformed::Huge.
 std::vector<uint8_t> encodeHeader(NTCPHeader_T header, int32_t payload_size, Malformed how)
 {
     std::vector<uint8_t> bytes(NTCP_SEND_HEADER_BUFFER_SIZE);
     int32_t length = 0;
+    if (payload_size > 0 && how == Malformed::Huge)
+        payload_size = kHugePayload;
     if (payload_size > 0) {
         header.flags |= NTCP_FLAG_PAYLOAD_SIZE;
         header.payload_size = payload_size;
@@ -60,6 +65,14 @@ std::vector<uint8_t> encodeHeader(NTCPHeader_T header, int32_t payload_size, Mal
     return bytes;
 }
 
+// Payload bytes that a spoilt answer carries: half of them when it is truncated.
+int32_t bytesSent(const uint8_t *payload, int32_t size, Malformed how)
+{
+    if (payload == nullptr || size <= 0)
+        return 0;
+    return how == Malformed::Truncated ? (size / 2) & ~3 : size;
+}
+
 // ---------------------------------------------------------------- TCP
 
 class TcpReplier final : public Replier {
@@ -75,12 +88,14 @@ public:
             return false;
         std::lock_guard<std::mutex> lock(context_.lock);
         int32_t r = NTCP_OK;
-        if (how == Malformed::Header || how == Malformed::Tbp) {
-            // A stream has no packets to spoil; both spoil the header.
-            const auto bytes = encodeHeader(header, payload != nullptr ? size : 0, Malformed::Header);
+        if (how != Malformed::None && how != Malformed::Field) {
+            // A stream has no packets to spoil; a spoilt packet spoils the header.
+            const auto bytes = encodeHeader(header, payload != nullptr ? size : 0,
+                                            how == Malformed::Tbp ? Malformed::Header : how);
             r = crossSocket_WriteToSocket(context_.socket, bytes.data(), static_cast<int32_t>(bytes.size()));
-            if (r == NTCP_OK && payload != nullptr && size > 0)
-                r = crossSocket_WriteToSocket(context_.socket, payload, size);
+            const int32_t sent = bytesSent(payload, size, how);
+            if (r == NTCP_OK && sent > 0)
+                r = crossSocket_WriteToSocket(context_.socket, payload, sent);
         } else {
             NTCPHeader_T h = header;
             r = Protocol_send_ext(&context_, &h, payload, payload != nullptr ? size : 0, nullptr);
@@ -123,11 +138,11 @@ public:
             NTCPHeader_T h = header;
             return Protocol_send_ext(&context_, &h, payload, payload != nullptr ? size : 0, nullptr) == NTCP_OK;
         }
-        // One packet, spoilt: a wrong header magic, or an index past the packet count.
+        // One packet, spoilt: a wrong header magic, an index past the packet count, a
+        // header claiming a huge payload, or half the payload.
         const auto head = encodeHeader(header, payload != nullptr ? size : 0, how);
         std::vector<uint8_t> message = head;
-        if (payload != nullptr && size > 0)
-            message.insert(message.end(), payload, payload + size);
+        message.insert(message.end(), payload, payload + bytesSent(payload, size, how));
         const int32_t length = static_cast<int32_t>(std::min<size_t>(message.size(), kTbpDataSize));
         std::vector<uint8_t> datagram(static_cast<size_t>(kTbpHeaderSize + ((length + 3) & ~3)));
         le32_store(&datagram[0], 1);
