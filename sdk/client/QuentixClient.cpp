@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <memory>
+#include <new>
 #include <string_view>
 
 #include "client/ntcp_common.h"
@@ -175,31 +177,43 @@ int32_t QuentixClient_Discovery(const char *local_address, int32_t port, int32_t
 
     uint8_t *answers[QUENTIX_DISCOVERY_MAX_ANSWERS] = {};
     int32_t sizes[QUENTIX_DISCOVERY_MAX_ANSWERS] = {};
+    NTCPSender_T senders[QUENTIX_DISCOVERY_MAX_ANSWERS] = {};
     int32_t count = 0;
-    int32_t result = NTCP_client_send_command_broadcast(local_address, static_cast<uint16_t>(port), nullptr,
-                                                        timeout_ms, NTCP_IDENT_DEVICE, NTCP_CMD_DISCOVERY, nullptr, 0,
-                                                        answers, sizes, &count, QUENTIX_DISCOVERY_MAX_ANSWERS,
-                                                        nullptr);
+    int32_t result = NTCP_client_send_command_broadcast_from(
+        local_address, static_cast<uint16_t>(port), nullptr, timeout_ms, NTCP_IDENT_DEVICE, NTCP_CMD_DISCOVERY,
+        nullptr, 0, answers, sizes, senders, &count, QUENTIX_DISCOVERY_MAX_ANSWERS, nullptr);
     if (count < 0 || count > QUENTIX_DISCOVERY_MAX_ANSWERS)
         count = 0;
+    std::unique_ptr<DiscoveryDev_T[]> described(new (std::nothrow) DiscoveryDev_T[count > 0 ? count : 1]());
     if (result != NTCP_OK) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClient_Discovery: NTCP_client_send_command_broadcast failed (%d)",
                     result);
+    } else if (described == nullptr) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClient_Discovery: calloc failed");
+        result = NTCP_ERR_ALLOC;
     } else {
-        ntcp_printf(NTCP_SEVERITY_INFO, "QuentixClient_Discovery: Found %d devices", count);
-        if (count > devices_size)
-            ntcp_printf(NTCP_SEVERITY_WARNING, "QuentixClient_Discovery: Found %d devices but output buffer lenght %d",
-                        count, devices_size);
-        const bool filtering = filters != nullptr && filter_count > 0;
+        // An answer that cannot be read is one camera's fault: it is passed over, and
+        // the cameras that answered properly are still listed.
+        int32_t devices_found = 0;
         for (int32_t i = 0; i < count; ++i) {
-            DiscoveryDev_T device;
-            memset(&device, 0, sizeof device);
-            result = ExtractDeviceDescription(&device, answers[i], sizes[i]);
-            if (result != NTCP_OK) {
-                ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClient_Discovery: ExtractDeviceDescription failed (%d)",
-                            result);
-                break;
+            DiscoveryDev_T &device = described[devices_found];
+            const int32_t decoded = ExtractDeviceDescription(&device, answers[i], sizes[i]);
+            if (decoded != NTCP_OK) {
+                ntcp_printf(NTCP_SEVERITY_WARNING,
+                            "QuentixClient_Discovery: ExtractDeviceDescription failed (%d), answer of %s skipped",
+                            decoded, senders[i].text);
+                memset(&device, 0, sizeof device);
+                continue;
             }
+            ++devices_found;
+        }
+        ntcp_printf(NTCP_SEVERITY_INFO, "QuentixClient_Discovery: Found %d devices", devices_found);
+        if (devices_found > devices_size)
+            ntcp_printf(NTCP_SEVERITY_WARNING, "QuentixClient_Discovery: Found %d devices but output buffer lenght %d",
+                        devices_found, devices_size);
+        const bool filtering = filters != nullptr && filter_count > 0;
+        for (int32_t i = 0; i < devices_found; ++i) {
+            DiscoveryDev_T &device = described[i];
             if (filtering && !DiscoveryFilterKeeps(&device, filters, filter_count))
                 continue;
             device.struct_size = static_cast<int32_t>(sizeof(DiscoveryDev_T));

@@ -83,4 +83,19 @@ TEST_F(SilentKordexV2Lab, SearchWithoutAnswersEndsAfterItsWindowWithNoRow) {
   EXPECT_FALSE(lab_->recordLinesWith({"cmd=0xAA00"}).empty());
 }
 
+// The second camera's discovery answer cannot be read: the first is still added.
+class HostileKordexV2Lab : public KordexV2Lab {
+ protected:
+  std::vector<std::string> camsimArgs() const override {
+    return {"--cameras", "2", "--set", "2.malformed=truncated", "--set", "2.malformed_commands=0xAA00"};
+  }
+};
+
+TEST_F(HostileKordexV2Lab, SearchAddsTheCameraBesideOneWhoseAnswerCannotBeRead) {
+  const std::vector<TNetWorkInfo> rows = Search();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].IPAddress, QStringLiteral("198.18.1.10"));
+  EXPECT_TRUE(UI.Errors.isEmpty());
+}
+
 }  // namespace

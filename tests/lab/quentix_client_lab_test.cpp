@@ -198,20 +198,22 @@ protected:
     }
 };
 
-TEST_F(BrokenAnswerLab, AnswerWithoutNetbiosNameEndsTheDiscoveryAndKeepsEarlierDevices)
+TEST_F(BrokenAnswerLab, AnswerWithoutNetbiosNameIsSkippedAndTheOthersAreListed)
 {
     std::vector<DiscoveryDev_T> devices(10);
     int32_t found = -1;
     int32_t result = -1;
     const std::string out = captured([&] { result = discover(devices, found); });
-    EXPECT_EQ(result, 8);
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(found, 2);
     EXPECT_EQ(ipsOf(devices, found), (std::set<std::string>{"198.18.1.10", "198.18.1.11"}));
     const size_t field = out.find("[ERROR] - ExtractDeviceDescription: Interpreter_GetString MV_DATA_CODE_NETBIOSNAME\n");
-    const size_t ended = out.find("[ERROR] - QuentixClient_Discovery: ExtractDeviceDescription failed (8)\n");
+    const size_t skipped =
+        out.find("[WARNING] - QuentixClient_Discovery: ExtractDeviceDescription failed (8), answer of 198.18.1.12:");
     EXPECT_NE(field, std::string::npos) << out;
-    EXPECT_NE(ended, std::string::npos) << out;
-    EXPECT_LT(field, ended);
+    EXPECT_NE(skipped, std::string::npos) << out;
+    EXPECT_LT(field, skipped);
+    EXPECT_NE(out.find("[INFO] - QuentixClient_Discovery: Found 2 devices\n"), std::string::npos) << out;
 }
 
 TEST_F(DiscoveryLab, SetInterfaceThroughMacHandleReachesOnlyThatCamera)
