@@ -49,10 +49,10 @@ int32_t QuentixClient_Close(QuentixClient_T **handle);
 int32_t QuentixClient_PrintfSetLevel(uint32_t level);
 
 /* Broadcasts the discovery command from `local_address` and decodes every answer
- * within `timeout_ms`. Devices that pass the filters are counted in *found and the
- * first `devices_size` of them stored in `devices`. 0; 2; 5 devices_size not above 0;
- * the broadcast's result; the result of an answer that does not decode (devices
- * before it stay stored and counted). */
+ * within `timeout_ms`; an answer that does not decode is skipped with a warning
+ * naming its sender. Devices that pass the filters are counted in *found and the
+ * first `devices_size` of them stored in `devices`. 0; 2; 3; 5 devices_size not
+ * above 0; the broadcast's result. */
 int32_t QuentixClient_Discovery(const char *local_address, int32_t port, int32_t timeout_ms,
                                 DiscoveryDev_T *devices, int32_t devices_size, int32_t *found,
                                 const DiscoveryFilter_T *filters, int32_t filter_count);
