@@ -184,6 +184,13 @@ int32_t QuentixClient_Discovery(const char *local_address, int32_t port, int32_t
         nullptr, 0, answers, sizes, senders, &count, QUENTIX_DISCOVERY_MAX_ANSWERS, nullptr);
     if (count < 0 || count > QUENTIX_DISCOVERY_MAX_ANSWERS)
         count = 0;
+    // A corrupt packet in the window's last poll is one sender's fault, like an answer
+    // that does not decode: the answers collected are still listed.
+    if (result == NTCP_ERR_TBP) {
+        ntcp_printf(NTCP_SEVERITY_WARNING,
+                    "QuentixClient_Discovery: a corrupt packet ended the collection, %d answers kept", count);
+        result = NTCP_OK;
+    }
     std::unique_ptr<DiscoveryDev_T[]> described(new (std::nothrow) DiscoveryDev_T[count > 0 ? count : 1]());
     if (result != NTCP_OK) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClient_Discovery: NTCP_client_send_command_broadcast failed (%d)",

@@ -96,7 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCamera{"FieldRunningPastThePayload", {"1.malformed=field"}, false, kSender},
         HostileCamera{"NoNetbiosName", {"1.omit_codes=12008"}, false, kSkipped + " (8), " + kSender},
         // 1000 copies of one answer, and the good camera 100 ms behind them.
-        HostileCamera{"FloodOfCopies", {"1.flood=1000", "2.delay_ms=100"}, true, ""}),
+        HostileCamera{"FloodOfCopies", {"1.flood=1000", "2.delay_ms=100"}, true, ""},
+        // Corrupt packets every 5 ms for 2 s: the last poll of the window finds one.
+        HostileCamera{"CorruptPacketsToTheWindowsEnd",
+                      {"1.malformed=tbp", "1.flood=400", "1.flood_interval_ms=5"},
+                      false,
+                      "[ERROR] - DecodeTBPPackets: "}),
     [](const testing::TestParamInfo<HostileCamera> &info) { return std::string(info.param.name); });
 
 class CrowdedLab : public lab::LabTest {

@@ -327,6 +327,7 @@ const std::map<std::string, Setter> &setters()
          })},
         {"reboot_ms", misbehaveNumber(&Misbehaviour::reboot_ms)},
         {"flood", misbehaveNumber(&Misbehaviour::flood)},
+        {"flood_interval_ms", misbehaveNumber(&Misbehaviour::flood_interval_ms)},
         {"kivo_model", text(&CameraConfig::kivo_model)},
         {"kivo_answer", setter(parseEscaped, [](CameraConfig &c, const std::string &v) { c.kivo_answer = v; })},
         {"kivo_answers", number(&CameraConfig::kivo_answers)},

@@ -67,6 +67,7 @@ struct Misbehaviour {
     int32_t keepalive_ignore = 0;        // keep-alives ignored then; -1 = for ever
     int32_t reboot_ms = 0;               // after a reboot: connections closed, silent this long
     int32_t flood = 0;                   // datagram answers are sent this many times at once
+    int32_t flood_interval_ms = 0;       // pause between two copies of a flood
     // KORDEX datagram answers:
     bool short_answer = false;           // the header states 8 payload bytes more than are sent
     int32_t split_bytes = 0;             // message bytes per datagram; 0 = the full 1440

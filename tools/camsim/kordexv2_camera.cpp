@@ -195,10 +195,14 @@ void Camera::handle(const Request &request, Replier &replier, const std::atomic<
             out.putLong(kFillerCode, 0);
         out.corruptLastField();
     }
-    // A flooding camera sends its datagram answer many times at once; a stream gets it once.
+    // A flooding camera sends its datagram answer many times, at once or spread out;
+    // a stream gets it once.
     const int32_t copies = std::string_view(replier.via()) == "udp" && m.flood > 1 ? m.flood : 1;
-    for (int32_t i = 0; i < copies; ++i)
+    for (int32_t i = 0; i < copies; ++i) {
+        if (i > 0 && m.flood_interval_ms > 0 && !pause(m.flood_interval_ms, stopping))
+            return;
         reply(replier, request.header, error, out.data(), out.size(), how);
+    }
 }
 
 void Camera::runUpdate(const Request &request, Replier &replier, const CameraConfig &state,

@@ -125,7 +125,7 @@ const char *usage()
            "  factory_head_count factory_codes iface.N interfaces update_feedback update_interval_ms\n"
            "  update_end silent delay_ms refuse refuse_commands omit_codes malformed malformed_commands\n"
            "  drop_stream_after keepalive_answer_first keepalive_ignore no_keepalive reboot_ms\n"
-           "  flood (datagram answers sent N times at once)\n"
+           "  flood (datagram answers sent N times at once) flood_interval_ms (pause between copies)\n"
            "  malformed: field header tbp huge (payload size 0x7FFFFFF8) truncated (half the payload)\n"
            "  kivo_model kivo_answer (the whole answer; escapes \\r \\n \\t \\\\ \\xHH) kivo_answers\n"
            "  description kordex_keys device_ini_file short_answer split_bytes garbage (KORDEX)\n"
