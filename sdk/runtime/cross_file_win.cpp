@@ -26,6 +26,10 @@ extern "C" int32_t crossFile_Open(const char *path, CrossFile_T **file, int64_t 
     const std::wstring wide = crossText_Wide(path);
     if (wide.empty())
         return NTCP_ERR_IO;
+    // Windows does not open a folder at all: tell it apart from a missing file.
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return NTCP_ERR_RANGE;
     const int descriptor = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
     if (descriptor < 0)
         return NTCP_ERR_IO;

@@ -26,13 +26,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Skips the case, saying why, when `reason` is not empty.
-#define SKIP_WHEN(reason)                                                                                    \
-    do {                                                                                                     \
-        const std::string why = (reason);                                                                    \
-        if (!why.empty())                                                                                    \
-            GTEST_SKIP() << why;                                                                             \
-    } while (0)
 
 long elapsed_ms(Clock::time_point since)
 {

@@ -2,7 +2,17 @@
 // adapters, a count of open handles, and whether Wine stands in for Windows.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
+
+// Skips the case, saying why, when `reason` is not empty.
+#define SKIP_WHEN(reason)                                                                                    \
+    do {                                                                                                     \
+        const std::string why = (reason);                                                                    \
+        if (!why.empty())                                                                                    \
+            GTEST_SKIP() << why;                                                                             \
+    } while (0)
 
 namespace socket_test_host {
 
