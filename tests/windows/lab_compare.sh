@@ -6,6 +6,7 @@
 # update file has a name outside ASCII.
 #
 #   lab_compare.sh LAB_SCRIPT CAMSIM LINUX_NOLMAK WINDOWS_NOLMAK_EXE WINE_SCRIPT
+#   KEEP=1 lab_compare.sh ...   keeps the scratch folder with both outputs
 #
 # Needs root in a private network namespace, as the test command gives it.
 set -uo pipefail
