@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows nolmak.exe under Wine and the Linux nolmak against the same simulated
-# cameras: discover, info, set-net, reboot and update, each in a fresh lab, must
+# cameras: discover, info, set-net, reboot and update, each build in a fresh lab, must
 # give the same report lines and exit statuses, line endings aside. The adapter is
 # named as each system names it (the Linux name is Wine's friendly name), and the
 # update file has a name outside ASCII.
