@@ -174,21 +174,6 @@ void dotted(in_addr address, char (&text)[16])
         snprintf(text, sizeof text, "%s", kNoAddress);
 }
 
-void fill_physical_address(LocalInterface_T &entry, const uint8_t *bytes, int length)
-{
-    const int kept = length < LOCAL_INTERFACE_PHYSICAL_SIZE ? length : LOCAL_INTERFACE_PHYSICAL_SIZE;
-    memcpy(entry.physical_address, bytes, kept);
-    const int shown = kept < LOCAL_INTERFACE_MAC_BYTES ? kept : LOCAL_INTERFACE_MAC_BYTES;
-    memcpy(entry.mac_bytes, bytes, shown);
-    char *out = entry.mac;
-    for (int i = 0; i < shown; ++i) {
-        if (i > 0)
-            *out++ = ':';
-        out += byteToHex(bytes[i], out);
-    }
-    *out = '\0';
-}
-
 const ifaddrs *first_ipv4(const ifaddrs *all, const char *name)
 {
     for (const ifaddrs *a = all; a != nullptr; a = a->ifa_next)
@@ -205,18 +190,19 @@ void fill_entry(LocalInterface_T &entry, const ifaddrs *all, const ifaddrs *link
     entry.wifi = type == kTypeWireless ? 1 : 0;
     snprintf(entry.name, sizeof entry.name, "%s", link->ifa_name);
     // Loopback has no hardware address; the kernel's six zero bytes are a placeholder.
-    fill_physical_address(entry, hardware->sll_addr, type == kTypeLoopback ? 0 : hardware->sll_halen);
+    LocalInterface_SetPhysicalAddress(entry, hardware->sll_addr, type == kTypeLoopback ? 0 : hardware->sll_halen);
 
     snprintf(entry.ip, sizeof entry.ip, "%s", kNoAddress);
     snprintf(entry.netmask, sizeof entry.netmask, "%s", kNoAddress);
     if (const ifaddrs *inet = first_ipv4(all, link->ifa_name)) {
         memcpy(&entry.address, inet->ifa_addr, sizeof entry.address);
-        entry.address.sin_port = 0;
-        memset(entry.address.sin_zero, 0, sizeof entry.address.sin_zero);
-        dotted(entry.address.sin_addr, entry.ip);
+        entry.address.port = 0;
+        memset(entry.address.zero, 0, sizeof entry.address.zero);
+        const in_addr first{entry.address.address};
+        dotted(first, entry.ip);
         if (inet->ifa_netmask != nullptr)
             dotted(reinterpret_cast<const sockaddr_in *>(inet->ifa_netmask)->sin_addr, entry.netmask);
-        entry.dhcp = from_dhcp(lifetimes, hardware->sll_ifindex, entry.address.sin_addr) ? 1 : 0;
+        entry.dhcp = from_dhcp(lifetimes, hardware->sll_ifindex, first) ? 1 : 0;
     }
 
     in_addr gateway{};
@@ -263,77 +249,11 @@ extern "C" int32_t GetInterfacesList(LocalInterfaceList_T *list, int32_t verbose
         LocalInterface_T &entry = list->interfaces[list->count];
         fill_entry(entry, all, link, type, lifetimes);
         if (verbose == 1)
-            ntcp_printf(NTCP_SEVERITY_INFO, "Interface: %s IP: %s MAC: %s NM: %s GW: %s DHCP: %s WiFi: %s",
-                        entry.name, entry.ip, entry.mac, entry.netmask, entry.gateway,
-                        entry.dhcp ? "ON" : "OFF", entry.wifi ? "YES" : "NO");
+            LocalInterface_Print(entry);
         ++list->count;
     }
     freeifaddrs(all);
 
-    if (list->count > 1)
-        qsort(list->interfaces, list->count, sizeof list->interfaces[0], compare_interfaces);
+    LocalInterface_Sort(*list);
     return NTCP_OK;
-}
-
-extern "C" int32_t GetInterfaceBy(int32_t by, const char *key, LocalInterface_T *out)
-{
-    if (key == nullptr || out == nullptr) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "GetInterfaceBy: NULL parameter");
-        return NTCP_ERR_NULL_PARAMETER;
-    }
-    LocalInterfaceList_T list;
-    const int32_t result = GetInterfacesList(&list, 0);
-    if (result != NTCP_OK) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "GetInterfaceBy: GetInterfacesList failed %d", result);
-        return result;
-    }
-    if (list.count == 0)
-        return NTCP_ERR_NOT_FOUND;
-    if (by != IFT_BY_NAME && by != IFT_BY_IP && by != IFT_BY_MAC) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "GetInterfaceBy: Unknown ift by %d", by);
-        return NTCP_ERR_RANGE;
-    }
-    for (int i = 0; i < list.count; ++i) {
-        const LocalInterface_T &entry = list.interfaces[i];
-        const char *field = by == IFT_BY_NAME ? entry.name : by == IFT_BY_IP ? entry.ip : entry.mac;
-        if (strcmp(field, key) == 0) {
-            *out = entry;
-            return NTCP_OK;
-        }
-    }
-    return NTCP_ERR_NOT_FOUND;
-}
-
-extern "C" int compare_interfaces(const void *a, const void *b)
-{
-    return strcmp(static_cast<const LocalInterface_T *>(a)->mac,
-                  static_cast<const LocalInterface_T *>(b)->mac);
-}
-
-extern "C" void NTCP_free(void **pointer)
-{
-    if (pointer == nullptr || *pointer == nullptr)
-        return;
-    free(*pointer);
-    *pointer = nullptr;
-}
-
-extern "C" char intToAscii(int32_t value)
-{
-    const unsigned digit = static_cast<unsigned>(value) & 0xFFu;
-    if (digit < 10)
-        return static_cast<char>('0' + digit);
-    if (digit < 16)
-        return static_cast<char>('A' + digit - 10);
-    return 0;
-}
-
-extern "C" int32_t byteToHex(int32_t value, char *out)
-{
-    if (out == nullptr)
-        return 0;
-    const unsigned byte = static_cast<unsigned>(value) & 0xFFu;
-    out[0] = intToAscii(static_cast<int32_t>(byte >> 4));
-    out[1] = intToAscii(static_cast<int32_t>(byte & 0x0Fu));
-    return 2;
 }

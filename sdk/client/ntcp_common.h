@@ -5,8 +5,6 @@
 
 #include <stdint.h>
 
-#include <netinet/in.h>
-
 #include "runtime/ntcp_result.h"
 
 #ifdef __cplusplus
@@ -25,10 +23,19 @@ enum LocalInterfaceBy {
     IFT_BY_MAC = 2
 };
 
+/* An IPv4 socket address laid out as the system's: family, port and address (both
+ * in network byte order), eight zero bytes. */
+typedef struct LocalSocketAddress_T {
+    uint16_t family;
+    uint16_t port;
+    uint32_t address;
+    uint8_t zero[8];
+} LocalSocketAddress_T;
+
 /* One local IPv4 interface. */
 typedef struct LocalInterface_T {
     char name[LOCAL_INTERFACE_NAME_SIZE];  /* friendly name (the interface name here) */
-    struct sockaddr_in address;            /* first unicast address; untouched when none */
+    LocalSocketAddress_T address;          /* first unicast address; untouched when none */
     uint8_t physical_address[LOCAL_INTERFACE_PHYSICAL_SIZE];
     uint8_t mac_bytes[LOCAL_INTERFACE_MAC_BYTES];
     char ip[16];                           /* "0.0.0.0" when no unicast address */
@@ -71,6 +78,17 @@ int32_t byteToHex(int32_t value, char *out);
 
 #ifdef __cplusplus
 }
+
+/* Shared by the platforms' listings. */
+
+/* Fills `physical_address`, `mac_bytes` and `mac` from `length` bytes of a physical address. */
+void LocalInterface_SetPhysicalAddress(LocalInterface_T &entry, const uint8_t *bytes, int length);
+
+/* Prints the verbose line of an entry, at INFO. */
+void LocalInterface_Print(const LocalInterface_T &entry);
+
+/* Puts the list into ascending `mac` order. */
+void LocalInterface_Sort(LocalInterfaceList_T &list);
 #endif
 
 #endif

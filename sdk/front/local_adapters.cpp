@@ -2,7 +2,6 @@
 // adapter's operational state being up (a veth whose peer is down is not).
 #include "front/local_adapters.h"
 
-#include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -31,14 +30,9 @@ bool listLocalAdapters(std::map<std::string, uint32_t> &map)
     return true;
 }
 
-std::string dottedAddress(uint32_t networkOrder)
+std::string adapterKey(const std::string &name)
 {
-    in_addr address{};
-    address.s_addr = networkOrder;
-    char text[INET_ADDRSTRLEN] = {};
-    if (inet_ntop(AF_INET, &address, text, sizeof text) == nullptr)
-        return "0.0.0.0";
-    return text;
+    return name;
 }
 
 } // namespace Wendaro::Nolmak

@@ -15,6 +15,11 @@ namespace Wendaro::Nolmak {
 // system cannot list its adapters (the map is then empty).
 bool listLocalAdapters(std::map<std::string, uint32_t> &map);
 
+// The key of `map` for the adapter a user names: on Windows the map holds the
+// adapters' own names, and a friendly name ("Ethernet") gives its adapter's own
+// name; every other name, and every name elsewhere, stands for itself.
+std::string adapterKey(const std::string &name);
+
 // "a.b.c.d" of an address in network byte order.
 std::string dottedAddress(uint32_t networkOrder);
 

@@ -406,13 +406,21 @@ const Nolmak::AddressMap &Nolmak::getLocalIPAddresses()
 
 int32_t Nolmak::setLocalIPByIface(const std::string &iface)
 {
-    const auto entry = getLocalIPAddresses().find(iface);
+    const auto entry = getLocalIPAddresses().find(adapterKey(iface));
     if (entry == localAddresses_.end()) {
         emit(formatText("  cannot find an interface %s!\n", iface.c_str()));
         return 0;
     }
     localAddress_ = dottedAddress(entry->second);
     return 1;
+}
+
+std::string dottedAddress(uint32_t networkOrder)
+{
+    const auto *bytes = reinterpret_cast<const uint8_t *>(&networkOrder);
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", bytes[0], bytes[1], bytes[2], bytes[3]);
+    return text;
 }
 
 const std::vector<DiscoveryDev_T> &Nolmak::foundDevices() const

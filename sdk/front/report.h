@@ -13,7 +13,11 @@ namespace Wendaro::Nolmak {
 
 // printf-style text of any length.
 std::string formatText(const char *format, ...)
-#if defined(__GNUC__)
+// gnu_printf: GCC checks the C99 formats the library's printing accepts on every
+// platform, where plain printf would mean Microsoft's older set on Windows.
+#if defined(__GNUC__) && !defined(__clang__)
+    __attribute__((format(gnu_printf, 1, 2)))
+#elif defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;

@@ -30,7 +30,11 @@ enum NtcpSeverity {
 #define NTCP_APP_NAME_MAX 255
 
 int32_t ntcp_printf(uint32_t severity, const char *format, ...)
-#if defined(__GNUC__)
+// gnu_printf: GCC checks the C99 formats the library's printing accepts on every
+// platform, where plain printf would mean Microsoft's older set on Windows.
+#if defined(__GNUC__) && !defined(__clang__)
+    __attribute__((format(gnu_printf, 2, 3)))
+#elif defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))
 #endif
     ;

@@ -1,31 +1,21 @@
 #include "transport/cross_socket.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <pthread.h>
-#include <sys/sendfile.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <memory>
 
 #include <atomic>
-#include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstring>
 #include <mutex>
 #include <new>
 
 #include "runtime/cross_sys.h"
+#include "transport/cross_socket_os.h"
+
+namespace os = cross_socket_os;
 
 struct CrossSocket_T {
     uint32_t magic;
-    int socket;
+    os::Socket socket;
     std::mutex lock;
     uint32_t protocol;
     char local_address[CROSS_SOCKET_ADDRESS_SIZE];
@@ -33,26 +23,26 @@ struct CrossSocket_T {
     char remote_address[CROSS_SOCKET_ADDRESS_SIZE];
     uint16_t remote_port;
     sockaddr_in remote; /* where datagrams of protocol 1 go */
-    /* Ends a crossSocket_WaitReadable early: a pipe made by the first wait, its
-     * read end polled beside the socket; before that a pending flag does. */
-    int wake_read = -1;
-    int wake_write = -1;
+    /* Ends a crossSocket_WaitReadable early: a wake channel made by the first wait,
+     * its read end polled beside the socket; before that a pending flag does. */
+    os::Socket wake_read = os::kInvalid;
+    os::Socket wake_write = os::kInvalid;
     bool wake_pending = false;
 };
 
 namespace {
 
-constexpr int kInvalidSocket = -1;
+constexpr os::Socket kInvalidSocket = os::kInvalid;
 
 // Set once the platform socket library has been started; starting it twice is harmless.
 std::atomic<bool> initDone{false};
 
 using Lock = std::lock_guard<std::mutex>;
 
-// The three error classes the layer tells apart.
-bool would_block(int e) { return e == EWOULDBLOCK || e == EAGAIN || e == EINPROGRESS; }
-bool connection_reset(int e) { return e == ECONNRESET; }
-bool no_longer_valid(int e) { return e == EBADF || e == ENOTSOCK; }
+// The error classes the layer tells apart.
+using os::connection_reset;
+using os::no_longer_valid;
+using os::would_block;
 
 CrossSocket_T *_GetSocketStruct(CrossSocket_T *socket)
 {
@@ -75,91 +65,55 @@ void copy_address_text(char *dst, const char *src)
 
 int clamp_ms(uint64_t ms) { return ms > INT_MAX ? INT_MAX : static_cast<int>(ms); }
 
-// Waits for the events of `count` descriptors; poll instead of select so that
-// descriptors past FD_SETSIZE are safe. A signal does not shorten the wait. >0 ready,
-// 0 time-out, <0 error.
-int wait_any(pollfd *p, nfds_t count, int timeout_ms)
+int wait_ready(os::Socket socket, short events, int timeout_ms)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        const int r = poll(p, count, timeout_ms);
-        if (r >= 0 || errno != EINTR)
-            return r;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        timeout_ms = left.count() > 0 ? static_cast<int>(left.count()) : 0;
-    }
+    os::PollEntry p{};
+    p.fd = socket;
+    p.events = events;
+    return os::wait_any(&p, 1, timeout_ms);
 }
 
-int wait_ready(int fd, short events, int timeout_ms)
-{
-    pollfd p{fd, events, 0};
-    return wait_any(&p, 1, timeout_ms);
-}
-
-// The wake pipe of a locked handle, made on first use; false when it cannot be made.
+// The wake channel of a locked handle, made on first use; false when it cannot be made.
 bool has_wake_pipe(CrossSocket_T *s)
 {
     if (s->wake_read != kInvalidSocket)
         return true;
-    int ends[2];
-    if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0)
+    os::Socket ends[2];
+    if (!os::wake_open(ends))
         return false;
     s->wake_read = ends[0];
     s->wake_write = ends[1];
     return true;
 }
 
-// Takes every wake byte, so that one wake ends one wait.
-void drain_wake_pipe(int fd)
-{
-    char bytes[16];
-    while (read(fd, bytes, sizeof bytes) > 0) {
-    }
-}
-
 void close_wake_pipe(CrossSocket_T *s)
 {
-    for (int *fd : {&s->wake_read, &s->wake_write}) {
-        if (*fd != kInvalidSocket)
-            close(*fd);
-        *fd = kInvalidSocket;
+    for (os::Socket *end : {&s->wake_read, &s->wake_write}) {
+        if (*end != kInvalidSocket)
+            os::close(*end);
+        *end = kInvalidSocket;
     }
 }
 
-bool set_blocking(int fd, bool blocking)
-{
-    const int flags = fcntl(fd, F_GETFL, 0);
-    if (flags < 0)
-        return false;
-    const int wanted = blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
-    return wanted == flags || fcntl(fd, F_SETFL, wanted) == 0;
-}
+using os::set_blocking;
 
-bool set_int_option(int fd, int level, int name, int value)
-{
-    return setsockopt(fd, level, name, &value, sizeof value) == 0;
-}
-
-bool set_buffer_size(int fd, int name, int32_t kib)
+bool set_buffer_size(os::Socket fd, int name, int32_t kib)
 {
     if (kib <= 0)
         return true;
     const int64_t bytes = static_cast<int64_t>(kib) * 1024;
-    return set_int_option(fd, SOL_SOCKET, name, bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes));
+    return os::set_option(fd, SOL_SOCKET, name, bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes));
 }
 
 // Sends one buffer on a locked handle: one send (TCP) or one datagram (UDP). The
 // datalink writer reports a failed TCP send with the chunk's length and address.
 int32_t send_locked(CrossSocket_T *s, const void *data, int32_t length, bool datalink)
 {
-    ssize_t n;
+    long n;
     if (s->protocol == CROSS_SOCKET_TCP) {
-        do
-            n = send(s->socket, data, static_cast<size_t>(length), MSG_NOSIGNAL);
-        while (n < 0 && errno == EINTR);
+        n = os::send(s->socket, data, length);
         if (n < 0) {
-            const int e = errno;
+            const int e = os::last_error();
             if (connection_reset(e)) {
                 ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): Connection reset by peer");
                 return NTCP_ERR_CLOSED;
@@ -169,7 +123,7 @@ int32_t send_locked(CrossSocket_T *s, const void *data, int32_t length, bool dat
                             "crossSocket_WriteToSocket(): send() of %lu bytes (addr:%X) failed, errno:%lu-%s",
                             static_cast<unsigned long>(length),
                             static_cast<unsigned>(reinterpret_cast<uintptr_t>(data)),
-                            static_cast<unsigned long>(e), strerror(e));
+                            static_cast<unsigned long>(e), os::error_text(e).c_str());
             else
                 ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): send() failed");
             return NTCP_ERR_IO;
@@ -185,12 +139,9 @@ int32_t send_locked(CrossSocket_T *s, const void *data, int32_t length, bool dat
     sockaddr_in to = s->remote;
     if (s->protocol == CROSS_SOCKET_UDP_BROADCAST)
         to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
-    do
-        n = sendto(s->socket, data, static_cast<size_t>(length), MSG_NOSIGNAL,
-                   reinterpret_cast<const sockaddr *>(&to), sizeof to);
-    while (n < 0 && errno == EINTR);
+    n = os::send_to(s->socket, data, length, to);
     if (n < 0) {
-        if (connection_reset(errno)) {
+        if (connection_reset(os::last_error())) {
             ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): Connection reset by peer");
             return NTCP_ERR_CLOSED;
         }
@@ -205,39 +156,6 @@ int32_t send_locked(CrossSocket_T *s, const void *data, int32_t length, bool dat
     return NTCP_OK;
 }
 
-// A vanished peer must not end the process: sendfile has no MSG_NOSIGNAL, so the
-// signal is held back on this thread while the file goes out and a SIGPIPE it raised
-// is taken back before the mask is restored.
-class PipeSignalHeld final {
-public:
-    PipeSignalHeld()
-    {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        was_pending_ = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
-    }
-    ~PipeSignalHeld()
-    {
-        if (raised_ && !was_pending_) {
-            const timespec none{};
-            sigtimedwait(&pipe_, nullptr, &none);
-        }
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-    PipeSignalHeld(const PipeSignalHeld &) = delete;
-    PipeSignalHeld &operator=(const PipeSignalHeld &) = delete;
-    void raised() { raised_ = true; }
-
-private:
-    sigset_t pipe_{};
-    sigset_t old_{};
-    bool was_pending_ = false;
-    bool raised_ = false;
-};
-
 int32_t send_file_failed(int e, int32_t length)
 {
     if (connection_reset(e)) {
@@ -245,7 +163,7 @@ int32_t send_file_failed(int e, int32_t length)
         return NTCP_ERR_CLOSED;
     }
     ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): sendfile() of %lu bytes failed, errno:%lu-%s",
-                static_cast<unsigned long>(length), static_cast<unsigned long>(e), strerror(e));
+                static_cast<unsigned long>(length), static_cast<unsigned long>(e), os::error_text(e).c_str());
     return NTCP_ERR_IO;
 }
 
@@ -277,37 +195,25 @@ int32_t send_file_copied(CrossSocket_T *s, CrossFile_T *file, int64_t offset, in
 // Sends `length` bytes of `file` from `offset` on a locked TCP handle.
 int32_t send_file_locked(CrossSocket_T *s, CrossFile_T *file, int64_t offset, int32_t length)
 {
-    const int descriptor = crossFile_Descriptor(file);
-    PipeSignalHeld held;
-    off_t at = static_cast<off_t>(offset);
     int32_t done = 0;
-    while (done < length) {
-        const ssize_t n = sendfile(s->socket, descriptor, &at, static_cast<size_t>(length - done));
-        if (n < 0) {
-            const int e = errno;
-            if (e == EINTR)
-                continue;
-            // Files that cannot be spliced into a socket go through memory instead.
-            if ((e == EINVAL || e == ENOSYS) && done == 0)
-                return send_file_copied(s, file, offset, length);
-            if (e == EPIPE)
-                held.raised();
-            return send_file_failed(e, length);
-        }
-        if (n == 0) {
-            ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): file ended %ld bytes early",
-                        static_cast<long>(length - done));
-            return NTCP_ERR_IO;
-        }
-        done += static_cast<int32_t>(n);
+    int e = 0;
+    switch (os::send_file(s->socket, file, offset, length, &done, &e)) {
+    case os::FileSend::kSent: return NTCP_OK;
+    case os::FileSend::kCannot: return send_file_copied(s, file, offset, length);
+    case os::FileSend::kFailed: break;
     }
-    return NTCP_OK;
+    if (e == 0) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): file ended %ld bytes early",
+                    static_cast<long>(length - done));
+        return NTCP_ERR_IO;
+    }
+    return send_file_failed(e, length);
 }
 
 // Clean-up of a failed open: the socket (when made) and the record go.
 int32_t discard_open(CrossSocket_T *s, int32_t result)
 {
-    if (s->socket != kInvalidSocket && close(s->socket) != 0)
+    if (s->socket != kInvalidSocket && !os::close(s->socket))
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_CloseSocket(): close failed");
     delete s;
     return result;
@@ -317,8 +223,7 @@ int32_t discard_open(CrossSocket_T *s, int32_t result)
 
 extern "C" int32_t crossSocket_InitWinSock(void)
 {
-    // POSIX sockets need no start-up.
-    return NTCP_OK;
+    return os::start() ? NTCP_OK : NTCP_ERR_SOCKET_STARTUP;
 }
 
 extern "C" int32_t crossSocket_OpenSocket(const char *local_address, uint16_t local_port,
@@ -345,18 +250,11 @@ extern "C" int32_t crossSocket_OpenSocket(const char *local_address, uint16_t lo
         initDone.store(true, std::memory_order_relaxed);
     }
 
-    int type;
-    switch (protocol) {
-    case CROSS_SOCKET_UDP:
-    case CROSS_SOCKET_UDP_BROADCAST: type = SOCK_DGRAM; break;
-    case CROSS_SOCKET_TCP: type = SOCK_STREAM; break;
-    default:
+    if (protocol != CROSS_SOCKET_UDP && protocol != CROSS_SOCKET_UDP_BROADCAST && protocol != CROSS_SOCKET_TCP) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_OpenSocket(): invalid protocol %d", static_cast<int>(protocol));
         return discard_open(s, NTCP_ERR_RANGE);
     }
-
-    // Close-on-exec: the library's sockets must not leak into child processes.
-    s->socket = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    s->socket = os::open(protocol == CROSS_SOCKET_TCP);
     if (s->socket == kInvalidSocket) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_OpenSocket(): socket() failed");
         return discard_open(s, NTCP_ERR_SOCKET);
@@ -370,17 +268,17 @@ extern "C" int32_t crossSocket_OpenSocket(const char *local_address, uint16_t lo
         return discard_open(s, NTCP_ERR_SOCKET);
     }
     if (protocol != CROSS_SOCKET_TCP) {
-        if (!set_int_option(s->socket, SOL_SOCKET, SO_BROADCAST, protocol == CROSS_SOCKET_UDP_BROADCAST)) {
+        if (!os::set_option(s->socket, SOL_SOCKET, SO_BROADCAST, protocol == CROSS_SOCKET_UDP_BROADCAST)) {
             ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_OpenSocket(): SO_BROADCAST setsockopt() failed");
             return discard_open(s, NTCP_ERR_SOCKET);
         }
     } else {
-        if (!set_int_option(s->socket, IPPROTO_TCP, TCP_NODELAY, 1)) {
+        if (!os::set_option(s->socket, IPPROTO_TCP, TCP_NODELAY, 1)) {
             ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_OpenSocket(): TCP_NODELAY setsockopt() failed");
             return discard_open(s, NTCP_ERR_SOCKET);
         }
         if ((options & CROSS_SOCKET_OPTION_REUSE_ADDRESS) != 0 &&
-            !set_int_option(s->socket, SOL_SOCKET, SO_REUSEADDR, 1)) {
+            !os::set_option(s->socket, SOL_SOCKET, SO_REUSEADDR, 1)) {
             ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_OpenSocket(): SO_REUSEADDR setsockopt() failed");
             return discard_open(s, NTCP_ERR_SOCKET);
         }
@@ -428,11 +326,11 @@ extern "C" int32_t crossSocket_ConnectSocket(CrossSocket_T *socket, const char *
             return NTCP_ERR_SOCKET;
         }
         if (connect(s->socket, reinterpret_cast<const sockaddr *>(&remote), sizeof remote) != 0) {
-            const int e = errno;
+            const int e = os::last_error();
             // Already connecting or connected: nothing to wait for. An interrupted
             // connect goes on in the background, so it is waited for like one in progress.
-            if (e != EALREADY && e != EISCONN) {
-                if (!would_block(e) && e != EINTR) {
+            if (!os::connect_under_way(e)) {
+                if (!would_block(e) && !os::interrupted(e)) {
                     ntcp_printf(NTCP_SEVERITY_ERROR, "ConnectSocketTCP(): connect() failed");
                     return NTCP_ERR_NULL_PARAMETER;
                 }
@@ -440,7 +338,7 @@ extern "C" int32_t crossSocket_ConnectSocket(CrossSocket_T *socket, const char *
                     timeout_us = CROSS_SOCKET_DEFAULT_CONNECT_TIMEOUT_US;
                 const int r = wait_ready(s->socket, POLLOUT, clamp_ms((uint64_t{timeout_us} + 999) / 1000));
                 if (r < 0) {
-                    ntcp_printf(NTCP_SEVERITY_ERROR, "ConnectSocketTCP(): select failed %d", errno);
+                    ntcp_printf(NTCP_SEVERITY_ERROR, "ConnectSocketTCP(): select failed %d", os::last_error());
                     return NTCP_ERR_SOCKET;
                 }
                 if (r == 0) {
@@ -452,7 +350,8 @@ extern "C" int32_t crossSocket_ConnectSocket(CrossSocket_T *socket, const char *
                 // connection must not be reported as made.
                 int pending = 0;
                 socklen_t len = sizeof pending;
-                if (getsockopt(s->socket, SOL_SOCKET, SO_ERROR, &pending, &len) != 0 || pending != 0) {
+                if (getsockopt(s->socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&pending), &len) != 0 ||
+                    pending != 0) {
                     ntcp_printf(NTCP_SEVERITY_ERROR, "ConnectSocketTCP(): connect() failed");
                     return NTCP_ERR_NULL_PARAMETER;
                 }
@@ -506,19 +405,15 @@ extern "C" int32_t crossSocket_AcceptSocketTCP(CrossSocket_T *socket, CrossSocke
         return NTCP_ERR_SOCKET;
     }
     sockaddr_in from{};
-    socklen_t from_len = sizeof from;
-    int fd;
-    do
-        fd = accept4(s->socket, reinterpret_cast<sockaddr *>(&from), &from_len, SOCK_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    const int e = errno;
+    const os::Socket fd = os::accept(s->socket, &from);
+    const int e = os::last_error();
     if (!set_blocking(s->socket, true)) {
-        if (fd >= 0)
-            close(fd);
+        if (fd != kInvalidSocket)
+            os::close(fd);
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_AcceptSocketTCP(): ioctlsocket() failed");
         return NTCP_ERR_SOCKET;
     }
-    if (fd < 0) {
+    if (fd == kInvalidSocket) {
         if (would_block(e))
             return NTCP_ERR_NO_CONNECTION;
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_AcceptSocketTCP(): no connection available (errno: %d)", e);
@@ -526,7 +421,7 @@ extern "C" int32_t crossSocket_AcceptSocketTCP(CrossSocket_T *socket, CrossSocke
     }
     auto *a = new (std::nothrow) CrossSocket_T{};
     if (a == nullptr) {
-        close(fd);
+        os::close(fd);
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_AcceptSocketTCP(): calloc failed");
         return NTCP_ERR_ALLOC;
     }
@@ -566,25 +461,19 @@ extern "C" int32_t crossSocket_ReadFromSocket(CrossSocket_T *socket, uint32_t ti
     if (r == 0)
         return NTCP_OK;
 
-    ssize_t n;
+    long n;
     if (s->protocol == CROSS_SOCKET_TCP) {
-        do
-            n = recv(s->socket, buffer, CROSS_SOCKET_READ_SIZE, 0);
-        while (n < 0 && errno == EINTR);
+        n = os::receive(s->socket, buffer, CROSS_SOCKET_READ_SIZE, false);
     } else {
         sockaddr_in from{};
-        socklen_t from_len = sizeof from;
-        do
-            n = recvfrom(s->socket, buffer, CROSS_SOCKET_READ_SIZE, 0, reinterpret_cast<sockaddr *>(&from),
-                         &from_len);
-        while (n < 0 && errno == EINTR);
+        n = os::receive_from(s->socket, buffer, CROSS_SOCKET_READ_SIZE, &from);
         if (n > 0 && sender != nullptr)
             *sender = from;
     }
     if (n == 0)
         return NTCP_ERR_CLOSED;
     if (n < 0) {
-        const int e = errno;
+        const int e = os::last_error();
         if (would_block(e)) // readiness was spurious: nothing arrived
             return NTCP_OK;
         if (connection_reset(e)) {
@@ -608,7 +497,9 @@ extern "C" int32_t crossSocket_WaitReadable(CrossSocket_T *socket, uint32_t time
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WaitReadable(): _GetSocketStruct failed");
         return NTCP_ERR_HANDLE;
     }
-    pollfd p[2] = {{kInvalidSocket, POLLIN, 0}, {kInvalidSocket, POLLIN, 0}};
+    os::PollEntry p[2] = {};
+    p[0].events = POLLIN;
+    p[1].events = POLLIN;
     {
         Lock lock(s->lock);
         if (s->wake_pending) {
@@ -623,12 +514,12 @@ extern "C" int32_t crossSocket_WaitReadable(CrossSocket_T *socket, uint32_t time
         p[1].fd = s->wake_read;
     }
     // The lock is not held while waiting: a sender on another thread goes first.
-    if (wait_any(p, 2, clamp_ms(timeout_ms)) < 0) {
+    if (os::wait_any(p, 2, clamp_ms(timeout_ms)) < 0) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WaitReadable(): poll failed");
         return NTCP_ERR_SOCKET;
     }
     if (p[1].revents != 0)
-        drain_wake_pipe(p[1].fd);
+        os::wake_drain(p[1].fd);
     // A closed or failed connection counts as readable: the read reports it.
     return p[0].revents != 0 ? NTCP_OK : NTCP_ERR_TIMEOUT;
 }
@@ -645,12 +536,7 @@ extern "C" int32_t crossSocket_WakeWaiter(CrossSocket_T *socket)
         s->wake_pending = true;
         return NTCP_OK;
     }
-    // A full pipe already holds a wake.
-    const char byte = 1;
-    ssize_t n;
-    do
-        n = write(s->wake_write, &byte, 1);
-    while (n < 0 && errno == EINTR);
+    os::wake_send(s->wake_write);
     return NTCP_OK;
 }
 
@@ -688,16 +574,16 @@ extern "C" int32_t crossSocket_ReadFromSocketLenght(CrossSocket_T *socket, uint3
                 return NTCP_ERR_TIMEOUT;
             }
         }
-        const ssize_t n = recv(s->socket, buffer + got, static_cast<size_t>(wanted - got), must_wait ? 0 : MSG_DONTWAIT);
+        const long n = os::receive(s->socket, buffer + got, wanted - got, !must_wait);
         must_wait = false;
         if (n == 0)
             return NTCP_ERR_CLOSED;
         if (n < 0) {
-            const int e = errno;
-            if (would_block(e))
+            const int e = os::last_error();
+            if (would_block(e)) {
                 must_wait = true; // nothing waiting: wait for it
-            if (e == EINTR || would_block(e))
                 continue;
+            }
             if (no_longer_valid(e))
                 return NTCP_ERR_CLOSED;
             if (connection_reset(e)) {
@@ -815,7 +701,7 @@ extern "C" int32_t crossSocket_CloseSocket(CrossSocket_T **socket)
         // Waits for an operation still running on another thread; starting one after
         // the close is the caller's fault and cannot be caught here.
         Lock lock(s->lock);
-        if (s->socket != kInvalidSocket && close(s->socket) != 0)
+        if (s->socket != kInvalidSocket && !os::close(s->socket))
             ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_CloseSocket(): close failed");
         s->socket = kInvalidSocket;
         close_wake_pipe(s);

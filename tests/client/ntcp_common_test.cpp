@@ -90,9 +90,9 @@ TEST_F(LocalInterfaces, EthernetAdapterWithAddressGatewayAndLease)
     EXPECT_STREQ(lan.gateway, "192.168.1.1");
     EXPECT_EQ(lan.dhcp, 1);
     EXPECT_EQ(lan.wifi, 0);
-    EXPECT_EQ(lan.address.sin_family, AF_INET);
-    EXPECT_EQ(lan.address.sin_port, 0);
-    EXPECT_EQ(lan.address.sin_addr.s_addr, inet_addr("192.168.1.10"));
+    EXPECT_EQ(lan.address.family, AF_INET);
+    EXPECT_EQ(lan.address.port, 0);
+    EXPECT_EQ(lan.address.address, inet_addr("192.168.1.10"));
 
     // An adapter without an address is still listed.
     const LocalInterface_T &peer = list.interfaces[2];

@@ -149,6 +149,12 @@ TEST(CliArgs, AddressesThatAreNoAddressesAreNamed)
          "invalid NETMASK '255.254.0': not a dotted IPv4 address"},
         {{"set-net", "198.18.1.10", "198.18.1.50", "255.254.0.0", "gw"}, "invalid GATEWAY 'gw': not a dotted IPv4 address"},
         {{"discover", "--local-ip", "pc"}, "invalid --local-ip 'pc': not a dotted IPv4 address"},
+        // Dotted text as the socket layer reads it: four parts, no leading zeros.
+        {{"discover", "--local-ip", "198.018.0.1"}, "invalid --local-ip '198.018.0.1': not a dotted IPv4 address"},
+        {{"discover", "--local-ip", "198.18.0.1."}, "invalid --local-ip '198.18.0.1.': not a dotted IPv4 address"},
+        {{"discover", "--local-ip", "198..0.1"}, "invalid --local-ip '198..0.1': not a dotted IPv4 address"},
+        {{"discover", "--local-ip", "198.18.0.1000"}, "invalid --local-ip '198.18.0.1000': not a dotted IPv4 address"},
+        {{"discover", "--local-ip", "+1.2.3.4"}, "invalid --local-ip '+1.2.3.4': not a dotted IPv4 address"},
     };
     for (const Case &c : cases) {
         Invocation inv;

@@ -1,5 +1,7 @@
 // The shared library's dynamic symbol table holds the ten exported functions and the
-// methods of the exported class, and nothing else of ours.
+// methods of the exported class, and nothing else of ours. The same holds for the
+// export table of the Windows build's DLL, when the test command names it in
+// NOLMAK_WINDOWS_DLL.
 #include <cxxabi.h>
 
 #include <cstdio>
@@ -46,9 +48,38 @@ std::set<std::string> definedSymbols(const std::string &library)
     return names;
 }
 
-TEST(Exports, TenFunctionsAndTheClassMethodsOnly)
+// The names of a DLL's export table, as the cross toolchain's objdump lists it:
+// "\t[   3] name" lines after "[Ordinal/Name Pointer] Table".
+std::set<std::string> dllExports(const std::string &library)
 {
-    const std::set<std::string> symbols = definedSymbols(NOLMAK_LIBRARY);
+    std::set<std::string> names;
+    const std::string command = "x86_64-w64-mingw32-objdump -p '" + library + "'";
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return names;
+    char line[4096];
+    bool inTable = false;
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        const std::string text(line);
+        if (text.find("[Ordinal/Name Pointer] Table") != std::string::npos) {
+            inTable = true;
+            continue;
+        }
+        const size_t close = text.find("] ");
+        if (!inTable || text.find('[') == std::string::npos || close == std::string::npos) {
+            inTable = inTable && text.find_first_not_of(" \t\r\n") != std::string::npos;
+            continue;
+        }
+        std::string name = text.substr(close + 2);
+        name.erase(name.find_last_not_of(" \r\n") + 1);
+        names.insert(name);
+    }
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    return names;
+}
+
+void expectTenFunctionsAndTheClassMethodsOnly(const std::set<std::string> &symbols)
+{
     ASSERT_FALSE(symbols.empty());
 
     const std::set<std::string> functions = {
@@ -71,6 +102,19 @@ TEST(Exports, TenFunctionsAndTheClassMethodsOnly)
                                "setNetworkParams", "setLocalIP", "discoverAllDevices", "updateGPG",
                                "getLocalIPAddresses", "setLocalIPByIface", "foundDevices"})
         EXPECT_EQ(methods.count(method), 1u) << method;
+}
+
+TEST(Exports, TenFunctionsAndTheClassMethodsOnly)
+{
+    expectTenFunctionsAndTheClassMethodsOnly(definedSymbols(NOLMAK_LIBRARY));
+}
+
+TEST(Exports, WindowsDllExportsTheSame)
+{
+    const char *dll = std::getenv("NOLMAK_WINDOWS_DLL");
+    if (dll == nullptr || *dll == '\0')
+        GTEST_SKIP() << "NOLMAK_WINDOWS_DLL names no DLL: the Windows stage of the test command sets it";
+    expectTenFunctionsAndTheClassMethodsOnly(dllExports(dll));
 }
 
 } // namespace

@@ -1,17 +1,13 @@
-// Socket layer over real sockets. Every case runs in a network namespace of its own
-// with loopback up; the cases that need an adapter add a veth pair in 198.18.0.0/15.
+// Socket layer over real sockets. On Linux every case runs in a network namespace of
+// its own with loopback up, and the cases that need an adapter add a veth pair in
+// 198.18.0.0/15; the Windows build runs them under Wine, in one namespace that has
+// those adapters.
 #include "transport/cross_socket.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <future>
 #include <numeric>
@@ -21,20 +17,15 @@
 #include <vector>
 
 #include "loopback.h"
+#include "socket_test_host.h"
+#include "transport/cross_socket_os.h"
 
 using namespace loopback;
+using namespace socket_test_host;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// A veth pair with an address on one end and nobody behind the other: anything
-// sent into the subnet finds no host.
-void add_lab_adapter(const char *cidr)
-{
-    const std::string setup = std::string("ip link add nolmak0 type veth peer name nolmak1 && ip addr add ") + cidr +
-                              " dev nolmak0 && ip link set nolmak0 up && ip link set nolmak1 up";
-    ASSERT_EQ(std::system(setup.c_str()), 0);
-}
 
 long elapsed_ms(Clock::time_point since)
 {
@@ -55,7 +46,6 @@ TEST(CrossSocketOpen, RefusesBadArgumentsWithTheirTexts)
         {"camera", CROSS_SOCKET_TCP, 18, "crossSocket_OpenSocket(): inet_addr() failed"},
         {"255.255.255.255", CROSS_SOCKET_UDP_BROADCAST, 18, "crossSocket_OpenSocket(): inet_addr() failed"},
         {nullptr, CROSS_SOCKET_UDP, 18, "crossSocket_OpenSocket(): inet_addr() failed"},
-        {"198.18.0.77", CROSS_SOCKET_UDP, 13, "crossSocket_OpenSocket(): bind() failed"}, // not an address of ours
     };
     for (const Case &c : cases) {
         CrossSocket_T *s = nullptr;
@@ -69,6 +59,20 @@ TEST(CrossSocketOpen, RefusesBadArgumentsWithTheirTexts)
     EXPECT_EQ(printed([&] { rc = crossSocket_OpenSocket(kAddress, 0, CROSS_SOCKET_TCP, 0, nullptr, 0, 0); }),
               error_line("crossSocket_OpenSocket(): NULL pointer"));
     EXPECT_EQ(rc, 2);
+}
+
+TEST(CrossSocketOpen, BindingToAnAddressNotOfThisHostFails)
+{
+    for (uint32_t protocol : {CROSS_SOCKET_TCP, CROSS_SOCKET_UDP}) {
+        if (protocol == CROSS_SOCKET_UDP)
+            SKIP_WHEN(wine_lacks("binding a datagram socket to an address that is not local succeeds"));
+        CrossSocket_T *s = nullptr;
+        int32_t rc = -1;
+        EXPECT_EQ(printed([&] { rc = crossSocket_OpenSocket("198.18.0.77", 0, protocol, 0, &s, 0, 0); }),
+                  error_line("crossSocket_OpenSocket(): bind() failed"));
+        EXPECT_EQ(rc, 13);
+        EXPECT_EQ(s, nullptr);
+    }
 }
 
 TEST(CrossSocketOpen, EveryProtocolOpensWithBuffersAndReportsItself)
@@ -214,11 +218,12 @@ TEST(CrossSocketRead, PeerThatClosesGives16WithoutText)
 
 TEST(CrossSocketRead, PeerThatResetsGives16WithText)
 {
+    SKIP_WHEN(wine_lacks("a close with linger time 0 reaches the peer as a normal close, not a reset"));
     CrossSocket_T *listener = open_socket(CROSS_SOCKET_TCP, kAddress, kListenPort);
     ASSERT_EQ(crossSocket_ListenSocketTCP(listener), 0);
 
     // A peer that aborts its connection: linger with time 0 makes close send a reset.
-    const int peer = socket(AF_INET, SOCK_STREAM, 0);
+    const cross_socket_os::Socket peer = cross_socket_os::open(true);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(kListenPort);
@@ -229,8 +234,8 @@ TEST(CrossSocketRead, PeerThatResetsGives16WithText)
     ASSERT_EQ(crossSocket_AcceptSocketTCP(listener, &server, &from), 0);
     EXPECT_EQ(from.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
     const linger abort_now{1, 0};
-    setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort_now, sizeof abort_now);
-    close(peer);
+    setsockopt(peer, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char *>(&abort_now), sizeof abort_now);
+    cross_socket_os::close(peer);
 
     uint8_t buffer[8];
     int32_t received = 0;
@@ -240,6 +245,29 @@ TEST(CrossSocketRead, PeerThatResetsGives16WithText)
     EXPECT_EQ(rc, 16);
     crossSocket_CloseSocket(&server);
     crossSocket_CloseSocket(&listener);
+}
+
+// A datagram to a port where nobody listens comes back as an ICMP port-unreachable,
+// which Windows would turn into a reset on the socket's next read: one silent camera
+// must not end the reads of a socket that hears them all.
+TEST(CrossSocketRead, PortUnreachableDoesNotEndDatagramReads)
+{
+    SKIP_WHEN(wine_lacks("no datagram read reports a reset after an ICMP port-unreachable"));
+    CrossSocket_T *s = open_socket(CROSS_SOCKET_UDP, kAddress, 30001);
+    ASSERT_EQ(crossSocket_ConnectSocket(s, kAddress, 30002, 0), 0); // nobody there
+    const uint8_t data[3] = {1, 2, 3};
+    ASSERT_EQ(crossSocket_WriteToSocket(s, data, 3), 0);
+    uint8_t buffer[CROSS_SOCKET_READ_SIZE];
+    int32_t length = -1;
+    EXPECT_EQ(printed([&] { EXPECT_EQ(crossSocket_ReadFromSocket(s, 200, buffer, &length, nullptr), 0); }), "");
+    EXPECT_EQ(length, 0);
+
+    CrossSocket_T *camera = open_socket(CROSS_SOCKET_UDP, kAddress, 30000);
+    ASSERT_EQ(crossSocket_ConnectSocket(camera, kAddress, 30001, 0), 0);
+    ASSERT_EQ(crossSocket_WriteToSocket(camera, data, 3), 0);
+    EXPECT_EQ(read_datagram(s), std::vector<uint8_t>(data, data + 3));
+    crossSocket_CloseSocket(&camera);
+    crossSocket_CloseSocket(&s);
 }
 
 TEST(CrossSocketAccept, NothingPendingGives21AndOtherProtocolsAreRefused)
@@ -288,7 +316,7 @@ TEST(CrossSocketConnect, RefusedConnectionIsAFailure)
 // A lab address routed into an adapter with nobody behind it never answers.
 TEST(CrossSocketConnect, AddressThatNeverAnswersTimesOut)
 {
-    add_lab_adapter("198.18.0.1/24");
+    SKIP_WHEN(add_lab_adapter("198.18.0.1/24"));
     struct Case {
         uint32_t timeout_us;
         const char *text;
@@ -337,7 +365,7 @@ TEST(CrossSocketWrite, UdpDatagramGoesToTheRemoteEnd)
 
 TEST(CrossSocketWrite, BroadcastSocketSendsToAllOnesAtTheRemotePort)
 {
-    add_lab_adapter("198.18.1.1/24");
+    SKIP_WHEN(add_lab_adapter("198.18.1.1/24"));
     CrossSocket_T *receiver = open_socket(CROSS_SOCKET_UDP, "0.0.0.0", 30000);
     CrossSocket_T *sender = open_socket(CROSS_SOCKET_UDP_BROADCAST, "198.18.1.1");
     // 192.168.1.10 has no route here: only a datagram to 255.255.255.255 can leave.
@@ -397,14 +425,6 @@ TEST(CrossSocketWrite, EmptyListSendsNothingAndBadListsAreRefusedWhole)
 }
 
 // ---- waiting for something to read ----
-
-int open_descriptors()
-{
-    int n = 0;
-    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/fd"))
-        ++n;
-    return n;
-}
 
 // Long enough that a wait which missed its wake or its data fails the test on its
 // result rather than passing late.
@@ -480,7 +500,7 @@ TEST(CrossSocketWait, OneWakeEndsOneWait)
 
 TEST(CrossSocketWait, ClosingReleasesWhatTheWaitsUsed)
 {
-    const int before = open_descriptors();
+    const int before = open_handles();
     for (int woken_first = 0; woken_first < 2; ++woken_first) {
         CrossSocket_T *s = open_socket(CROSS_SOCKET_UDP);
         if (woken_first) {
@@ -491,7 +511,7 @@ TEST(CrossSocketWait, ClosingReleasesWhatTheWaitsUsed)
         EXPECT_EQ(crossSocket_WakeWaiter(s), 0);
         EXPECT_EQ(crossSocket_CloseSocket(&s), 0);
     }
-    EXPECT_EQ(open_descriptors(), before);
+    EXPECT_EQ(open_handles(), before);
 }
 
 TEST(CrossSocketWait, RefusesABadHandle)

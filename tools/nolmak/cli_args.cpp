@@ -1,7 +1,5 @@
 #include "cli_args.h"
 
-#include <arpa/inet.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -52,10 +50,23 @@ bool readNumber(const std::string &text, int32_t low, int32_t high, int32_t &val
     return true;
 }
 
+// Four decimal parts of 0 to 255 joined by dots, no leading zeros: what inet_pton
+// accepts, without the platform's socket headers.
 bool isIpv4(const std::string &text)
 {
-    in_addr address{};
-    return inet_pton(AF_INET, text.c_str(), &address) == 1;
+    size_t at = 0;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0 && (at >= text.size() || text[at++] != '.'))
+            return false;
+        const size_t start = at;
+        while (at < text.size() && at - start < 4 && std::isdigit(static_cast<unsigned char>(text[at])))
+            ++at;
+        const size_t digits = at - start;
+        if (digits == 0 || digits > 3 || (digits > 1 && text[start] == '0') ||
+            std::stoi(text.substr(start, digits)) > 255)
+            return false;
+    }
+    return at == text.size();
 }
 
 // Six groups of two hexadecimal digits joined by ":", as discovery prints a MAC.

@@ -1,19 +1,13 @@
 // nolmak: the camera SDK's operations from the command line, for technicians and
 // scripts. A thin layer over the exported functions: the report lines on standard
 // output are the library's own.
-#include <fcntl.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "cli_args.h"
+#include "host.h"
 #include "nolmak/nolmak.h"
 
 namespace {
@@ -25,44 +19,15 @@ using nolmak_cli::Invocation;
 #error "NOLMAK_LIBRARY_VERSION must give the library's version"
 #endif
 
-// Whether `name` is a loopback adapter of this host: no camera is behind one.
-bool isLoopback(const std::string &name)
-{
-    ifaddrs *list = nullptr;
-    if (getifaddrs(&list) != 0)
-        return false;
-    bool loopback = false;
-    for (const ifaddrs *a = list; a != nullptr; a = a->ifa_next)
-        loopback = loopback || (name == a->ifa_name && (a->ifa_flags & IFF_LOOPBACK) != 0);
-    freeifaddrs(list);
-    return loopback;
-}
-
-// Why the update file cannot be read, or empty when it can.
-std::string unreadable(const std::string &path)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::strerror(errno);
-    struct stat status {};
-    std::string reason;
-    if (fstat(fd, &status) != 0)
-        reason = std::strerror(errno);
-    else if (S_ISDIR(status.st_mode))
-        reason = std::strerror(EISDIR);
-    close(fd);
-    return reason;
-}
-
 // Refusals that need the host (adapters, files), before anything is sent.
 bool refused(const Invocation &inv)
 {
-    if (!inv.iface.empty() && isLoopback(inv.iface)) {
+    if (!inv.iface.empty() && nolmak_host::isLoopback(inv.iface)) {
         std::fprintf(stderr, "nolmak: --iface %s: a loopback adapter cannot reach cameras\n", inv.iface.c_str());
         return true;
     }
     if (inv.command == Command::Update) {
-        const std::string reason = unreadable(inv.file);
+        const std::string reason = nolmak_host::unreadable(inv.file);
         if (!reason.empty()) {
             std::fprintf(stderr, "nolmak: cannot read update file '%s': %s\n", inv.file.c_str(), reason.c_str());
             return true;
@@ -96,12 +61,13 @@ int32_t run(void *sdk, const Invocation &inv)
 int main(int argc, char **argv)
 {
     // Progress of an update is followed as it comes, also through a pipe.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    nolmak_host::flushEachLine();
 
     Invocation inv;
     std::string error;
-    if (!nolmak_cli::parseArguments(std::vector<std::string>(argv + 1, argv + argc), inv, error)) {
-        const std::string command = argc > 1 && inv.command != Command::None ? std::string(" ") + argv[1] : "";
+    const std::vector<std::string> words = nolmak_host::arguments(argc, argv);
+    if (!nolmak_cli::parseArguments(words, inv, error)) {
+        const std::string command = !words.empty() && inv.command != Command::None ? " " + words[0] : "";
         std::fprintf(stderr, "nolmak: %s\nTry 'nolmak%s --help'.\n", error.c_str(), command.c_str());
         return 1;
     }
