@@ -1,7 +1,8 @@
 /* The operating system's half of the socket layer: its socket headers, and the few
  * calls in which POSIX sockets and Winsock differ. cross_socket.cpp holds the layer's
  * logic once; cross_socket_os.cpp (POSIX) or cross_socket_os_win.cpp (Winsock 2)
- * gives it these calls. Internal to the socket layer. */
+ * gives it these calls. Internal to the transport folder, whose NTCP client also
+ * reads a datagram sender's address. */
 #ifndef NOLMAK_TRANSPORT_CROSS_SOCKET_OS_H
 #define NOLMAK_TRANSPORT_CROSS_SOCKET_OS_H
 

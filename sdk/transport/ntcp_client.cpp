@@ -3,12 +3,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <netinet/in.h>
 #include <stdio.h>
 
 #include <new>
 #include <vector>
 
+#include "transport/cross_socket_os.h" // the system's socket headers, for a sender's address
 #include "transport/mirovant.h"
 
 namespace {
