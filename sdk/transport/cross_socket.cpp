@@ -33,8 +33,11 @@ struct CrossSocket_T {
     char remote_address[CROSS_SOCKET_ADDRESS_SIZE];
     uint16_t remote_port;
     sockaddr_in remote; /* where datagrams of protocol 1 go */
-    /* Ends a crossSocket_WaitReadable early: a pipe made by the first wait, its
-     * read end polled beside the socket; before that a pending flag does. */
+    /* Ends a wait for data early: a pipe made by the first wait, its read end polled
+     * beside the socket; before that a pending flag does. A lock of its own, so that
+     * a wake never waits for the read it is meant to end. */
+    std::mutex wake_lock;
+    int send_timeout_ms = 0; /* a TCP send that moves nothing this long fails; 0: none */
     int wake_read = -1;
     int wake_write = -1;
     bool wake_pending = false;
@@ -81,6 +84,13 @@ int clamp_ms(uint64_t ms) { return ms > INT_MAX ? INT_MAX : static_cast<int>(ms)
 int wait_any(pollfd *p, nfds_t count, int timeout_ms)
 {
     using Clock = std::chrono::steady_clock;
+    if (timeout_ms < 0) { // no time-out
+        int r;
+        do
+            r = poll(p, count, -1);
+        while (r < 0 && errno == EINTR);
+        return r;
+    }
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
         const int r = poll(p, count, timeout_ms);
@@ -97,17 +107,25 @@ int wait_ready(int fd, short events, int timeout_ms)
     return wait_any(&p, 1, timeout_ms);
 }
 
-// The wake pipe of a locked handle, made on first use; false when it cannot be made.
-bool has_wake_pipe(CrossSocket_T *s)
+// The wake pipe's read end, made on first use; kWoken when a wake was pending (it
+// is taken), kInvalidSocket when no pipe can be made.
+constexpr int kWoken = -2;
+
+int wake_descriptor(CrossSocket_T *s)
 {
-    if (s->wake_read != kInvalidSocket)
-        return true;
-    int ends[2];
-    if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0)
-        return false;
-    s->wake_read = ends[0];
-    s->wake_write = ends[1];
-    return true;
+    Lock lock(s->wake_lock);
+    if (s->wake_pending) {
+        s->wake_pending = false;
+        return kWoken;
+    }
+    if (s->wake_read == kInvalidSocket) {
+        int ends[2];
+        if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0)
+            return kInvalidSocket;
+        s->wake_read = ends[0];
+        s->wake_write = ends[1];
+    }
+    return s->wake_read;
 }
 
 // Takes every wake byte, so that one wake ends one wait.
@@ -118,8 +136,36 @@ void drain_wake_pipe(int fd)
     }
 }
 
+// Waits up to `timeout_ms` for `events` on the socket or for a wake. >0 ready,
+// 0 time-out, kWoken woken (the wake is taken), <0 otherwise an error.
+int wait_socket(CrossSocket_T *s, short events, int timeout_ms)
+{
+    const int wake = wake_descriptor(s);
+    if (wake == kWoken)
+        return kWoken;
+    // Without a pipe (none could be made) the wait is only bounded by its time-out.
+    pollfd p[2] = {{s->socket, events, 0}, {wake, POLLIN, 0}};
+    const int r = wait_any(p, wake != kInvalidSocket ? 2 : 1, timeout_ms);
+    if (r <= 0)
+        return r < 0 ? -1 : 0;
+    if (wake != kInvalidSocket && p[1].revents != 0) {
+        drain_wake_pipe(wake);
+        return kWoken;
+    }
+    // A closed or failed connection counts as ready: the read or send reports it.
+    return 1;
+}
+
+// Milliseconds left until `deadline`, 0 once it has passed.
+int left_ms(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? clamp_ms(static_cast<uint64_t>(left.count())) : 0;
+}
+
 void close_wake_pipe(CrossSocket_T *s)
 {
+    Lock lock(s->wake_lock);
     for (int *fd : {&s->wake_read, &s->wake_write}) {
         if (*fd != kInvalidSocket)
             close(*fd);
@@ -149,15 +195,68 @@ bool set_buffer_size(int fd, int name, int32_t kib)
     return set_int_option(fd, SOL_SOCKET, name, bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes));
 }
 
+// Waits until a TCP send on a locked handle can move bytes again: up to the
+// handle's send time-out, or for ever without one. NTCP_OK, or a failure with its
+// text when no room came (`done` of `length` bytes went) or the wait failed.
+int32_t wait_writable(CrossSocket_T *s, int32_t done, int32_t length)
+{
+    const int r = wait_ready(s->socket, POLLOUT, s->send_timeout_ms > 0 ? s->send_timeout_ms : -1);
+    if (r > 0)
+        return NTCP_OK; // a failed connection is writable too: the send reports it
+    if (r < 0) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): select failed");
+        return NTCP_ERR_IO;
+    }
+    ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): send() %ld < %ld", static_cast<long>(done),
+                static_cast<long>(length));
+    return NTCP_ERR_TIMEOUT;
+}
+
+// Keeps a locked handle's socket non-blocking while it lives, so that a send never
+// blocks inside the system and the wait for room has the send time-out.
+class NonBlocking final {
+public:
+    explicit NonBlocking(int fd) : fd_(fd), ok_(set_blocking(fd, false)) {}
+    ~NonBlocking()
+    {
+        if (ok_)
+            set_blocking(fd_, true);
+    }
+    NonBlocking(const NonBlocking &) = delete;
+    NonBlocking &operator=(const NonBlocking &) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    int fd_;
+    bool ok_;
+};
+
 // Sends one buffer on a locked handle: one send (TCP) or one datagram (UDP). The
 // datalink writer reports a failed TCP send with the chunk's length and address.
 int32_t send_locked(CrossSocket_T *s, const void *data, int32_t length, bool datalink)
 {
     ssize_t n;
     if (s->protocol == CROSS_SOCKET_TCP) {
-        do
-            n = send(s->socket, data, static_cast<size_t>(length), MSG_NOSIGNAL);
-        while (n < 0 && errno == EINTR);
+        // The bytes go as room comes: only a send that can move no byte within the
+        // handle's send time-out fails, so a slow peer is served and a stalled one is
+        // not waited for.
+        const auto *bytes = static_cast<const uint8_t *>(data);
+        int32_t done = 0;
+        n = 0;
+        while (done < length) {
+            n = send(s->socket, bytes + done, static_cast<size_t>(length - done), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n >= 0) {
+                done += static_cast<int32_t>(n);
+                continue;
+            }
+            if (errno == EINTR)
+                continue;
+            if (!would_block(errno))
+                break;
+            const int32_t rc = wait_writable(s, done, length);
+            if (rc != NTCP_OK)
+                return rc;
+        }
         if (n < 0) {
             const int e = errno;
             if (connection_reset(e)) {
@@ -173,11 +272,6 @@ int32_t send_locked(CrossSocket_T *s, const void *data, int32_t length, bool dat
             else
                 ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): send() failed");
             return NTCP_ERR_IO;
-        }
-        if (n < length) {
-            ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): send() %ld < %ld",
-                        static_cast<long>(n), static_cast<long>(length));
-            return NTCP_ERR_TIMEOUT;
         }
         return NTCP_OK;
     }
@@ -279,6 +373,11 @@ int32_t send_file_locked(CrossSocket_T *s, CrossFile_T *file, int64_t offset, in
 {
     const int descriptor = crossFile_Descriptor(file);
     PipeSignalHeld held;
+    const NonBlocking non_blocking(s->socket);
+    if (!non_blocking.ok()) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): ioctlsocket() failed");
+        return NTCP_ERR_SOCKET;
+    }
     off_t at = static_cast<off_t>(offset);
     int32_t done = 0;
     while (done < length) {
@@ -287,6 +386,12 @@ int32_t send_file_locked(CrossSocket_T *s, CrossFile_T *file, int64_t offset, in
             const int e = errno;
             if (e == EINTR)
                 continue;
+            if (would_block(e)) {
+                const int32_t rc = wait_writable(s, done, length);
+                if (rc != NTCP_OK)
+                    return rc;
+                continue;
+            }
             // Files that cannot be spliced into a socket go through memory instead.
             if ((e == EINVAL || e == ENOSYS) && done == 0)
                 return send_file_copied(s, file, offset, length);
@@ -558,13 +663,13 @@ extern "C" int32_t crossSocket_ReadFromSocket(CrossSocket_T *socket, uint32_t ti
     }
     Lock lock(s->lock);
     *length = 0;
-    const int r = wait_ready(s->socket, POLLIN, clamp_ms(timeout_ms));
+    const int r = wait_socket(s, POLLIN, clamp_ms(timeout_ms));
+    if (r == kWoken || r == 0)
+        return NTCP_OK;
     if (r < 0) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_ReadFromSocket(): select failed");
         return NTCP_ERR_SOCKET;
     }
-    if (r == 0)
-        return NTCP_OK;
 
     ssize_t n;
     if (s->protocol == CROSS_SOCKET_TCP) {
@@ -608,29 +713,15 @@ extern "C" int32_t crossSocket_WaitReadable(CrossSocket_T *socket, uint32_t time
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WaitReadable(): _GetSocketStruct failed");
         return NTCP_ERR_HANDLE;
     }
-    pollfd p[2] = {{kInvalidSocket, POLLIN, 0}, {kInvalidSocket, POLLIN, 0}};
-    {
-        Lock lock(s->lock);
-        if (s->wake_pending) {
-            s->wake_pending = false;
-            return NTCP_ERR_TIMEOUT;
-        }
-        if (!has_wake_pipe(s)) {
-            ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WaitReadable(): pipe failed");
-            return NTCP_ERR_SOCKET;
-        }
-        p[0].fd = s->socket;
-        p[1].fd = s->wake_read;
-    }
-    // The lock is not held while waiting: a sender on another thread goes first.
-    if (wait_any(p, 2, clamp_ms(timeout_ms)) < 0) {
+    // The handle's lock is not taken: a sender on another thread goes first.
+    const int r = wait_socket(s, POLLIN, clamp_ms(timeout_ms));
+    if (r == kWoken || r == 0)
+        return NTCP_ERR_TIMEOUT;
+    if (r < 0) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WaitReadable(): poll failed");
         return NTCP_ERR_SOCKET;
     }
-    if (p[1].revents != 0)
-        drain_wake_pipe(p[1].fd);
-    // A closed or failed connection counts as readable: the read reports it.
-    return p[0].revents != 0 ? NTCP_OK : NTCP_ERR_TIMEOUT;
+    return NTCP_OK;
 }
 
 extern "C" int32_t crossSocket_WakeWaiter(CrossSocket_T *socket)
@@ -640,7 +731,7 @@ extern "C" int32_t crossSocket_WakeWaiter(CrossSocket_T *socket)
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WakeWaiter(): _GetSocketStruct failed");
         return NTCP_ERR_HANDLE;
     }
-    Lock lock(s->lock);
+    Lock lock(s->wake_lock);
     if (s->wake_write == kInvalidSocket) {
         s->wake_pending = true;
         return NTCP_OK;
@@ -651,6 +742,31 @@ extern "C" int32_t crossSocket_WakeWaiter(CrossSocket_T *socket)
     do
         n = write(s->wake_write, &byte, 1);
     while (n < 0 && errno == EINTR);
+    return NTCP_OK;
+}
+
+extern "C" int32_t crossSocket_Shutdown(CrossSocket_T *socket)
+{
+    CrossSocket_T *s = _GetSocketStruct(socket);
+    if (s == nullptr) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_Shutdown(): _GetSocketStruct failed");
+        return NTCP_ERR_HANDLE;
+    }
+    // Not under the handle's lock: the point is to end an operation that holds it.
+    // A socket that is not connected has nothing to end.
+    shutdown(s->socket, SHUT_RDWR);
+    return NTCP_OK;
+}
+
+extern "C" int32_t crossSocket_SetSendTimeout(CrossSocket_T *socket, uint32_t timeout_ms)
+{
+    CrossSocket_T *s = _GetSocketStruct(socket);
+    if (s == nullptr) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_SetSendTimeout(): _GetSocketStruct failed");
+        return NTCP_ERR_HANDLE;
+    }
+    Lock lock(s->lock);
+    s->send_timeout_ms = clamp_ms(timeout_ms);
     return NTCP_OK;
 }
 
@@ -674,18 +790,20 @@ extern "C" int32_t crossSocket_ReadFromSocketLenght(CrossSocket_T *socket, uint3
     *received = 0;
     int32_t got = 0;
     bool must_wait = false;
+    // One time-out for the whole read: a peer that sends a byte now and then must not
+    // keep the read (and the handle's lock) for ever. Bytes already waiting are taken
+    // without a wait: a large payload arrives faster than a wait per piece.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (got < wanted) {
-        // Each piece gets the full time-out again. Bytes already waiting are taken
-        // without a wait: a large payload arrives faster than a wait per piece.
         if (must_wait) {
-            const int r = wait_ready(s->socket, POLLIN, clamp_ms(timeout_ms));
+            const int r = wait_socket(s, POLLIN, left_ms(deadline));
+            if (r == kWoken || r == 0) {
+                *received = 0;
+                return NTCP_ERR_TIMEOUT;
+            }
             if (r < 0) {
                 ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_ReadFromSocketLenght(): select failed");
                 return NTCP_ERR_IO;
-            }
-            if (r == 0) {
-                *received = 0;
-                return NTCP_ERR_TIMEOUT;
             }
         }
         const ssize_t n = recv(s->socket, buffer + got, static_cast<size_t>(wanted - got), must_wait ? 0 : MSG_DONTWAIT);
