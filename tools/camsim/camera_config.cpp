@@ -188,7 +188,8 @@ std::optional<std::string> parseEscaped(const std::string &text)
 std::optional<Malformed> parseMalformed(const std::string &text)
 {
     static const std::map<std::string, Malformed> names = {
-        {"none", Malformed::None}, {"field", Malformed::Field}, {"header", Malformed::Header}, {"tbp", Malformed::Tbp}};
+        {"none", Malformed::None}, {"field", Malformed::Field}, {"header", Malformed::Header}, {"tbp", Malformed::Tbp},
+        {"trickle", Malformed::Trickle}};
     const auto it = names.find(trim(text));
     if (it == names.end())
         return std::nullopt;
@@ -325,6 +326,8 @@ const std::map<std::string, Setter> &setters()
              c.misbehave.keepalive_ignore = v ? -1 : 0;
          })},
         {"reboot_ms", misbehaveNumber(&Misbehaviour::reboot_ms)},
+        {"upload_stall_after", misbehaveNumber(&Misbehaviour::upload_stall_after)},
+        {"upload_pause_ms", misbehaveNumber(&Misbehaviour::upload_pause_ms)},
         {"kivo_model", text(&CameraConfig::kivo_model)},
         {"kivo_answer", setter(parseEscaped, [](CameraConfig &c, const std::string &v) { c.kivo_answer = v; })},
         {"kivo_answers", number(&CameraConfig::kivo_answers)},

@@ -50,6 +50,7 @@ enum class Malformed {
     Field,  // the payload's last field declares more bytes than follow
     Header, // the command header's magic is wrong
     Tbp,    // over UDP: the TBP packet index is out of sequence
+    Trickle, // over TCP: the header announces a 1 MiB payload, then one byte of it every 200 ms
 };
 
 struct Misbehaviour {
@@ -64,6 +65,8 @@ struct Misbehaviour {
     int32_t keepalive_answer_first = 0;  // keep-alives answered before ignoring starts
     int32_t keepalive_ignore = 0;        // keep-alives ignored then; -1 = for ever
     int32_t reboot_ms = 0;               // after a reboot: connections closed, silent this long
+    int32_t upload_stall_after = -1;     // stop reading an upload after this many bytes (keep the connection)
+    int32_t upload_pause_ms = 0;         // pause after each 64 KiB of an upload read
     // KORDEX datagram answers:
     bool short_answer = false;           // the header states 8 payload bytes more than are sent
     int32_t split_bytes = 0;             // message bytes per datagram; 0 = the full 1440
