@@ -41,13 +41,18 @@ void report_failure(QuentixUpdate_T *update, int32_t kind, int32_t error, const 
     _ReportProgress(update, kind, 0, 0, 0, nullptr, error, text);
 }
 
-void destroy_parts(QuentixUpdate_T *update)
+void stop_thread(QuentixUpdate_T *update)
 {
     if (update->thread != nullptr) {
         crossThread_Cancel(update->thread);
         crossThread_Join(update->thread);
         crossThread_Destroy(&update->thread);
     }
+}
+
+void destroy_parts(QuentixUpdate_T *update)
+{
+    stop_thread(update);
     if (update->client != nullptr)
         QuentixClient_Close(&update->client);
     fifo_destroy(&update->progress);
@@ -83,6 +88,7 @@ QuentixUpdate_T *open_update(const char *local_address, const char *remote_addre
         return nullptr;
     }
     update->struct_size = QUENTIX_UPDATE_STRUCT_SIZE;
+    update->timeout_ms = timeout_ms;
     update->progress = fifo_create(QUENTIX_UPDATE_QUEUE_SIZE, _freeReportItem);
     if (update->progress == nullptr) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Start: fifo_create failed");
@@ -270,6 +276,11 @@ uint32_t UpdateThread(void *thread)
     ntcp_printf(NTCP_SEVERITY_INFO, "UPDATE STREAM of %d bytes...DONE", update->payload_size);
     ntcp_printf(NTCP_SEVERITY_INFO, "RECEIVING FEEDBACK FROM DEVICE...");
 
+    // A camera that falls silent, or says "in progress" for ever, must not keep the
+    // update going: its last word is due within the update's time-out.
+    CrossTimer_T accepted = 0;
+    crossTimer_reset(&accepted);
+    bool final_seen = false;
     for (;;) {
         crossSleep(QUENTIX_UPDATE_POLL_MS);
         int32_t cancel = 0;
@@ -277,6 +288,12 @@ uint32_t UpdateThread(void *thread)
         if (cancel == 1) {
             ntcp_printf(NTCP_SEVERITY_INFO, "Update thread aborted");
             return end_normally(update);
+        }
+        if (!final_seen && crossTimer_get_ms(accepted) > update->timeout_ms) {
+            static const char text[] = "Update thread: no final feedback within the time-out";
+            ntcp_printf(NTCP_SEVERITY_ERROR, "%s (%d ms)", text, update->timeout_ms);
+            report_failure(update, UPDATE_KIND_GET_FEED_ERROR, NTCP_ERR_TIMEOUT, text);
+            return end_on_fault(update);
         }
         uint8_t *message = nullptr;
         int32_t size = 0;
@@ -303,8 +320,9 @@ uint32_t UpdateThread(void *thread)
             ntcp_printf(NTCP_SEVERITY_DEBUG, "%d - [%s] %s", feedback.progress, name, feedback.text);
         else
             ntcp_printf(NTCP_SEVERITY_DEBUG, "%d - [%s]", feedback.progress, name);
-        _ReportProgress(update, QuentixClientUpdate_StatusKind(feedback.status), 0, 0, feedback.progress,
-                        feedback.text, 0, nullptr);
+        const int32_t kind = QuentixClientUpdate_StatusKind(feedback.status);
+        final_seen = final_seen || kind != UPDATE_KIND_IN_PROGRESS;
+        _ReportProgress(update, kind, 0, 0, feedback.progress, feedback.text, 0, nullptr);
     }
 }
 
@@ -425,6 +443,16 @@ int32_t QuentixClientUpdate_GetProgress(QuentixUpdate_T *update, UpdateProgress_
     }
     memcpy(progress, item, sizeof(UpdateProgress_T));
     _freeReportItem(&item);
+    return NTCP_OK;
+}
+
+int32_t QuentixClientUpdate_Stop(QuentixUpdate_T *update)
+{
+    if (_CheckHandle(update) == nullptr) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Stop: _CheckHandle failed");
+        return NTCP_ERR_NULL_PARAMETER;
+    }
+    stop_thread(update);
     return NTCP_OK;
 }
 

@@ -73,6 +73,9 @@ typedef struct QuentixUpdate_T {
     int32_t head_size;
     uint8_t *tail;           /* owned */
     int32_t tail_size;
+    /* The update's time-out: the camera's last word (DONE, DONE REBOOT or FAILED)
+     * must come within it once the camera has accepted the upload. */
+    int32_t timeout_ms;
 } QuentixUpdate_T;
 
 /* One feedback message of the camera, decoded. */
@@ -99,6 +102,11 @@ QuentixUpdate_T *QuentixClientUpdate_StartFile(const char *local_address, const 
 /* The oldest progress item. 0; 2 null output or not an update; 4 a queued block is
  * no progress item; 51 the update has ended normally; 53 nothing waiting. */
 int32_t QuentixClientUpdate_GetProgress(QuentixUpdate_T *update, UpdateProgress_T *progress);
+
+/* Stops the thread and waits for its end; the readings it queued stay for
+ * QuentixClientUpdate_GetProgress, so a caller can take every one before Destroy.
+ * 0; 2. */
+int32_t QuentixClientUpdate_Stop(QuentixUpdate_T *update);
 
 /* Stops the thread, releases everything and sets *update to null. 0; 2. */
 int32_t QuentixClientUpdate_Destroy(QuentixUpdate_T **update);

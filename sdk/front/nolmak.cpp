@@ -392,10 +392,20 @@ int32_t Nolmak::updateGPG(const std::string &remote, uint16_t port, int32_t time
             }
         }
     }
+    // The readings the update queued up to its end count too (an upload error or
+    // FAILED behind the last one polled), and only the camera's DONE is a success:
+    // an update whose polls ran out, or whose camera fell silent, did not end well.
+    QuentixClientUpdate_Stop(update);
+    UpdateProgress_T item{};
+    while (QuentixClientUpdate_GetProgress(update, &item) == NTCP_OK) {
+        const UpdateReading reading = readingOf(item);
+        emit(updateProgressLine(reading, previous));
+        previous = reading;
+    }
     QuentixClientUpdate_Destroy(&update);
-    const bool failed = previous.kind == UPDATE_KIND_FAILED;
-    emit(formatText("  update %s\n\n", failed ? "failed!" : "successfully completed!"));
-    return failed ? 0 : 1;
+    const bool done = previous.kind == UPDATE_KIND_DONE || previous.kind == UPDATE_KIND_DONE_REBOOT;
+    emit(formatText("  update %s\n\n", done ? "successfully completed!" : "failed!"));
+    return done ? 1 : 0;
 }
 
 const Nolmak::AddressMap &Nolmak::getLocalIPAddresses()

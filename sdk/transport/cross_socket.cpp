@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -23,8 +24,11 @@ struct CrossSocket_T {
     char remote_address[CROSS_SOCKET_ADDRESS_SIZE];
     uint16_t remote_port;
     sockaddr_in remote; /* where datagrams of protocol 1 go */
-    /* Ends a crossSocket_WaitReadable early: a wake channel made by the first wait,
-     * its read end polled beside the socket; before that a pending flag does. */
+    /* Ends a wait for data early: a wake channel made by the first wait, its read end
+     * polled beside the socket; before that a pending flag does. A lock of its own, so
+     * that a wake never waits for the read it is meant to end. */
+    std::mutex wake_lock;
+    int send_timeout_ms = 0; /* a TCP send that moves nothing this long fails; 0: none */
     os::Socket wake_read = os::kInvalid;
     os::Socket wake_write = os::kInvalid;
     bool wake_pending = false;
@@ -73,21 +77,62 @@ int wait_ready(os::Socket socket, short events, int timeout_ms)
     return os::wait_any(&p, 1, timeout_ms);
 }
 
-// The wake channel of a locked handle, made on first use; false when it cannot be made.
-bool has_wake_pipe(CrossSocket_T *s)
+// What ends a wait early: a wake already pending (it is taken: true), or else the
+// wake channel's read end, made on first use (kInvalidSocket when none can be made).
+bool wake_taken(CrossSocket_T *s, os::Socket *read_end)
 {
-    if (s->wake_read != kInvalidSocket)
+    Lock lock(s->wake_lock);
+    if (s->wake_pending) {
+        s->wake_pending = false;
         return true;
-    os::Socket ends[2];
-    if (!os::wake_open(ends))
-        return false;
-    s->wake_read = ends[0];
-    s->wake_write = ends[1];
-    return true;
+    }
+    if (s->wake_read == kInvalidSocket) {
+        os::Socket ends[2];
+        if (os::wake_open(ends)) {
+            s->wake_read = ends[0];
+            s->wake_write = ends[1];
+        }
+    }
+    *read_end = s->wake_read;
+    return false;
+}
+
+constexpr int kWoken = -2;
+
+// Waits up to `timeout_ms` (<0: for ever) for `events` on the socket or for a wake.
+// >0 ready, 0 time-out, kWoken woken (the wake is taken), -1 an error.
+int wait_socket(CrossSocket_T *s, short events, int timeout_ms)
+{
+    os::Socket wake = kInvalidSocket;
+    if (wake_taken(s, &wake))
+        return kWoken;
+    // Without a wake channel (none could be made) the wait is only bounded by its time-out.
+    os::PollEntry p[2] = {};
+    p[0].fd = s->socket;
+    p[0].events = events;
+    p[1].fd = wake;
+    p[1].events = POLLIN;
+    const int r = os::wait_any(p, wake != kInvalidSocket ? 2 : 1, timeout_ms);
+    if (r <= 0)
+        return r < 0 ? -1 : 0;
+    if (wake != kInvalidSocket && p[1].revents != 0) {
+        os::wake_drain(wake);
+        return kWoken;
+    }
+    // A closed or failed connection counts as ready: the read or send reports it.
+    return 1;
+}
+
+// Milliseconds left until `deadline`, 0 once it has passed.
+int left_ms(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? clamp_ms(static_cast<uint64_t>(left.count())) : 0;
 }
 
 void close_wake_pipe(CrossSocket_T *s)
 {
+    Lock lock(s->wake_lock);
     for (os::Socket *end : {&s->wake_read, &s->wake_write}) {
         if (*end != kInvalidSocket)
             os::close(*end);
@@ -105,13 +150,77 @@ bool set_buffer_size(os::Socket fd, int name, int32_t kib)
     return os::set_option(fd, SOL_SOCKET, name, bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes));
 }
 
-// Sends one buffer on a locked handle: one send (TCP) or one datagram (UDP). The
-// datalink writer reports a failed TCP send with the chunk's length and address.
+// Waits until a TCP send on a locked handle can move bytes again: up to the
+// handle's send time-out, or for ever without one. NTCP_OK, or a failure with its
+// text when no room came (`done` of `length` bytes went) or the wait failed.
+int32_t wait_writable(CrossSocket_T *s, int32_t done, int32_t length)
+{
+    const int r = wait_ready(s->socket, POLLOUT, s->send_timeout_ms > 0 ? s->send_timeout_ms : -1);
+    if (r > 0)
+        return NTCP_OK; // a failed connection is writable too: the send reports it
+    if (r < 0) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): select failed");
+        return NTCP_ERR_IO;
+    }
+    ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): send() %ld < %ld", static_cast<long>(done),
+                static_cast<long>(length));
+    return NTCP_ERR_TIMEOUT;
+}
+
+// Keeps a locked TCP handle's socket non-blocking while it lives, so that a send never
+// blocks inside the system and the wait for room has the send time-out.
+class NonBlocking final {
+public:
+    explicit NonBlocking(const CrossSocket_T *s)
+        : socket_(s->socket), used_(s->protocol == CROSS_SOCKET_TCP), ok_(!used_ || set_blocking(socket_, false))
+    {
+    }
+    ~NonBlocking()
+    {
+        if (used_ && ok_)
+            set_blocking(socket_, true);
+    }
+    NonBlocking(const NonBlocking &) = delete;
+    NonBlocking &operator=(const NonBlocking &) = delete;
+    // False (with the failure printed) when the socket could not be made non-blocking.
+    bool ok() const
+    {
+        if (!ok_)
+            ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): ioctlsocket() failed");
+        return ok_;
+    }
+
+private:
+    os::Socket socket_;
+    bool used_;
+    bool ok_;
+};
+
+// Sends one buffer on a locked handle: one send (TCP, on a socket made non-blocking by
+// NonBlocking) or one datagram (UDP). The datalink writer reports a failed TCP send
+// with the chunk's length and address.
 int32_t send_locked(CrossSocket_T *s, const void *data, int32_t length, bool datalink)
 {
     long n;
     if (s->protocol == CROSS_SOCKET_TCP) {
-        n = os::send(s->socket, data, length);
+        // The bytes go as room comes: only a send that can move no byte within the
+        // handle's send time-out fails, so a slow peer is served and a stalled one is
+        // not waited for.
+        const auto *bytes = static_cast<const uint8_t *>(data);
+        int32_t done = 0;
+        n = 0;
+        while (done < length) {
+            n = os::send(s->socket, bytes + done, length - done);
+            if (n >= 0) {
+                done += static_cast<int32_t>(n);
+                continue;
+            }
+            if (!would_block(os::last_error()))
+                break;
+            const int32_t rc = wait_writable(s, done, length);
+            if (rc != NTCP_OK)
+                return rc;
+        }
         if (n < 0) {
             const int e = os::last_error();
             if (connection_reset(e)) {
@@ -127,11 +236,6 @@ int32_t send_locked(CrossSocket_T *s, const void *data, int32_t length, bool dat
             else
                 ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): send() failed");
             return NTCP_ERR_IO;
-        }
-        if (n < length) {
-            ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): send() %ld < %ld",
-                        static_cast<long>(n), static_cast<long>(length));
-            return NTCP_ERR_TIMEOUT;
         }
         return NTCP_OK;
     }
@@ -192,15 +296,25 @@ int32_t send_file_copied(CrossSocket_T *s, CrossFile_T *file, int64_t offset, in
     return NTCP_OK;
 }
 
-// Sends `length` bytes of `file` from `offset` on a locked TCP handle.
+// Sends `length` bytes of `file` from `offset` on a locked TCP handle made
+// non-blocking by NonBlocking.
 int32_t send_file_locked(CrossSocket_T *s, CrossFile_T *file, int64_t offset, int32_t length)
 {
     int32_t done = 0;
     int e = 0;
-    switch (os::send_file(s->socket, file, offset, length, &done, &e)) {
-    case os::FileSend::kSent: return NTCP_OK;
-    case os::FileSend::kCannot: return send_file_copied(s, file, offset, length);
-    case os::FileSend::kFailed: break;
+    for (;;) {
+        int32_t sent = 0;
+        switch (os::send_file(s->socket, file, offset + done, length - done, &sent, &e)) {
+        case os::FileSend::kSent: return NTCP_OK;
+        case os::FileSend::kCannot: return send_file_copied(s, file, offset + done, length - done);
+        case os::FileSend::kFailed: break;
+        }
+        done += sent;
+        if (e == 0 || !would_block(e))
+            break;
+        const int32_t rc = wait_writable(s, done, length);
+        if (rc != NTCP_OK)
+            return rc;
     }
     if (e == 0) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): file ended %ld bytes early",
@@ -453,13 +567,13 @@ extern "C" int32_t crossSocket_ReadFromSocket(CrossSocket_T *socket, uint32_t ti
     }
     Lock lock(s->lock);
     *length = 0;
-    const int r = wait_ready(s->socket, POLLIN, clamp_ms(timeout_ms));
+    const int r = wait_socket(s, POLLIN, clamp_ms(timeout_ms));
+    if (r == kWoken || r == 0)
+        return NTCP_OK;
     if (r < 0) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_ReadFromSocket(): select failed");
         return NTCP_ERR_SOCKET;
     }
-    if (r == 0)
-        return NTCP_OK;
 
     long n;
     if (s->protocol == CROSS_SOCKET_TCP) {
@@ -497,31 +611,15 @@ extern "C" int32_t crossSocket_WaitReadable(CrossSocket_T *socket, uint32_t time
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WaitReadable(): _GetSocketStruct failed");
         return NTCP_ERR_HANDLE;
     }
-    os::PollEntry p[2] = {};
-    p[0].events = POLLIN;
-    p[1].events = POLLIN;
-    {
-        Lock lock(s->lock);
-        if (s->wake_pending) {
-            s->wake_pending = false;
-            return NTCP_ERR_TIMEOUT;
-        }
-        if (!has_wake_pipe(s)) {
-            ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WaitReadable(): pipe failed");
-            return NTCP_ERR_SOCKET;
-        }
-        p[0].fd = s->socket;
-        p[1].fd = s->wake_read;
-    }
-    // The lock is not held while waiting: a sender on another thread goes first.
-    if (os::wait_any(p, 2, clamp_ms(timeout_ms)) < 0) {
+    // The handle's lock is not taken: a sender on another thread goes first.
+    const int r = wait_socket(s, POLLIN, clamp_ms(timeout_ms));
+    if (r == kWoken || r == 0)
+        return NTCP_ERR_TIMEOUT;
+    if (r < 0) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WaitReadable(): poll failed");
         return NTCP_ERR_SOCKET;
     }
-    if (p[1].revents != 0)
-        os::wake_drain(p[1].fd);
-    // A closed or failed connection counts as readable: the read reports it.
-    return p[0].revents != 0 ? NTCP_OK : NTCP_ERR_TIMEOUT;
+    return NTCP_OK;
 }
 
 extern "C" int32_t crossSocket_WakeWaiter(CrossSocket_T *socket)
@@ -531,12 +629,37 @@ extern "C" int32_t crossSocket_WakeWaiter(CrossSocket_T *socket)
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WakeWaiter(): _GetSocketStruct failed");
         return NTCP_ERR_HANDLE;
     }
-    Lock lock(s->lock);
+    Lock lock(s->wake_lock);
     if (s->wake_write == kInvalidSocket) {
         s->wake_pending = true;
         return NTCP_OK;
     }
     os::wake_send(s->wake_write);
+    return NTCP_OK;
+}
+
+extern "C" int32_t crossSocket_Shutdown(CrossSocket_T *socket)
+{
+    CrossSocket_T *s = _GetSocketStruct(socket);
+    if (s == nullptr) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_Shutdown(): _GetSocketStruct failed");
+        return NTCP_ERR_HANDLE;
+    }
+    // Not under the handle's lock: the point is to end an operation that holds it.
+    // A socket that is not connected has nothing to end.
+    os::shutdown(s->socket);
+    return NTCP_OK;
+}
+
+extern "C" int32_t crossSocket_SetSendTimeout(CrossSocket_T *socket, uint32_t timeout_ms)
+{
+    CrossSocket_T *s = _GetSocketStruct(socket);
+    if (s == nullptr) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_SetSendTimeout(): _GetSocketStruct failed");
+        return NTCP_ERR_HANDLE;
+    }
+    Lock lock(s->lock);
+    s->send_timeout_ms = clamp_ms(timeout_ms);
     return NTCP_OK;
 }
 
@@ -560,18 +683,20 @@ extern "C" int32_t crossSocket_ReadFromSocketLenght(CrossSocket_T *socket, uint3
     *received = 0;
     int32_t got = 0;
     bool must_wait = false;
+    // One time-out for the whole read: a peer that sends a byte now and then must not
+    // keep the read (and the handle's lock) for ever. Bytes already waiting are taken
+    // without a wait: a large payload arrives faster than a wait per piece.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (got < wanted) {
-        // Each piece gets the full time-out again. Bytes already waiting are taken
-        // without a wait: a large payload arrives faster than a wait per piece.
         if (must_wait) {
-            const int r = wait_ready(s->socket, POLLIN, clamp_ms(timeout_ms));
+            const int r = wait_socket(s, POLLIN, left_ms(deadline));
+            if (r == kWoken || r == 0) {
+                *received = 0;
+                return NTCP_ERR_TIMEOUT;
+            }
             if (r < 0) {
                 ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_ReadFromSocketLenght(): select failed");
                 return NTCP_ERR_IO;
-            }
-            if (r == 0) {
-                *received = 0;
-                return NTCP_ERR_TIMEOUT;
             }
         }
         const long n = os::receive(s->socket, buffer + got, wanted - got, !must_wait);
@@ -611,6 +736,9 @@ extern "C" int32_t crossSocket_WriteToSocket(CrossSocket_T *socket, const void *
         return NTCP_ERR_NULL_PARAMETER;
     }
     Lock lock(s->lock);
+    const NonBlocking non_blocking(s);
+    if (!non_blocking.ok())
+        return NTCP_ERR_SOCKET;
     return send_locked(s, data, length, false);
 }
 
@@ -639,6 +767,9 @@ extern "C" int32_t crossSocket_WriteDatalinkToSocket(CrossSocket_T *socket, cons
         }
     }
     Lock lock(s->lock);
+    const NonBlocking non_blocking(s);
+    if (!non_blocking.ok())
+        return NTCP_ERR_SOCKET;
     int32_t sent = 0;
     for (int32_t i = 0; i < list->count; ++i) {
         const int32_t rc = send_locked(s, list->data[i], list->lengths[i], true);
@@ -676,6 +807,9 @@ extern "C" int32_t crossSocket_WritePiecesToSocket(CrossSocket_T *socket, const 
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): Protocolo not supported by this function");
         return NTCP_ERR_UNSUPPORTED;
     }
+    const NonBlocking non_blocking(s);
+    if (!non_blocking.ok())
+        return NTCP_ERR_SOCKET;
     int32_t sent = 0;
     for (int32_t i = 0; i < count; ++i) {
         const CrossSocketPiece_T &p = pieces[i];

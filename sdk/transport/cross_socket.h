@@ -1,6 +1,7 @@
 /* Socket layer: one handle type for UDP unicast, UDP broadcast and TCP endpoints
- * over the platform's IPv4 sockets. Every function but crossSocket_WaitReadable holds
- * the handle's lock for its whole duration; each prints every failure once at ERROR. */
+ * over the platform's IPv4 sockets. Every function but crossSocket_WaitReadable,
+ * crossSocket_WakeWaiter and crossSocket_Shutdown holds the handle's lock for its whole duration; each prints
+ * every failure once at ERROR. */
 #ifndef NOLMAK_TRANSPORT_CROSS_SOCKET_H
 #define NOLMAK_TRANSPORT_CROSS_SOCKET_H
 
@@ -82,7 +83,8 @@ int32_t crossSocket_AcceptSocketTCP(CrossSocket_T *socket, CrossSocket_T **out,
 
 /* Waits up to `timeout_ms` and reads at most 1472 bytes (one datagram, or what the
  * stream has ready) into `buffer`, which holds at least CROSS_SOCKET_READ_SIZE bytes.
- * Nothing in time: 0 with length 0. Else 0; 2; 4; 12; 14; 16 peer closed or reset. */
+ * Nothing in time, or woken by crossSocket_WakeWaiter: 0 with length 0. Else 0; 2;
+ * 4; 12; 14; 16 peer closed or reset. */
 int32_t crossSocket_ReadFromSocket(CrossSocket_T *socket, uint32_t timeout_ms, uint8_t *buffer,
                                    int32_t *length, struct sockaddr_in *sender);
 
@@ -93,17 +95,31 @@ int32_t crossSocket_ReadFromSocket(CrossSocket_T *socket, uint32_t timeout_ms, u
  * 0 readable; 15 nothing in time, or woken by crossSocket_WakeWaiter; 4; 12. */
 int32_t crossSocket_WaitReadable(CrossSocket_T *socket, uint32_t timeout_ms);
 
-/* Ends the crossSocket_WaitReadable running on the handle, or else the next one,
- * which then gives 15 at once. One wake ends one wait. 0; 4. */
+/* Ends the wait for data running on the handle (crossSocket_WaitReadable, or a
+ * read waiting in crossSocket_ReadFromSocket or crossSocket_ReadFromSocketLenght),
+ * or else the next one, which then ends at once as if its time-out had passed. One
+ * wake ends one wait. It does not take the handle's lock, so it never waits for the
+ * read it ends. 0; 4. */
 int32_t crossSocket_WakeWaiter(CrossSocket_T *socket);
 
-/* Reads exactly `wanted` bytes from a TCP socket, waiting up to `timeout_ms` for each
- * piece. 0; 2; 4; 14; 15 time-out (received length 0 even after a part); 16 closed,
- * reset or no longer valid; 999 not TCP. */
+/* Ends the connection in both directions at once, without the handle's lock: a
+ * read or send blocked on it on another thread returns (16 or its failure), and
+ * every later one fails. The handle stays valid until crossSocket_CloseSocket. 0; 4. */
+int32_t crossSocket_Shutdown(CrossSocket_T *socket);
+
+/* Every later send on the handle fails with 15 when it can move no byte for
+ * `timeout_ms` (0: waits for ever, the default); a send that moves some bytes goes
+ * on with the rest. 0; 4. */
+int32_t crossSocket_SetSendTimeout(CrossSocket_T *socket, uint32_t timeout_ms);
+
+/* Reads exactly `wanted` bytes from a TCP socket within `timeout_ms` for the whole
+ * read. 0; 2; 4; 14; 15 time-out or woken (received length 0 even after a part); 16
+ * closed, reset or no longer valid; 999 not TCP. */
 int32_t crossSocket_ReadFromSocketLenght(CrossSocket_T *socket, uint32_t timeout_ms,
                                          uint8_t *buffer, int32_t wanted, int32_t *received);
 
-/* Sends one buffer. 0; 1 bad handle; 2; 14; 15 partial send; 16 reset. */
+/* Sends one buffer. 0; 1 bad handle; 2; 14; 15 partial send (on TCP: no byte
+ * moved within the send time-out); 16 reset. */
 int32_t crossSocket_WriteToSocket(CrossSocket_T *socket, const void *data, int32_t length);
 
 /* Sends the list's chunks in order, one send or datagram each, calling `progress`

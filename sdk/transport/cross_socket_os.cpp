@@ -97,10 +97,19 @@ long receive_from(Socket socket, void *buffer, int32_t length, sockaddr_in *from
     return n;
 }
 
+void shutdown(Socket socket) { ::shutdown(socket, SHUT_RDWR); }
+
 // poll instead of select, so that descriptors past FD_SETSIZE are safe.
 int wait_any(PollEntry *entries, int count, int timeout_ms)
 {
     using Clock = std::chrono::steady_clock;
+    if (timeout_ms < 0) { // no time-out
+        int r;
+        do
+            r = poll(entries, static_cast<nfds_t>(count), -1);
+        while (r < 0 && errno == EINTR);
+        return r;
+    }
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
         const int r = poll(entries, static_cast<nfds_t>(count), timeout_ms);

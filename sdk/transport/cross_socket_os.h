@@ -63,8 +63,11 @@ long send_to(Socket socket, const void *data, int32_t length, const sockaddr_in 
 long receive(Socket socket, void *buffer, int32_t length, bool dont_wait);
 long receive_from(Socket socket, void *buffer, int32_t length, sockaddr_in *from);
 
-/* Waits for the events of `count` entries; a signal does not shorten the wait.
- * >0 ready, 0 time-out, <0 error (last_error()). */
+/* Ends a connection in both directions; a call blocked on it on another thread returns. */
+void shutdown(Socket socket);
+
+/* Waits for the events of `count` entries, up to `timeout_ms` (<0: for ever); a
+ * signal does not shorten the wait. >0 ready, 0 time-out, <0 error (last_error()). */
 int wait_any(PollEntry *entries, int count, int timeout_ms);
 
 /* A wake channel: something written to `ends[1]` makes `ends[0]` readable. */

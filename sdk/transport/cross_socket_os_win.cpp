@@ -112,6 +112,8 @@ long receive_from(Socket socket, void *buffer, int32_t length, sockaddr_in *from
     return recvfrom(socket, static_cast<char *>(buffer), length, 0, reinterpret_cast<sockaddr *>(from), &from_len);
 }
 
+void shutdown(Socket socket) { ::shutdown(socket, SD_BOTH); }
+
 int wait_any(PollEntry *entries, int count, int timeout_ms)
 {
     return WSAPoll(entries, static_cast<ULONG>(count), timeout_ms);

@@ -305,7 +305,11 @@ uint32_t clientReceiverThread(void *arg)
             continue;
         }
         if (rc != NTCP_OK) {
-            ntcp_printf(NTCP_SEVERITY_ERROR, "Client receiver thread: fn_recv failed error %d", rc);
+            // A close ends the connection under a read: that is no failure to report.
+            int32_t cancelled = 0;
+            crossThread_GetCancel(self, &cancelled);
+            if (cancelled != 1)
+                ntcp_printf(NTCP_SEVERITY_ERROR, "Client receiver thread: fn_recv failed error %d", rc);
             return end_receiver(client, info);
         }
 
@@ -358,8 +362,12 @@ void stop_receiver(NTCPClient_T *client)
     if (client->thread == nullptr)
         return;
     crossThread_Cancel(client->thread);
-    // The thread may be waiting on the socket: it sees the cancel at once.
+    // The thread may be waiting on the socket, reading a message that trickles in or
+    // sending a keep-alive to a camera that reads nothing: the wake ends its wait and
+    // the shutdown its read or send, so the close never waits for the camera.
     crossSocket_WakeWaiter(client->context->socket);
+    if (client->udp == 0)
+        crossSocket_Shutdown(client->context->socket);
     crossThread_Join(client->thread);
     crossThread_Destroy(&client->thread);
 }
@@ -593,6 +601,14 @@ extern "C" NTCPClient_T *_ntcp_client_open(const char *local_address, const char
     if (*error != NTCP_OK) {
         crossSocket_CloseSocket(&socket);
         ntcp_printf(NTCP_SEVERITY_ERROR, "NTCP_client_open: ConnectSocketTCP failed");
+        return nullptr;
+    }
+    // A camera that stops reading must not hold a sender (and the connection's lock)
+    // for ever: a send that moves nothing for the receive time-out fails.
+    *error = crossSocket_SetSendTimeout(socket, static_cast<uint32_t>(receive_timeout));
+    if (*error != NTCP_OK) {
+        crossSocket_CloseSocket(&socket);
+        ntcp_printf(NTCP_SEVERITY_ERROR, "NTCP_client_open: crossSocket_SetSendTimeout failed");
         return nullptr;
     }
 

@@ -81,7 +81,9 @@ extern "C" {
 
 /* ---- client ---- */
 
-/* Connects to the camera and starts the receiver thread. Null on failure with the
+/* Connects to the camera and starts the receiver thread. Reads and sends of the
+ * connection have the receive time-out, max(answer_timeout, 2000) ms: for a whole
+ * message read, for a send that moves no byte. Null on failure with the
  * result in *error (nothing happens without `error`): 2; the socket layer's result;
  * 3; 19 thread not created; 20 thread did not report running within 500 ms. */
 NTCPClient_T *NTCP_client_open(const char *local_address, const char *remote_address, uint16_t remote_port,

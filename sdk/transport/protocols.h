@@ -62,8 +62,10 @@ int32_t Protocol_send_parts(ProtocolContext_T *context, NTCPHeader_T *header, co
 
 /* Receives one message into `header` and, when it has a payload, a zero-filled
  * buffer rounded up to 4 bytes that the caller releases with free (`NTCP_free`).
- * `wait` 0 polls: the first read waits 20 ms instead of the receive time-out. The
- * caller holds the context's lock. 0; 15 nothing arrived; or a result code. */
+ * The whole message must arrive within the receive time-out, counted from the start
+ * of the call, or with `wait` 0 (a poll, whose first read waits 20 ms) from its
+ * first byte. The caller holds the context's lock. 0; 15 nothing arrived, or not all
+ * of the message in time; or a result code. */
 int32_t Protocol_recv_ext(ProtocolContext_T *context, NTCPHeader_T *header, uint8_t **payload,
                           int32_t *payload_size, int32_t wait);
 

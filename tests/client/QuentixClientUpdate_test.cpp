@@ -55,6 +55,7 @@ TEST_F(QuentixClientUpdateTest, ProgressAndDestroyRefuseWhatIsNoUpdate)
     EXPECT_EQ(QuentixClientUpdate_Destroy(&p), 2);
     EXPECT_EQ(p, &fake);
     EXPECT_EQ(QuentixClientUpdate_Destroy(nullptr), 2);
+    EXPECT_EQ(QuentixClientUpdate_Stop(&fake), 2);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "[ERROR] - QuentixClientUpdate_GetProgress: NULL parameter\n"
               "[ERROR] - _CheckHandle: Wrong struct size (25)\n"
@@ -64,7 +65,9 @@ TEST_F(QuentixClientUpdateTest, ProgressAndDestroyRefuseWhatIsNoUpdate)
               "[ERROR] - _CheckHandle: Wrong struct size (25)\n"
               "[ERROR] - QuentixClientUpdate_Destroy: _CheckHandle failed\n"
               "[ERROR] - _CheckHandle: Wrong struct size (0)\n"
-              "[ERROR] - QuentixClientUpdate_Destroy: _CheckHandle failed\n");
+              "[ERROR] - QuentixClientUpdate_Destroy: _CheckHandle failed\n"
+              "[ERROR] - _CheckHandle: Wrong struct size (25)\n"
+              "[ERROR] - QuentixClientUpdate_Stop: _CheckHandle failed\n");
 }
 
 TEST_F(QuentixClientUpdateTest, FeedbackDecoding)

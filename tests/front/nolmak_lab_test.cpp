@@ -14,7 +14,10 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <chrono>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -515,6 +518,129 @@ TEST_F(FrontLab, ToolExitStatusFollowsTheLibrary)
     EXPECT_EQ(runTool({"--version"}, out), 0);
     EXPECT_EQ(out, "nolmak (libnolmak) 1.0.0\n");
     EXPECT_EQ(lab_->recordLinesWith({"cmd=0xAA02", "cam=198.18.1.10 "}).size(), 0u);
+}
+
+// Cameras that misbehave, against the tool: whatever a camera does, a command ends
+// with a failure within its answer time-out (5 s) plus one second, and an update
+// fails ("update failed!", exit 1) within its time-out plus a few seconds. The
+// update cases use a 2 s time-out; the cases of each table run side by side.
+class HostileCameraLab : public FrontLab {
+protected:
+    std::vector<std::string> camsimArgs() const override
+    {
+        return {"--cameras", "6",
+                // Every answer announces a large payload and trickles it.
+                "--set", "1.malformed=trickle",
+                // Reads 64 KiB of an upload, then nothing more, keeping the connection.
+                "--set", "2.upload_stall_after=65536",
+                // Accepts the upload, then says nothing.
+                "--set", "3.update_feedback=", "--set", "3.update_end=0",
+                // Says IN PROGRESS past the time-out, and never more.
+                "--set", "4.update_feedback=64:10:a;64:20:b;64:30:c;64:40:d;64:50:e;64:60:f;64:70:g",
+                "--set", "4.update_interval_ms=400", "--set", "4.update_end=0",
+                // Reads the upload slowly, then reports FAILED.
+                "--set", "5.upload_pause_ms=50", "--set", "5.update_feedback=128:100:failed",
+                // Closes the connection once it accepted the upload.
+                "--set", "6.drop_stream_after=0"};
+    }
+};
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    long ms = 0;
+};
+
+// Runs the command lines side by side and gives each one's outcome and duration.
+// They start 200 ms apart: a camera listens with a backlog of 0, and connections
+// that came at the same moment would wait for the PC's second try.
+std::vector<ToolRun> runSideBySide(const std::vector<std::vector<std::string>> &commands)
+{
+    std::vector<std::future<ToolRun>> runs;
+    for (const auto &args : commands) {
+        if (!runs.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        runs.push_back(std::async(std::launch::async, [args] {
+            ToolRun run;
+            const auto start = std::chrono::steady_clock::now();
+            run.status = runTool(args, run.out);
+            run.ms = static_cast<long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+            return run;
+        }));
+    }
+    std::vector<ToolRun> results;
+    for (auto &r : runs)
+        results.push_back(r.get());
+    return results;
+}
+
+TEST_F(HostileCameraLab, CommandsToATricklingCameraFailWithinTheAnswerTimeOut)
+{
+    const std::string cam = "198.18.1.10";
+    const struct Case {
+        std::vector<std::string> args;
+        const char *line;
+    } cases[] = {
+        {{"info", cam}, "- error: get device info failed 15\n"},
+        {{"set-net", cam, "dhcp"}, "- error: set network params failed 15\n"},
+        {{"reboot", cam}, "- error: send reboot failed 15\n"},
+    };
+    std::vector<std::vector<std::string>> commands;
+    for (const Case &c : cases)
+        commands.push_back(c.args);
+    const std::vector<ToolRun> runs = runSideBySide(commands);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(cases[i].args[0]);
+        std::printf("[ timing   ] trickling camera, %s: %ld ms\n", cases[i].args[0].c_str(), runs[i].ms);
+        EXPECT_EQ(runs[i].status, 1) << runs[i].out;
+        EXPECT_NE(runs[i].out.find(cases[i].line), std::string::npos) << runs[i].out;
+        EXPECT_LT(runs[i].ms, 5000 + 1000) << runs[i].out;
+    }
+}
+
+TEST_F(HostileCameraLab, UpdatesThatDoNotEndWithDoneFail)
+{
+    // Larger than what the socket buffers of both ends can take in, so that a camera
+    // that stops reading stops the upload; the others get 1 MiB (16 pauses of the slow one).
+    const std::string large = updateFile(32u << 20);
+    const std::string small = large + ".small";
+    std::ofstream(small, std::ios::binary) << std::string(1u << 20, '\x5A');
+    const struct Case {
+        const char *name;
+        const char *cam;
+        const std::string &file;
+        std::vector<std::string> lines; // in this order
+    } cases[] = {
+        {"stops reading the upload", "198.18.1.11", large,
+         {"  update: UPLOAD_ERROR, sent 0 bytes\n", "  update: FAILED, progress 100% ''\n"}},
+        {"silent after accepting", "198.18.1.12", small,
+         {"  update: GET_FEED_ERROR, progress 0% ''\n", "  update: FAILED, progress 100% ''\n"}},
+        {"in progress past the time-out", "198.18.1.13", small,
+         {"  update: IN_PROGESS, progress 10% 'a'\n", "  update: GET_FEED_ERROR, progress 0% ''\n",
+          "  update: FAILED, progress 100% ''\n"}},
+        {"FAILED after a slow upload", "198.18.1.14", small, {"  update: FAILED, progress 100% 'failed'\n"}},
+        {"closes after accepting", "198.18.1.15", small, {"  update: FAILED, progress 100% ''\n"}},
+    };
+    std::vector<std::vector<std::string>> commands;
+    for (const Case &c : cases)
+        commands.push_back({"update", "--timeout", "2000", c.cam, c.file});
+    const std::vector<ToolRun> runs = runSideBySide(commands);
+    unlink(small.c_str());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.name);
+        std::printf("[ timing   ] update, camera %s: %ld ms\n", c.name, runs[i].ms);
+        EXPECT_EQ(runs[i].status, 1) << runs[i].out;
+        size_t at = 0;
+        for (const std::string &line : c.lines) {
+            at = runs[i].out.find(line, at);
+            EXPECT_NE(at, std::string::npos) << line << runs[i].out;
+        }
+        EXPECT_NE(runs[i].out.find("  update failed!\n\n"), std::string::npos) << runs[i].out;
+        EXPECT_EQ(runs[i].out.find("successfully"), std::string::npos) << runs[i].out;
+        EXPECT_LT(runs[i].ms, 2000 + 4000);
+    }
 }
 
 } // namespace

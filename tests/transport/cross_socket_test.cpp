@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -170,7 +172,7 @@ TEST(CrossSocketRead, ExactLengthReadCollectsPiecesThatArriveLate)
     });
     uint8_t buffer[20] = {};
     int32_t received = 0;
-    // Each piece gets the full 1000 ms again.
+    // The pieces come within the read's 1000 ms.
     EXPECT_EQ(crossSocket_ReadFromSocketLenght(pair.client, 1000, buffer, 20, &received), 0);
     peer.join();
     EXPECT_EQ(received, 20);
@@ -189,6 +191,30 @@ TEST(CrossSocketRead, ExactLengthReadWithStalledPeerTimesOutAndReportsNothingRec
     EXPECT_EQ(printed([&] { rc = crossSocket_ReadFromSocketLenght(pair.client, 100, buffer, 20, &received); }), "");
     EXPECT_EQ(rc, 15);
     EXPECT_EQ(received, 0);
+}
+
+// A peer that sends a byte now and then does not stretch the read: its time-out is
+// for the whole read, not for each piece.
+TEST(CrossSocketRead, ExactLengthReadHasOneTimeOutForTheWholeRead)
+{
+    TcpPair pair;
+    std::atomic<bool> reading{true};
+    std::thread trickle([&] {
+        for (int i = 0; i < 100 && reading; ++i) {
+            crossSocket_WriteToSocket(pair.server, "x", 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    uint8_t buffer[100];
+    int32_t received = -1;
+    const auto start = Clock::now();
+    EXPECT_EQ(crossSocket_ReadFromSocketLenght(pair.client, 300, buffer, 100, &received), 15);
+    const long took = elapsed_ms(start);
+    reading = false;
+    trickle.join();
+    EXPECT_EQ(received, 0);
+    EXPECT_GE(took, 290);
+    EXPECT_LT(took, 2000);
 }
 
 TEST(CrossSocketRead, ExactLengthReadIsForTcpOnly)
@@ -400,6 +426,25 @@ TEST(CrossSocketWrite, DatalinksGoOutInOrderWithProgressAfterEachChunk)
     EXPECT_EQ(read_exactly(pair.server, 350), expected);
 }
 
+// A peer that takes the connection and reads nothing: with a send time-out the send
+// gives up once no byte has moved for that long, telling how far it came.
+TEST(CrossSocketWrite, SendThatMovesNothingForTheSendTimeOutFails)
+{
+    TcpPair pair;
+    ASSERT_EQ(crossSocket_SetSendTimeout(pair.client, 200), 0);
+    const std::vector<uint8_t> large(64u << 20, 0x5A);
+    int32_t rc = 0;
+    const auto start = Clock::now();
+    const std::string out =
+        printed([&] { rc = crossSocket_WriteToSocket(pair.client, large.data(), static_cast<int32_t>(large.size())); });
+    EXPECT_LT(elapsed_ms(start), 5000);
+    EXPECT_EQ(rc, 15);
+    EXPECT_EQ(out.rfind("[ERROR] - crossSocket_WriteToSocket(): send() ", 0), 0u) << out;
+    EXPECT_NE(out.find(" < 67108864\n"), std::string::npos) << out;
+    EXPECT_EQ(printed([&] { EXPECT_EQ(crossSocket_SetSendTimeout(nullptr, 1), 4); }),
+              error_line("crossSocket_SetSendTimeout(): _GetSocketStruct failed"));
+}
+
 TEST(CrossSocketWrite, EmptyListSendsNothingAndBadListsAreRefusedWhole)
 {
     TcpPair pair;
@@ -496,6 +541,48 @@ TEST(CrossSocketWait, OneWakeEndsOneWait)
     });
     EXPECT_EQ(crossSocket_WaitReadable(pair.client, kLongWaitMs), 0);
     writer.join();
+}
+
+// A read or a send blocked on another thread holds the handle's lock; the wake (a
+// read) and the shutdown (both) end it without needing that lock, so a close is
+// never kept waiting by the peer.
+TEST(CrossSocketWait, WakeAndShutdownEndABlockedReadOrSend)
+{
+    const std::vector<uint8_t> large(64u << 20, 0x5A);
+    const struct Case {
+        const char *name;
+        bool send;
+        int32_t (*end)(CrossSocket_T *);
+        std::vector<int32_t> results;
+    } cases[] = {
+        {"wake ends a read", false, crossSocket_WakeWaiter, {15}},
+        {"shutdown ends a read", false, crossSocket_Shutdown, {16}},
+        {"shutdown ends a send", true, crossSocket_Shutdown, {14, 16}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TcpPair pair;
+        auto blocked = std::async(std::launch::async, [&] {
+            int32_t rc = 0;
+            printed([&] {
+                if (c.send) {
+                    rc = crossSocket_WriteToSocket(pair.client, large.data(), static_cast<int32_t>(large.size()));
+                } else {
+                    uint8_t buffer[8];
+                    int32_t received = 0;
+                    rc = crossSocket_ReadFromSocketLenght(pair.client, kLongWaitMs, buffer, 8, &received);
+                }
+            });
+            return rc;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // let it block
+        EXPECT_EQ(c.end(pair.client), 0);
+        ASSERT_EQ(blocked.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        const int32_t rc = blocked.get();
+        EXPECT_NE(std::find(c.results.begin(), c.results.end(), rc), c.results.end()) << rc;
+    }
+    EXPECT_EQ(printed([&] { EXPECT_EQ(crossSocket_Shutdown(nullptr), 4); }),
+              error_line("crossSocket_Shutdown(): _GetSocketStruct failed"));
 }
 
 TEST(CrossSocketWait, ClosingReleasesWhatTheWaitsUsed)

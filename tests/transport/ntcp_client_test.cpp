@@ -216,6 +216,26 @@ public:
         ASSERT_EQ(crossSocket_WriteToSocket(context_.socket, head + split, length - split), 0);
     }
 
+    // Answers `command` with a header that announces a 1 MiB payload and then sends
+    // one byte of it every 50 ms, until the connection or the camera goes.
+    void trickle(int32_t command)
+    {
+        NTCPHeader_T header = answer_header(command);
+        header.flags |= NTCP_FLAG_PAYLOAD_SIZE;
+        header.payload_size = 1 << 20;
+        uint8_t head[NTCP_SEND_HEADER_BUFFER_SIZE];
+        int32_t length = 0;
+        ASSERT_EQ(NTCP_SetCommandHeader(head, &length, sizeof head, &header), 0);
+        std::lock_guard<std::mutex> guard(context_.lock);
+        printed([&] {
+            int32_t rc = crossSocket_WriteToSocket(context_.socket, head, length);
+            while (rc == 0 && !stop_) {
+                std::this_thread::sleep_for(milliseconds(50));
+                rc = crossSocket_WriteToSocket(context_.socket, "x", 1);
+            }
+        });
+    }
+
     // Closes the connection from the camera's side.
     void hang_up() { hang_up_ = true; }
 
@@ -605,6 +625,49 @@ TEST(NtcpClientCommand, LateAnswerIsRefusedByTheNextCommand)
     EXPECT_EQ(out, "[ERROR] - NTCP_client_send_command: Wrong command received 43523 instead of 43522\n");
     // The reboot's own answer is next in line.
     EXPECT_EQ(NTCP_client_send_command(client.get(), kReboot, nullptr, 0, nullptr, nullptr, &device_error), 0);
+}
+
+// A camera that trickles its answer keeps neither the command past its answer
+// time-out nor the close: the receiver thread, reading that answer under the
+// connection's lock, is woken by the close.
+TEST(NtcpClientCommand, TricklingAnswerEndsWithTheAnswerTimeOutAndTheCloseIsPrompt)
+{
+    Peer peer([](Peer &p, const Message &m) { p.trickle(m.header.command); });
+    Client client = open_client(500);
+    int32_t device_error = -1;
+    auto start = Clock::now();
+    EXPECT_EQ(NTCP_client_send_command(client.get(), kGetInfo, nullptr, 0, nullptr, nullptr, &device_error),
+              NTCP_ERR_TIMEOUT);
+    const long waited = ms_since(start);
+    EXPECT_GE(waited, 500);
+    EXPECT_LT(waited, 1500);
+    // The receive time-out (2000 ms) would end the read later than this.
+    start = Clock::now();
+    client.reset();
+    EXPECT_LT(ms_since(start), 1000);
+}
+
+// A camera that takes the connection and reads nothing: a command with a large
+// payload gives up once its send has moved nothing for the receive time-out.
+TEST(NtcpClientCommand, SendToACameraThatReadsNothingGivesUp)
+{
+    CrossSocket_T *listener = open_socket(CROSS_SOCKET_TCP, kAddress, kListenPort);
+    ASSERT_EQ(crossSocket_ListenSocketTCP(listener), 0);
+    Client client = open_client(500);
+    const Bytes large(64u << 20, 0x5A);
+    int32_t device_error = -1;
+    int32_t rc = 0;
+    const auto start = Clock::now();
+    const std::string out = printed([&] {
+        rc = NTCP_client_send_command(client.get(), kGetInfo, large.data(), static_cast<int32_t>(large.size()), nullptr,
+                                      nullptr, &device_error);
+    });
+    const long waited = ms_since(start);
+    EXPECT_EQ(rc, NTCP_ERR_TIMEOUT) << out;
+    EXPECT_GE(waited, 2000);
+    EXPECT_LT(waited, 4500);
+    client.reset();
+    crossSocket_CloseSocket(&listener);
 }
 
 TEST(NtcpClientCommand, SendOnlyClientRefusesCommandsThatWait)

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -532,6 +533,38 @@ TEST_F(TcpLink, AnnouncedPayloadThatNeverComesIsDropped)
     const Received r = receive(pc.get());
     EXPECT_EQ(r.rc, 16);
     EXPECT_EQ(r.printed, error_line("Protocol_recv_ext: crossSocket_ReadFromSocketLenght failed"));
+}
+
+// A camera that announces a large payload and then sends a byte now and then: the
+// whole message has one receive time-out, for a read that waits and for a poll
+// (counted from the message's first byte), where a time-out per piece never ends.
+TEST(ProtocolRecvTcp, TricklingMessageEndsWithOneReceiveTimeOut)
+{
+    for (const int32_t wait : {1, 0}) {
+        SCOPED_TRACE(wait);
+        TcpPair link;
+        const auto pc_side = context_on(link.client, NTCP_IDENT_DEVICE, 300);
+        std::atomic<bool> reading{true};
+        std::thread trickle([&] {
+            const Bytes head = header40(kGetInfo, 1 << 20);
+            crossSocket_WriteToSocket(link.server, head.data(), static_cast<int32_t>(head.size()));
+            while (reading) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                crossSocket_WriteToSocket(link.server, "x", 1);
+            }
+        });
+        // A poll may come before the message has begun.
+        Received r;
+        const auto start = std::chrono::steady_clock::now();
+        do
+            r = receive(pc_side.get(), wait);
+        while (wait == 0 && r.rc == 15 && r.printed.empty());
+        const auto took = std::chrono::steady_clock::now() - start;
+        reading = false;
+        trickle.join();
+        EXPECT_EQ(r.rc, 15) << r.printed;
+        EXPECT_LT(took, std::chrono::milliseconds(1500));
+    }
 }
 
 TEST(ProtocolRecvTcp, BrokenAnswersAreRefused)

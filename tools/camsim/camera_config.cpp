@@ -189,7 +189,8 @@ std::optional<Malformed> parseMalformed(const std::string &text)
 {
     static const std::map<std::string, Malformed> names = {
         {"none", Malformed::None}, {"field", Malformed::Field}, {"header", Malformed::Header}, {"tbp", Malformed::Tbp},
-        {"huge", Malformed::Huge}, {"truncated", Malformed::Truncated}};
+        {"huge", Malformed::Huge}, {"truncated", Malformed::Truncated},
+        {"trickle", Malformed::Trickle}};
     const auto it = names.find(trim(text));
     if (it == names.end())
         return std::nullopt;
@@ -328,6 +329,8 @@ const std::map<std::string, Setter> &setters()
         {"reboot_ms", misbehaveNumber(&Misbehaviour::reboot_ms)},
         {"flood", misbehaveNumber(&Misbehaviour::flood)},
         {"flood_interval_ms", misbehaveNumber(&Misbehaviour::flood_interval_ms)},
+        {"upload_stall_after", misbehaveNumber(&Misbehaviour::upload_stall_after)},
+        {"upload_pause_ms", misbehaveNumber(&Misbehaviour::upload_pause_ms)},
         {"kivo_model", text(&CameraConfig::kivo_model)},
         {"kivo_answer", setter(parseEscaped, [](CameraConfig &c, const std::string &v) { c.kivo_answer = v; })},
         {"kivo_answers", number(&CameraConfig::kivo_answers)},

@@ -52,6 +52,7 @@ enum class Malformed {
     Tbp,    // over UDP: the TBP packet index is out of sequence
     Huge,      // the command header claims a payload of 0x7FFFFFF8 bytes; the real one follows
     Truncated, // the answer stops halfway through the payload its header announces
+    Trickle, // over TCP: the header announces a 1 MiB payload, then one byte of it every 200 ms
 };
 
 struct Misbehaviour {
@@ -68,6 +69,8 @@ struct Misbehaviour {
     int32_t reboot_ms = 0;               // after a reboot: connections closed, silent this long
     int32_t flood = 0;                   // datagram answers are sent this many times at once
     int32_t flood_interval_ms = 0;       // pause between two copies of a flood
+    int32_t upload_stall_after = -1;     // stop reading an upload after this many bytes (keep the connection)
+    int32_t upload_pause_ms = 0;         // pause after each 64 KiB of an upload read
     // KORDEX datagram answers:
     bool short_answer = false;           // the header states 8 payload bytes more than are sent
     int32_t split_bytes = 0;             // message bytes per datagram; 0 = the full 1440

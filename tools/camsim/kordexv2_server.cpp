@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <list>
 #include <mutex>
@@ -75,9 +76,16 @@ int32_t bytesSent(const uint8_t *payload, int32_t size, Malformed how)
 
 // ---------------------------------------------------------------- TCP
 
+// A trickled answer: the payload it announces, and the pause before each of its bytes.
+constexpr int32_t kTricklePayload = 1 << 20;
+constexpr auto kTricklePause = std::chrono::milliseconds(200);
+
 class TcpReplier final : public Replier {
 public:
-    TcpReplier(ProtocolContext_T &context, std::string peer) : context_(context), peer_(std::move(peer)) {}
+    TcpReplier(ProtocolContext_T &context, std::string peer, const std::atomic<bool> &stopping)
+        : context_(context), peer_(std::move(peer)), stopping_(stopping)
+    {
+    }
     const char *via() const override { return "tcp"; }
     std::string peer() const override { return peer_; }
     bool dropped() const { return dropped_; }
@@ -88,6 +96,10 @@ public:
             return false;
         std::lock_guard<std::mutex> lock(context_.lock);
         int32_t r = NTCP_OK;
+        if (how == Malformed::Trickle) {
+            trickle(header);
+            return false;
+        }
         if (how != Malformed::None && how != Malformed::Field) {
             // A stream has no packets to spoil; a spoilt packet spoils the header.
             const auto bytes = encodeHeader(header, payload != nullptr ? size : 0,
@@ -107,8 +119,23 @@ public:
     void drop() override { dropped_ = true; }
 
 private:
+    // Sends the header of an answer with a large payload, then the payload one byte
+    // at a time, until the PC goes or the simulator stops; the connection is then done.
+    void trickle(const NTCPHeader_T &header)
+    {
+        const auto head = encodeHeader(header, kTricklePayload, Malformed::None);
+        int32_t r = crossSocket_WriteToSocket(context_.socket, head.data(), static_cast<int32_t>(head.size()));
+        const uint8_t byte = 0x5A;
+        while (r == NTCP_OK && !stopping_) {
+            std::this_thread::sleep_for(kTricklePause);
+            r = crossSocket_WriteToSocket(context_.socket, &byte, 1);
+        }
+        dropped_ = true;
+    }
+
     ProtocolContext_T &context_;
     std::string peer_;
+    const std::atomic<bool> &stopping_;
     bool dropped_ = false;
 };
 
@@ -134,7 +161,8 @@ public:
         inet_ntop(AF_INET, &peer_.sin_addr, ip, sizeof ip);
         if (crossSocket_ConnectSocket(context_.socket, ip, ntohs(peer_.sin_port), 0) != NTCP_OK)
             return false;
-        if (how == Malformed::None || how == Malformed::Field) {
+        // A datagram answer cannot trickle: it goes out whole.
+        if (how == Malformed::None || how == Malformed::Field || how == Malformed::Trickle) {
             NTCPHeader_T h = header;
             return Protocol_send_ext(&context_, &h, payload, payload != nullptr ? size : 0, nullptr) == NTCP_OK;
         }
@@ -211,20 +239,39 @@ private:
 // Reads an update payload of `size` bytes (rounded up to 4, as the library reads
 // payloads) in pieces into `piece`, a buffer reused for every update of the
 // connection, handing each piece to `upload`. False when the stream broke off.
-bool receiveUpload(ProtocolContext_T &context, int32_t size, std::vector<uint8_t> &piece, UpdateUpload &upload)
+bool receiveUpload(ProtocolContext_T &context, int32_t size, std::vector<uint8_t> &piece, UpdateUpload &upload,
+                   const Misbehaviour &m, const std::atomic<bool> &stopping)
 {
     constexpr size_t kPiece = size_t{1} << 20;
+    constexpr int64_t kSlowPiece = 65536; // read between two pauses of a slow camera
     if (piece.size() < kPiece)
         piece.resize(kPiece);
     int64_t left = (static_cast<int64_t>(size) + 3) & ~int64_t{3};
+    int64_t read = 0;
     while (left > 0) {
-        const int32_t want = static_cast<int32_t>(std::min<int64_t>(left, static_cast<int64_t>(kPiece)));
+        int64_t want = std::min<int64_t>(left, m.upload_pause_ms > 0 ? kSlowPiece : static_cast<int64_t>(kPiece));
+        if (m.upload_stall_after >= 0) {
+            // A camera that stops reading keeps the connection: the PC's sends find
+            // no room, whatever it does, until it gives up and closes.
+            if (read >= m.upload_stall_after) {
+                while (!stopping)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                return false;
+            }
+            want = std::min<int64_t>(want, m.upload_stall_after - read);
+        }
         int32_t got = 0;
-        std::lock_guard<std::mutex> lock(context.lock);
-        if (crossSocket_ReadFromSocketLenght(context.socket, kReceiveTimeoutMs, piece.data(), want, &got) != NTCP_OK)
-            return false;
+        {
+            std::lock_guard<std::mutex> lock(context.lock);
+            if (crossSocket_ReadFromSocketLenght(context.socket, kReceiveTimeoutMs, piece.data(),
+                                                 static_cast<int32_t>(want), &got) != NTCP_OK)
+                return false;
+        }
         upload.add(piece.data(), static_cast<size_t>(got));
         left -= got;
+        read += got;
+        if (m.upload_pause_ms > 0 && left > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(m.upload_pause_ms));
     }
     return true;
 }
@@ -406,7 +453,7 @@ void KordexV2Family::serveConnection(Slot &slot, CrossSocket_T *socket, std::str
 {
     ProtocolContext_T context;
     initContext(context, socket);
-    TcpReplier replier(context, std::move(peer));
+    TcpReplier replier(context, std::move(peer), stopping_);
     const uint32_t epoch = slot.camera.epoch();
     std::vector<uint8_t> piece;
     while (!stopping_ && !replier.dropped() && slot.camera.epoch() == epoch) {
@@ -424,7 +471,7 @@ void KordexV2Family::serveConnection(Slot &slot, CrossSocket_T *socket, std::str
             break; // closed, or bytes that are no message: the stream cannot be trusted any more
         if (request.header.command == NTCP_CMD_UPDATE_START && announced > 0) {
             UpdateUpload upload(announced);
-            if (!receiveUpload(context, announced, piece, upload))
+            if (!receiveUpload(context, announced, piece, upload, slot.camera.snapshot().misbehave, stopping_))
                 break;
             request.payload = upload.kept().data();
             request.size = announced;

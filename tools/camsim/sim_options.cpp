@@ -126,11 +126,18 @@ const char *usage()
            "  update_end silent delay_ms refuse refuse_commands omit_codes malformed malformed_commands\n"
            "  drop_stream_after keepalive_answer_first keepalive_ignore no_keepalive reboot_ms\n"
            "  flood (datagram answers sent N times at once) flood_interval_ms (pause between copies)\n"
-           "  malformed: field header tbp huge (payload size 0x7FFFFFF8) truncated (half the payload)\n"
+           "  malformed: field header tbp huge (payload size 0x7FFFFFF8) truncated (half the payload) trickle (TCP)\n"
+           "  upload_stall_after upload_pause_ms\n"
            "  kivo_model kivo_answer (the whole answer; escapes \\r \\n \\t \\\\ \\xHH) kivo_answers\n"
            "  description kordex_keys device_ini_file short_answer split_bytes garbage (KORDEX)\n"
            "Families (family=...): kordexv2 (NTCP, port 42000), kivo (greeting to 239.192.13.230:4800;\n"
-           "  silent and delay_ms apply to its answers too), kordex (datagrams on UDP port 1003)\n";
+           "  silent and delay_ms apply to its answers too), kordex (datagrams on UDP port 1003)\n"
+           "Faults: upload_stall_after=N reads an upload's first N bytes and then\n"
+           "  no more, keeping the connection; upload_pause_ms=N pauses after each 64 KiB read.\n"
+           "  malformed=trickle (TCP): each answer announces a 1 MiB payload and sends one byte\n"
+           "  of it every 200 ms. A camera silent after accepting an update: update_feedback=\n"
+           "  and update_end=0; one that never gets past IN PROGRESS: update_feedback=64:50:x\n"
+           "  and update_end=0.\n";
 }
 
 bool parseConfigText(const std::string &text, FileSettings &settings, std::string &error)

@@ -283,7 +283,9 @@ std::string helpText(Command command)
                remote +
                "\nOptions:\n"
                "  --port N             the camera's port (default 42000)\n"
-               "  --timeout MS         answer time-out of the update connection (default 120000)\n" +
+               "  --timeout MS         answer time-out of the update connection, and the time\n"
+               "                       the camera has to finish once it took the file (default\n"
+               "                       120000)\n" +
                common + "\n" + status;
     case Command::None: break;
     }
