@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -28,6 +29,9 @@ struct CrossSocket_T {
      * polled beside the socket; before that a pending flag does. A lock of its own, so
      * that a wake never waits for the read it is meant to end. */
     std::mutex wake_lock;
+    /* Set by crossSocket_Shutdown: waits end at once, and not every system wakes a
+     * poll for a connection shut down on this side. */
+    std::atomic<bool> shut_down{false};
     int send_timeout_ms = 0; /* a TCP send that moves nothing this long fails; 0: none */
     os::Socket wake_read = os::kInvalid;
     os::Socket wake_write = os::kInvalid;
@@ -104,7 +108,7 @@ constexpr int kWoken = -2;
 int wait_socket(CrossSocket_T *s, short events, int timeout_ms)
 {
     os::Socket wake = kInvalidSocket;
-    if (wake_taken(s, &wake))
+    if (s->shut_down || wake_taken(s, &wake))
         return kWoken;
     // Without a wake channel (none could be made) the wait is only bounded by its time-out.
     os::PollEntry p[2] = {};
@@ -155,7 +159,18 @@ bool set_buffer_size(os::Socket fd, int name, int32_t kib)
 // text when no room came (`done` of `length` bytes went) or the wait failed.
 int32_t wait_writable(CrossSocket_T *s, int32_t done, int32_t length)
 {
-    const int r = wait_ready(s->socket, POLLOUT, s->send_timeout_ms > 0 ? s->send_timeout_ms : -1);
+    // In slices, so that a shutdown on another thread ends the wait on every system.
+    constexpr int kSliceMs = 100;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(s->send_timeout_ms);
+    int r = 0;
+    do {
+        if (s->shut_down) {
+            ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): connection shut down");
+            return NTCP_ERR_CLOSED;
+        }
+        const int slice = s->send_timeout_ms > 0 ? std::min(kSliceMs, left_ms(deadline)) : kSliceMs;
+        r = wait_ready(s->socket, POLLOUT, slice);
+    } while (r == 0 && (s->send_timeout_ms <= 0 || left_ms(deadline) > 0));
     if (r > 0)
         return NTCP_OK; // a failed connection is writable too: the send reports it
     if (r < 0) {
@@ -568,6 +583,8 @@ extern "C" int32_t crossSocket_ReadFromSocket(CrossSocket_T *socket, uint32_t ti
     Lock lock(s->lock);
     *length = 0;
     const int r = wait_socket(s, POLLIN, clamp_ms(timeout_ms));
+    if (r == kWoken && s->shut_down)
+        return NTCP_ERR_CLOSED;
     if (r == kWoken || r == 0)
         return NTCP_OK;
     if (r < 0) {
@@ -613,6 +630,8 @@ extern "C" int32_t crossSocket_WaitReadable(CrossSocket_T *socket, uint32_t time
     }
     // The handle's lock is not taken: a sender on another thread goes first.
     const int r = wait_socket(s, POLLIN, clamp_ms(timeout_ms));
+    if (r == kWoken && s->shut_down)
+        return NTCP_OK; // a connection shut down counts as readable: the read reports it
     if (r == kWoken || r == 0)
         return NTCP_ERR_TIMEOUT;
     if (r < 0) {
@@ -646,8 +665,11 @@ extern "C" int32_t crossSocket_Shutdown(CrossSocket_T *socket)
         return NTCP_ERR_HANDLE;
     }
     // Not under the handle's lock: the point is to end an operation that holds it.
-    // A socket that is not connected has nothing to end.
+    // A socket that is not connected has nothing to end. The wake ends a read's wait
+    // where the system's poll does not see this side's shutdown.
+    s->shut_down = true;
     os::shutdown(s->socket);
+    crossSocket_WakeWaiter(s);
     return NTCP_OK;
 }
 
@@ -690,6 +712,8 @@ extern "C" int32_t crossSocket_ReadFromSocketLenght(CrossSocket_T *socket, uint3
     while (got < wanted) {
         if (must_wait) {
             const int r = wait_socket(s, POLLIN, left_ms(deadline));
+            if (r == kWoken && s->shut_down)
+                return NTCP_ERR_CLOSED;
             if (r == kWoken || r == 0) {
                 *received = 0;
                 return NTCP_ERR_TIMEOUT;
