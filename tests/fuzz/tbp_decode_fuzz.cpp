@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int32_t filled = 0;
     int32_t count = 0;
     int32_t index = 0;
+    int32_t first_count = 0;
     size_t offset = 0;
     do {
         const size_t n = std::min<size_t>(TBP_MAX_PACKET_SIZE, size - offset);
@@ -35,8 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         if (filled < 0 || filled > capacity || (filled > 0 && payload == nullptr))
             abort();
-        // No payload is ever given more room than the message's packets can carry.
-        if (static_cast<int64_t>(capacity) > int64_t{count} * TBP_MAX_PACKET_DATA)
+        // No payload is ever given more room than the packets its first packet
+        // announced can carry (a later packet may announce another count).
+        if (index == 0)
+            first_count = count;
+        if (static_cast<int64_t>(capacity) > int64_t{first_count} * TBP_MAX_PACKET_DATA)
             abort();
         ++index;
     } while (index < count && offset < size);
