@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QUdpSocket>
 #include <stdexcept>
 
@@ -17,6 +18,9 @@ TFormWendaro::TFormWendaro(TUserInterface& ui, QObject* parent)
     : QObject(parent), FUI(ui), UDPClient1(new QUdpSocket(this)), FReceiveBuffer(ReceiveBufferSize) {
   setObjectName(QStringLiteral("FormWendaro"));
   UDPClient1->setObjectName(QStringLiteral("UDPClient1"));
+  // Datagrams on the camera network go straight out, never through a proxy the system
+  // names; asking the system for one also starts a thread of Qt's that outlives the search.
+  UDPClient1->setProxy(QNetworkProxy::NoProxy);
 }
 
 void TFormWendaro::SetLocalAddress(const QString& address) {
