@@ -244,6 +244,20 @@ extern "C" int32_t crossTimer_get_us(CrossTimer_T start)
     return elapsed_us(start);
 }
 
+extern "C" CrossDeadline_T crossDeadline_in(uint32_t milliseconds)
+{
+    return timer_now() + uint64_t{milliseconds} * 1000u;
+}
+
+extern "C" uint32_t crossDeadline_left_ms(CrossDeadline_T deadline)
+{
+    const uint64_t now = timer_now();
+    if (deadline <= now)
+        return 0;
+    const uint64_t left = (deadline - now) / 1000u;
+    return left > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(left);
+}
+
 extern "C" void crossSleep(uint32_t milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

@@ -77,6 +77,15 @@ int32_t crossTimer_reset(CrossTimer_T *timer);
 int32_t crossTimer_get_ms(CrossTimer_T start);
 int32_t crossTimer_get_us(CrossTimer_T start);
 
+/* ---- deadlines: a point in time on the timers' clock, in 64 bits so it never wraps ---- */
+
+typedef uint64_t CrossDeadline_T;
+
+/* The deadline `milliseconds` from now. */
+CrossDeadline_T crossDeadline_in(uint32_t milliseconds);
+/* Milliseconds left until `deadline`, 0 once it has passed. */
+uint32_t crossDeadline_left_ms(CrossDeadline_T deadline);
+
 /* ---- events: named, auto-reset, created non-signalled ----
  * Names are shared within the process: every create with the same name while one
  * such event lives gives another handle on that one event. An empty name gives a

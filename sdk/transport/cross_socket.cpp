@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -127,13 +126,6 @@ int wait_socket(CrossSocket_T *s, short events, int timeout_ms)
     return 1;
 }
 
-// Milliseconds left until `deadline`, 0 once it has passed.
-int left_ms(std::chrono::steady_clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return left.count() > 0 ? clamp_ms(static_cast<uint64_t>(left.count())) : 0;
-}
-
 void close_wake_pipe(CrossSocket_T *s)
 {
     Lock lock(s->wake_lock);
@@ -161,16 +153,17 @@ int32_t wait_writable(CrossSocket_T *s, int32_t done, int32_t length)
 {
     // In slices, so that a shutdown on another thread ends the wait on every system.
     constexpr int kSliceMs = 100;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(s->send_timeout_ms);
+    const CrossDeadline_T deadline = crossDeadline_in(static_cast<uint32_t>(s->send_timeout_ms));
     int r = 0;
     do {
         if (s->shut_down) {
             ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): connection shut down");
             return NTCP_ERR_CLOSED;
         }
-        const int slice = s->send_timeout_ms > 0 ? std::min(kSliceMs, left_ms(deadline)) : kSliceMs;
+        const int left = clamp_ms(crossDeadline_left_ms(deadline));
+        const int slice = s->send_timeout_ms > 0 ? std::min(kSliceMs, left) : kSliceMs;
         r = wait_ready(s->socket, POLLOUT, slice);
-    } while (r == 0 && (s->send_timeout_ms <= 0 || left_ms(deadline) > 0));
+    } while (r == 0 && (s->send_timeout_ms <= 0 || crossDeadline_left_ms(deadline) > 0));
     if (r > 0)
         return NTCP_OK; // a failed connection is writable too: the send reports it
     if (r < 0) {
@@ -708,10 +701,10 @@ extern "C" int32_t crossSocket_ReadFromSocketLenght(CrossSocket_T *socket, uint3
     // One time-out for the whole read: a peer that sends a byte now and then must not
     // keep the read (and the handle's lock) for ever. Bytes already waiting are taken
     // without a wait: a large payload arrives faster than a wait per piece.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    const CrossDeadline_T deadline = crossDeadline_in(timeout_ms);
     while (got < wanted) {
         if (must_wait) {
-            const int r = wait_socket(s, POLLIN, left_ms(deadline));
+            const int r = wait_socket(s, POLLIN, clamp_ms(crossDeadline_left_ms(deadline)));
             if (r == kWoken && s->shut_down)
                 return NTCP_ERR_CLOSED;
             if (r == kWoken || r == 0) {

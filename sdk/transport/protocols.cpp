@@ -1,6 +1,5 @@
 #include "transport/protocols.h"
 
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -19,27 +18,6 @@ bool has_ntcp_magics(const uint8_t *p) { return le32_load(p) == NTCP_MAGIC_1 && 
 size_t round_up4(size_t n) { return (n + 3) & ~size_t{3}; }
 
 uint32_t timeout_ms(int32_t ms) { return ms > 0 ? static_cast<uint32_t>(ms) : 0; }
-
-// The time by which the rest of a message must have arrived: one receive time-out
-// for the whole message, header and payload, so a peer that sends a byte now and
-// then cannot keep a read (and the connection's lock) for ever.
-class MessageDeadline final {
-public:
-    explicit MessageDeadline(uint32_t timeout_ms)
-        : end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms))
-    {
-    }
-    // Milliseconds left; 0 once the deadline has passed.
-    uint32_t left() const
-    {
-        const auto ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now()).count();
-        return ms > 0 ? static_cast<uint32_t>(ms) : 0;
-    }
-
-private:
-    std::chrono::steady_clock::time_point end_;
-};
 
 // Fills `header` from the MIROVANT header at `p` (`length` readable bytes).
 int32_t read_mirovant(const uint8_t *p, int32_t length, NTCPHeader_T *header)
@@ -184,7 +162,7 @@ constexpr size_t kFirstPayloadStep = size_t{1} << 20;
 // Reads the payload of `size` bytes, rounded up to 4, into a new buffer. The buffer
 // grows with the bytes that arrive, so a header alone cannot make the library
 // reserve the memory it announces.
-int32_t read_payload(CrossSocket_T *socket, const MessageDeadline &deadline, int32_t size, uint8_t **out,
+int32_t read_payload(CrossSocket_T *socket, CrossDeadline_T deadline, int32_t size, uint8_t **out,
                      int32_t *got)
 {
     const size_t room = round_up4(static_cast<size_t>(size));
@@ -197,7 +175,7 @@ int32_t read_payload(CrossSocket_T *socket, const MessageDeadline &deadline, int
             return NTCP_ERR_ALLOC;
         }
         int32_t piece = 0;
-        const int32_t rc = crossSocket_ReadFromSocketLenght(socket, deadline.left(), buffer + done,
+        const int32_t rc = crossSocket_ReadFromSocketLenght(socket, crossDeadline_left_ms(deadline), buffer + done,
                                                             static_cast<int32_t>(have - done), &piece);
         if (rc != NTCP_OK) {
             free(buffer);
@@ -223,7 +201,7 @@ int32_t read_payload(CrossSocket_T *socket, const MessageDeadline &deadline, int
 // that follows it (0 for none). `*deadline` is set to the time by which the whole
 // message must have arrived.
 int32_t recv_tcp_header(ProtocolContext_T *context, NTCPHeader_T *header, int32_t wait, int32_t *announced,
-                        MessageDeadline *deadline)
+                        CrossDeadline_T *deadline)
 {
     *announced = 0;
     alignas(4) uint8_t head[TBP_MAX_PACKET_SIZE]; // header words are read in place
@@ -234,13 +212,14 @@ int32_t recv_tcp_header(ProtocolContext_T *context, NTCPHeader_T *header, int32_
     // the rest of it has the receive time-out. A header that straddles two segments
     // far apart would otherwise be read in part and dropped, and every later read
     // would start in the middle of a message.
-    *deadline = MessageDeadline(timeout);
+    *deadline = crossDeadline_in(timeout);
     int32_t rc = crossSocket_ReadFromSocketLenght(context->socket, wait != 0 ? timeout : PROTOCOL_POLL_TIMEOUT_MS,
                                                   head, 1, &got);
     if (wait == 0)
-        *deadline = MessageDeadline(timeout);
+        *deadline = crossDeadline_in(timeout);
     if (rc == NTCP_OK)
-        rc = crossSocket_ReadFromSocketLenght(context->socket, deadline->left(), head + 1, MV_HEADER_SIZE - 1, &got);
+        rc = crossSocket_ReadFromSocketLenght(context->socket, crossDeadline_left_ms(*deadline), head + 1,
+                                              MV_HEADER_SIZE - 1, &got);
     if (rc == NTCP_ERR_TIMEOUT || rc == NTCP_ERR_CLOSED)
         return rc;
     if (rc != NTCP_OK) {
@@ -268,7 +247,8 @@ int32_t recv_tcp_header(ProtocolContext_T *context, NTCPHeader_T *header, int32_
             return NTCP_ERR_TIMEOUT;
         }
         const int32_t rest = static_cast<int32_t>(length) - MV_HEADER_SIZE;
-        rc = crossSocket_ReadFromSocketLenght(context->socket, deadline->left(), head + MV_HEADER_SIZE, rest, &got);
+        rc = crossSocket_ReadFromSocketLenght(context->socket, crossDeadline_left_ms(*deadline),
+                                              head + MV_HEADER_SIZE, rest, &got);
         if (rc == NTCP_ERR_TIMEOUT) {
             ntcp_printf(NTCP_SEVERITY_ERROR, "Protocol_recv_ext: timeout elapsed");
             return rc;
@@ -295,7 +275,7 @@ int32_t recv_tcp_header(ProtocolContext_T *context, NTCPHeader_T *header, int32_
 }
 
 // Reads the `size` bytes of payload that follow a header on a TCP stream by `deadline`.
-int32_t recv_tcp_payload(ProtocolContext_T *context, const MessageDeadline &deadline, int32_t size,
+int32_t recv_tcp_payload(ProtocolContext_T *context, CrossDeadline_T deadline, int32_t size,
                          uint8_t **payload, int32_t *payload_size)
 {
     int32_t got = 0;
@@ -321,7 +301,7 @@ int32_t recv_tcp(ProtocolContext_T *context, NTCPHeader_T *header, uint8_t **pay
                  int32_t wait)
 {
     int32_t size = 0;
-    MessageDeadline deadline(0);
+    CrossDeadline_T deadline = 0;
     const int32_t rc = recv_tcp_header(context, header, wait, &size, &deadline);
     if (rc != NTCP_OK || size == 0)
         return rc;
@@ -341,14 +321,15 @@ int32_t recv_udp(ProtocolContext_T *context, NTCPHeader_T *header, uint8_t **pay
 
     // The packets of one message share one time-out, counted from the first packet
     // (or from the start of a read that waits).
-    MessageDeadline deadline(timeout);
+    CrossDeadline_T deadline = crossDeadline_in(timeout);
     do {
         int32_t length = 0;
-        const uint32_t wait_ms = i == 0 ? (wait == 0 ? PROTOCOL_POLL_TIMEOUT_MS : timeout) : deadline.left();
+        const uint32_t wait_ms =
+            i == 0 ? (wait == 0 ? PROTOCOL_POLL_TIMEOUT_MS : timeout) : crossDeadline_left_ms(deadline);
         // The message is said to come from whoever sent its first packet.
         int32_t rc = crossSocket_ReadFromSocket(context->socket, wait_ms, packet, &length, i == 0 ? sender : nullptr);
         if (i == 0 && wait == 0)
-            deadline = MessageDeadline(timeout);
+            deadline = crossDeadline_in(timeout);
         if (rc != NTCP_OK) {
             free(buffer);
             ntcp_printf(NTCP_SEVERITY_ERROR, "Protocol_recv_ext: crossSocket_ReadFromSocketLenght failed %lums",
@@ -610,7 +591,7 @@ extern "C" int32_t Protocol_recv_header(ProtocolContext_T *context, NTCPHeader_T
         ntcp_printf(NTCP_SEVERITY_ERROR, "Protocol_recv_ext: a header alone needs TCP");
         return protocol < 0 ? NTCP_ERR_HANDLE : NTCP_ERR_UNSUPPORTED;
     }
-    MessageDeadline deadline(0);
+    CrossDeadline_T deadline = 0;
     return recv_tcp_header(context, header, wait, announced, &deadline);
 }
 
@@ -625,7 +606,7 @@ extern "C" int32_t Protocol_recv_payload(ProtocolContext_T *context, int32_t ann
     *payload_size = 0;
     if (announced <= 0)
         return NTCP_OK;
-    return recv_tcp_payload(context, MessageDeadline(timeout_ms(context->receive_timeout)), announced, payload,
+    return recv_tcp_payload(context, crossDeadline_in(timeout_ms(context->receive_timeout)), announced, payload,
                             payload_size);
 }
 

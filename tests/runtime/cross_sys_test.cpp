@@ -345,6 +345,19 @@ TEST(CrossTimer, DifferencesUseTheLow32BitsAndNegativeOnesStayInMicroseconds)
     EXPECT_LE(wrapped, 1000);
 }
 
+// Unlike a timer difference, a deadline does not wrap: the longest one a time-out
+// can give is still almost all ahead, and one that has passed has nothing left.
+TEST(CrossDeadline, CountsDownWithoutWrapping)
+{
+    EXPECT_EQ(crossDeadline_left_ms(crossDeadline_in(0)), 0u);
+    const CrossDeadline_T soon = crossDeadline_in(100);
+    EXPECT_LE(crossDeadline_left_ms(soon), 100u);
+    EXPECT_GT(crossDeadline_left_ms(soon), 0u);
+    crossSleep(150);
+    EXPECT_EQ(crossDeadline_left_ms(soon), 0u);
+    EXPECT_GT(crossDeadline_left_ms(crossDeadline_in(UINT32_MAX)), UINT32_MAX - 5000u);
+}
+
 // ---- events ----
 
 class CrossEvent : public testing::Test {
