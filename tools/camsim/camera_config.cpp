@@ -337,6 +337,17 @@ const std::map<std::string, Setter> &setters()
         {"short_answer", setter(parseBool, [](CameraConfig &c, bool v) { c.misbehave.short_answer = v; })},
         {"split_bytes", misbehaveNumber(&Misbehaviour::split_bytes)},
         {"garbage", misbehaveNumber(&Misbehaviour::garbage)},
+        {"short_commands", misbehaveList(&Misbehaviour::short_commands)},
+        {"silent_commands", misbehaveList(&Misbehaviour::silent_commands)},
+        {"duplicate_datagram", misbehaveNumber(&Misbehaviour::duplicate_datagram)},
+        {"answer_as", [](CameraConfig &c, const std::string &v) {
+             if (!parseMac(trim(v)))
+                 return false;
+             c.misbehave.answer_as = trim(v);
+             return true;
+         }},
+        {"unfinished_bytes", misbehaveNumber(&Misbehaviour::unfinished_bytes)},
+        {"file_length_extra", misbehaveNumber(&Misbehaviour::file_length_extra)},
     };
     return table;
 }

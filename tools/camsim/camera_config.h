@@ -73,8 +73,14 @@ struct Misbehaviour {
     int32_t upload_pause_ms = 0;         // pause after each 64 KiB of an upload read
     // KORDEX datagram answers:
     bool short_answer = false;           // the header states 8 payload bytes more than are sent
+    std::vector<int32_t> short_commands; // ... in answers to these commands only; empty: every one
     int32_t split_bytes = 0;             // message bytes per datagram; 0 = the full 1440
     int32_t garbage = 0;                 // stray datagrams sent before each answer
+    std::vector<int32_t> silent_commands; // these commands go unanswered (recorded all the same)
+    int32_t duplicate_datagram = -1;     // this datagram (index from 0) of each answer is sent twice
+    std::string answer_as;               // also answers requests to this MAC, naming it as its own
+    int32_t unfinished_bytes = 0;        // instead of an answer: this many bytes of one, never finished
+    int32_t file_length_extra = 0;       // a file answer's length word states this many bytes more
 };
 
 struct CameraConfig {

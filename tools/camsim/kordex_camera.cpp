@@ -102,6 +102,16 @@ bool listed(const std::vector<int32_t> &commands, uint32_t command)
            std::find(commands.begin(), commands.end(), static_cast<int32_t>(command)) != commands.end();
 }
 
+// The MAC as a datagram header names it: least significant byte first, two zero bytes.
+std::array<uint8_t, 8> wireMac(const std::string &text)
+{
+    const auto octets = parseMac(text).value_or(std::vector<uint8_t>(6, 0));
+    std::array<uint8_t, 8> wire{};
+    for (size_t i = 0; i < 6; ++i)
+        wire[i] = octets[5 - i];
+    return wire;
+}
+
 std::string targetText(const std::array<uint8_t, 8> &target)
 {
     if (std::all_of(target.begin(), target.end(), [](uint8_t b) { return b == 0xFF; }))
@@ -165,9 +175,9 @@ Camera::Camera(CameraConfig config, int index, Recorder &recorder)
         config_.interfaces.push_back(wired);
     }
     device_ini_ = config_.device_ini.empty() ? defaultDeviceIni(config_) : config_.device_ini;
-    const auto octets = parseMac(config_.mac).value_or(std::vector<uint8_t>(6, 0));
-    for (size_t i = 0; i < 6; ++i)
-        wire_mac_[i] = octets[5 - i];
+    wire_mac_ = wireMac(config_.mac);
+    if (!config_.misbehave.answer_as.empty())
+        answer_as_ = wireMac(config_.misbehave.answer_as);
 }
 
 std::string Camera::ip() const
@@ -184,8 +194,13 @@ CameraConfig Camera::snapshot() const
 
 bool Camera::addressedBy(const std::array<uint8_t, 8> &target) const
 {
-    return target == wire_mac_ ||
+    return target == wire_mac_ || target == answer_as_ ||
            std::all_of(target.begin(), target.end(), [](uint8_t b) { return b == 0xFF; });
+}
+
+std::array<uint8_t, 8> Camera::answerTarget(const std::array<uint8_t, 8> &requestTarget) const
+{
+    return requestTarget == answer_as_ ? *answer_as_ : wire_mac_;
 }
 
 // The key numbers differ between camera models; each variant is one model's set.
@@ -250,7 +265,7 @@ Outcome Camera::handle(const Request &request, const std::string &peer)
                                                    recorder_.limit()));
     const Misbehaviour &m = config_.misbehave;
     Outcome outcome;
-    if (m.silent)
+    if (m.silent || (!m.silent_commands.empty() && listed(m.silent_commands, request.command)))
         return outcome;
 
     uint32_t error = 0;
@@ -270,7 +285,8 @@ Outcome Camera::handle(const Request &request, const std::string &peer)
             else if (!sameName(name, "device.ini"))
                 error = kErrorNoSuchFile;
             else {
-                putWord(payload, static_cast<uint32_t>(device_ini_.size()));
+                putWord(payload, static_cast<uint32_t>(device_ini_.size() + static_cast<size_t>(
+                                                                                   std::max(m.file_length_extra, 0))));
                 putPadded(payload, reinterpret_cast<const uint8_t *>(device_ini_.data()), device_ini_.size());
             }
             break;
@@ -309,7 +325,7 @@ Outcome Camera::handle(const Request &request, const std::string &peer)
     putWord(answer, 0xFFFFFFFFu);
     putWord(answer, 0);
     putWord(answer, error);
-    putWord(answer, static_cast<uint32_t>(payload.size()) + (m.short_answer ? 8u : 0u));
+    putWord(answer, static_cast<uint32_t>(payload.size()) + (m.short_answer && listed(m.short_commands, request.command) ? 8u : 0u));
     answer.insert(answer.end(), payload.begin(), payload.end());
     outcome.answer = std::move(answer);
     return outcome;

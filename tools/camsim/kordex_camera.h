@@ -58,8 +58,12 @@ public:
 
     std::string ip() const;
     CameraConfig snapshot() const;
-    // Whether a request's target is this camera: its own MAC, or all 0xFF.
+    // Whether a request's target is this camera: its own MAC, or all 0xFF (or, for a camera
+    // that answers for another, that camera's MAC).
     bool addressedBy(const std::array<uint8_t, 8> &target) const;
+    // The target bytes its answer to a request of that target names: its own MAC, or the MAC
+    // it answers for when the request was addressed there.
+    std::array<uint8_t, 8> answerTarget(const std::array<uint8_t, 8> &requestTarget) const;
 
     // Records the request and gives the answer (or none, as the camera misbehaves).
     Outcome handle(const Request &request, const std::string &peer);
@@ -73,6 +77,7 @@ private:
     int variant_;
     std::string device_ini_;
     std::array<uint8_t, 8> wire_mac_{};
+    std::optional<std::array<uint8_t, 8>> answer_as_; // the MAC it answers for besides its own
     Recorder &recorder_;
 };
 

@@ -45,6 +45,23 @@ std::vector<uint8_t> garbageDatagram(int kind, const std::vector<uint8_t> &answe
     return d;
 }
 
+// The first `bytes` bytes of an answer announced one byte longer, in pieces of `piece`
+// bytes: the datagram that would finish it never comes.
+std::vector<std::vector<uint8_t>> unfinishedDatagrams(size_t bytes, size_t piece, const uint8_t target[8])
+{
+    const size_t pieces = (bytes + piece - 1) / piece;
+    std::vector<std::vector<uint8_t>> datagrams;
+    for (size_t i = 0, at = 0; i < pieces; ++i, at += piece) {
+        const size_t size = std::min(piece, bytes - at);
+        std::vector<uint8_t> d = kordex::packetHeader(static_cast<uint32_t>(pieces + 1), static_cast<uint32_t>(i),
+                                                      static_cast<uint32_t>(kPacketHeaderSize + size),
+                                                      static_cast<uint32_t>(bytes + 1), target);
+        d.resize(d.size() + size, 0x5A);
+        datagrams.push_back(std::move(d));
+    }
+    return datagrams;
+}
+
 struct Job {
     Request request;
     sockaddr_in peer{};
@@ -78,7 +95,7 @@ private:
     void dispatch(const std::vector<uint8_t> &message, const std::array<uint8_t, 8> &target, const sockaddr_in &from);
     void serve(Slot &slot);
     bool pause(Slot &slot, int32_t ms);
-    void answer(Slot &slot, const std::vector<uint8_t> &message, const sockaddr_in &peer);
+    void answer(Slot &slot, const std::vector<uint8_t> &message, const sockaddr_in &peer, const uint8_t target[8]);
     void rebind(Slot &slot);
 
     std::vector<std::unique_ptr<Slot>> slots_;
@@ -171,14 +188,24 @@ void KordexFamily::serve(Slot &slot)
         if (delay > 0 && !pause(slot, delay))
             return;
         const kordex::Outcome outcome = slot.camera.handle(job.request, peerText(job.peer));
-        if (outcome.answer)
-            answer(slot, *outcome.answer, job.peer);
+        if (outcome.answer) {
+            // A flooding camera sends its answer again and again, at once or spread out.
+            const Misbehaviour m = slot.camera.snapshot().misbehave;
+            const int32_t copies = m.flood > 1 ? m.flood : 1;
+            const auto named = slot.camera.answerTarget(job.request.target);
+            for (int32_t i = 0; i < copies; ++i) {
+                if (i > 0 && m.flood_interval_ms > 0 && !pause(slot, m.flood_interval_ms))
+                    return;
+                answer(slot, *outcome.answer, job.peer, named.data());
+            }
+        }
         if (outcome.rebooted)
             rebind(slot);
     }
 }
 
-void KordexFamily::answer(Slot &slot, const std::vector<uint8_t> &message, const sockaddr_in &peer)
+void KordexFamily::answer(Slot &slot, const std::vector<uint8_t> &message, const sockaddr_in &peer,
+                          const uint8_t target[8])
 {
     char ip[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &peer.sin_addr, ip, sizeof ip);
@@ -186,22 +213,27 @@ void KordexFamily::answer(Slot &slot, const std::vector<uint8_t> &message, const
         return;
     const CameraConfig state = slot.camera.snapshot();
     const Misbehaviour &m = state.misbehave;
-    uint8_t target[8] = {};
-    const auto mac = parseMac(state.mac).value_or(std::vector<uint8_t>(6, 0));
-    for (size_t i = 0; i < 6; ++i)
-        target[i] = mac[5 - i];
     std::vector<std::vector<uint8_t>> datagrams;
     for (int32_t g = 0; g < m.garbage; ++g)
         datagrams.push_back(garbageDatagram(g % 4, message, target));
     const size_t piece = m.split_bytes > 0 ? std::min<size_t>(static_cast<size_t>(m.split_bytes), kMaxPiece) : kMaxPiece;
-    for (auto &d : kordex::cutIntoDatagrams(message, piece, target))
-        datagrams.push_back(std::move(d));
+    if (m.unfinished_bytes > 0) {
+        for (auto &d : unfinishedDatagrams(static_cast<size_t>(m.unfinished_bytes), piece, target))
+            datagrams.push_back(std::move(d));
+    } else {
+        auto answer = kordex::cutIntoDatagrams(message, piece, target);
+        if (m.duplicate_datagram >= 0 && static_cast<size_t>(m.duplicate_datagram) < answer.size())
+            answer.insert(answer.begin() + m.duplicate_datagram, answer[static_cast<size_t>(m.duplicate_datagram)]);
+        for (auto &d : answer)
+            datagrams.push_back(std::move(d));
+    }
     for (size_t i = 0; i < datagrams.size(); ++i) {
         crossSocket_WriteToSocket(slot.reply_socket, datagrams[i].data(), static_cast<int32_t>(datagrams[i].size()));
         // The first datagram to a PC starts its address resolution, which keeps only a few
-        // datagrams waiting: the rest of a long answer follows once it is done.
-        if (i == 0 && datagrams.size() > 1)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // datagrams waiting: the rest of a long answer follows once it is done. A long run
+        // pauses now and then, so that the PC's socket keeps every datagram.
+        if ((i == 0 && datagrams.size() > 1) || (i % 8 == 7))
+            std::this_thread::sleep_for(std::chrono::milliseconds(i == 0 ? 2 : 1));
     }
 }
 

@@ -129,7 +129,10 @@ const char *usage()
            "  malformed: field header tbp huge (payload size 0x7FFFFFF8) truncated (half the payload) trickle (TCP)\n"
            "  upload_stall_after upload_pause_ms\n"
            "  kivo_model kivo_answer (the whole answer; escapes \\r \\n \\t \\\\ \\xHH) kivo_answers\n"
-           "  description kordex_keys device_ini_file short_answer split_bytes garbage (KORDEX)\n"
+           "  description kordex_keys device_ini_file short_answer short_commands\n"
+           "  split_bytes garbage silent_commands\n"
+           "  duplicate_datagram answer_as unfinished_bytes file_length_extra (KORDEX; flood and\n"
+           "  flood_interval_ms hold for its answers too)\n"
            "Families (family=...): kordexv2 (NTCP, port 42000), kivo (greeting to 239.192.13.230:4800;\n"
            "  silent and delay_ms apply to its answers too), kordex (datagrams on UDP port 1003)\n"
            "Faults: upload_stall_after=N reads an upload's first N bytes and then\n"
@@ -137,7 +140,12 @@ const char *usage()
            "  malformed=trickle (TCP): each answer announces a 1 MiB payload and sends one byte\n"
            "  of it every 200 ms. A camera silent after accepting an update: update_feedback=\n"
            "  and update_end=0; one that never gets past IN PROGRESS: update_feedback=64:50:x\n"
-           "  and update_end=0.\n";
+           "  and update_end=0.\n"
+           "  KORDEX: silent_commands=4098,4120 leaves those commands unanswered; duplicate_datagram=N\n"
+           "  sends datagram N (from 0) of each answer twice; answer_as=MAC also answers requests to\n"
+           "  that MAC, naming it in the datagram headers; unfinished_bytes=N sends N bytes of an\n"
+           "  answer whose last datagram never comes, instead of the answer; file_length_extra=N\n"
+           "  states N bytes more in a file answer's length word than follow.\n";
 }
 
 bool parseConfigText(const std::string &text, FileSettings &settings, std::string &error)
