@@ -38,6 +38,26 @@ TDeviceIniDocument::TDeviceIniDocument(const QStringList& lines) {
   }
 }
 
+qsizetype TDeviceIniDocument::FindKey(const TSection& section, const QString& key) {
+  for (qsizetype i = 0; i < section.Lines.size(); ++i) {
+    const QString& existing = section.Lines[i];
+    const qsizetype eq = existing.indexOf(QLatin1Char('='));
+    if (eq >= 0 && existing.left(eq).compare(key, Qt::CaseInsensitive) == 0) return i;
+  }
+  return -1;
+}
+
+std::optional<QString> TDeviceIniDocument::ReadString(const QString& section, const QString& key) const {
+  for (const TSection& s : FSections) {
+    if (s.Name.compare(section, Qt::CaseInsensitive) != 0) continue;
+    const qsizetype at = FindKey(s, key);
+    if (at < 0) return std::nullopt;
+    const QString& line = s.Lines[at];
+    return line.mid(line.indexOf(QLatin1Char('=')) + 1);
+  }
+  return std::nullopt;
+}
+
 void TDeviceIniDocument::WriteString(const QString& section, const QString& key, const QString& value) {
   auto it = std::find_if(FSections.begin(), FSections.end(), [&](const TSection& s) {
     return s.Name.compare(section, Qt::CaseInsensitive) == 0;
@@ -47,14 +67,11 @@ void TDeviceIniDocument::WriteString(const QString& section, const QString& key,
     it = std::prev(FSections.end());
   }
   const QString line = key + QLatin1Char('=') + OneLine(value);
-  for (QString& existing : it->Lines) {
-    const qsizetype eq = existing.indexOf(QLatin1Char('='));
-    if (eq >= 0 && existing.left(eq).compare(key, Qt::CaseInsensitive) == 0) {
-      existing = line;
-      return;
-    }
-  }
-  it->Lines << line;
+  const qsizetype at = FindKey(*it, key);
+  if (at >= 0)
+    it->Lines[at] = line;
+  else
+    it->Lines << line;
 }
 
 QStringList TDeviceIniDocument::Lines() const {
@@ -71,7 +88,12 @@ QStringList RewriteDeviceIni(const QStringList& lines, const TNetWorkInfo& setti
   TDeviceIniDocument ini(lines);
   const QString device = QStringLiteral("Device Parameters");
   const QString network = QStringLiteral("Network ETH_IMX_0");
-  ini.WriteString(device, QStringLiteral("NetBiosName"), settings.HostName);
+  const QString netBiosName = QStringLiteral("NetBiosName");
+  // The search shows the name decoded from UTF-8; the file holds bytes. Writing the name in
+  // any other encoding would change a name the user left alone.
+  const std::optional<QString> held = ini.ReadString(device, netBiosName);
+  const bool unchanged = held && QString::fromUtf8(held->toLatin1()) == settings.HostName;
+  ini.WriteString(device, netBiosName, unchanged ? *held : QString::fromLatin1(settings.HostName.toUtf8()));
   ini.WriteString(network, QStringLiteral("IP"), settings.IPAddress);
   ini.WriteString(network, QStringLiteral("NetMask"), settings.NetMask);
   ini.WriteString(network, QStringLiteral("Gateway"), settings.Gateway);

@@ -7,12 +7,15 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 class TDeviceIniDocument final {
  public:
   explicit TDeviceIniDocument(const QStringList& lines);
 
+  // The value of the section's key line; nothing when the section or the key is missing.
+  std::optional<QString> ReadString(const QString& section, const QString& key) const;
   // Replaces the section's key line in place, or appends it to the section; a section that is
   // missing is appended to the document. The key keeps the spelling given here.
   void WriteString(const QString& section, const QString& key, const QString& value);
@@ -24,9 +27,13 @@ class TDeviceIniDocument final {
     QString Name;
     QStringList Lines;
   };
+  // The index of the key's line in the section (without regard to letter case), or -1.
+  static qsizetype FindKey(const TSection& section, const QString& key);
   std::vector<TSection> FSections;
 };
 
 // The lines of the camera's device.ini with the network settings of the record written in:
-// host name, address, netmask, gateway and DHCP flag.
+// host name, address, netmask, gateway and DHCP flag. The lines hold the file's bytes one to
+// one as characters; the host name is written as UTF-8, the encoding the search reads it in,
+// and a host name equal to what the file holds keeps the file's own bytes.
 QStringList RewriteDeviceIni(const QStringList& lines, const TNetWorkInfo& settings);

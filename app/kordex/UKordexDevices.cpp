@@ -23,14 +23,30 @@ bool AnswerErrorCode(const TWendaroAnswer& answer, std::uint32_t& code) {
 TKordexDevices::TKordexDevices(TFormWendaro& wendaro, TUserInterface& ui, TDeviceCallback addOrUpdateDevice)
     : FWendaro(wendaro), FUI(ui), FAddOrUpdateDevice(std::move(addOrUpdateDevice)) {}
 
+quint32 TKordexDevices::CameraAddress(const QString& mac) const {
+  const auto it = FAddresses.find(TargetBytes(mac));
+  return it != FAddresses.end() ? it->second : 0;
+}
+
 bool TKordexDevices::Exchange(const QString& mac, int countDown, TWendaroMsg& message, TWendaroAnswer* answer) {
+  // Any device on the LAN can answer a broadcast: a command believes only the camera it
+  // addressed.
+  const quint32 from = mac.isEmpty() ? 0 : CameraAddress(mac);
+  if (!mac.isEmpty() && from == 0) return false;
   return FWendaro.ExchangeMessage(
-      mac, [this](const unsigned char* a, int n) { return HandleKordexReply(a, n); }, countDown, answer, message);
+      mac, [this](const unsigned char* a, int n) { return HandleKordexReply(a, n); }, countDown, answer, message,
+      from);
 }
 
 void TKordexDevices::SearchKordexDevices() {
   TWendaroMsg message;
   InitMessage(message, CMD_DISCOVER, 0);
+  FAddresses.clear();
+  FSearching = true;
+  struct TEnd {
+    bool& flag;
+    ~TEnd() { flag = false; }
+  } end{FSearching};
   Exchange(QString(), DiscoverCountDown, message, nullptr);
 }
 
@@ -42,7 +58,9 @@ bool TKordexDevices::HandleKordexReply(const unsigned char* answer, int length) 
   if (h.HeaderSize != 24 || h.PayloadSize >= 0xFFF00 || h.ErrorCode != 0) return true;
   const unsigned char* payload = answer + 24;
   if (h.Command == CMD_READ_FILE) {
-    StringListReadFile = DecodeKordexFile(payload, h.PayloadSize);
+    std::optional<QStringList> lines = DecodeKordexFile(payload, h.PayloadSize);
+    if (!lines) return false;
+    StringListReadFile = std::move(*lines);
     FFileDelivered = true;
     return true;
   }
@@ -52,6 +70,10 @@ bool TKordexDevices::HandleKordexReply(const unsigned char* answer, int length) 
     TNetWorkInfo device;
     DecodeKordexItems(payload, h.PayloadSize, device);
     device.ANPRType = ANPR_KORDEX;
+    if (FSearching) {
+      const auto [it, added] = FAddresses.try_emplace(TargetBytes(device.MACAddress), FWendaro.AnswerAddress());
+      if (!added && it->second != FWendaro.AnswerAddress()) it->second = 0;
+    }
     if (FAddOrUpdateDevice) FAddOrUpdateDevice(device);
   }
   return true;

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
 
 class TFormWendaro;
 class TUserInterface;
@@ -20,13 +21,20 @@ class TKordexDevices final {
 
   TKordexDevices(TFormWendaro& wendaro, TUserInterface& ui, TDeviceCallback addOrUpdateDevice);
 
-  // One discovery to every camera; each camera that answers reaches the device callback.
+  // One discovery to every camera; each camera that answers reaches the device callback. The
+  // address each camera answered from is kept: a command to a camera takes answers only from
+  // there.
   void SearchKordexDevices();
 
   // The reply callback of every KORDEX exchange: false for an answer shorter than its header
-  // and payload sizes say; fills StringListReadFile from a file answer; hands each discovery
-  // answer to the device callback as a record of its own.
+  // and payload sizes say, and for a file answer that does not hold its whole file; fills
+  // StringListReadFile from a file answer; hands each discovery answer to the device callback
+  // as a record of its own.
   bool HandleKordexReply(const unsigned char* answer, int length);
+
+  // Each command goes to a camera that the last search found, and counts only what comes from
+  // the address it answered that search from, naming its MAC; for a camera it did not find
+  // (or found at two addresses) nothing is sent and the command fails.
 
   // Shows its own outcome: the reboot notice, or the error with the camera's error code.
   bool RebootKordexDevice(const QString& mac);
@@ -44,9 +52,15 @@ class TKordexDevices final {
 
  private:
   bool Exchange(const QString& mac, int countDown, TWendaroMsg& message, TWendaroAnswer* answer);
+  // The address the camera of the MAC text answered the last search from; 0 when none or more.
+  quint32 CameraAddress(const QString& mac) const;
 
   TFormWendaro& FWendaro;
   TUserInterface& FUI;
   TDeviceCallback FAddOrUpdateDevice;
   bool FFileDelivered = false;  // the last answer was a file that reached StringListReadFile
+  bool FSearching = false;
+  // Target bytes of each MAC found by the last search -> the address it answered from (0 when
+  // two addresses answered for it).
+  std::map<QByteArray, quint32> FAddresses;
 };

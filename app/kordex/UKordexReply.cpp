@@ -104,14 +104,13 @@ void DecodeKordexItems(const unsigned char* payload, std::uint32_t size, TNetWor
   }
 }
 
-QStringList DecodeKordexFile(const unsigned char* payload, std::uint32_t size) {
-  QStringList lines;
-  if (size < 4) return lines;
-  const std::uint32_t stated = ReadWendaroWord(payload);
-  const std::uint32_t available = std::min(stated, size - 4);
+std::optional<QStringList> DecodeKordexFile(const unsigned char* payload, std::uint32_t size) {
+  if (size < 4) return std::nullopt;
+  const std::uint32_t end = ReadWendaroWord(payload);
+  if (end > size - 4) return std::nullopt;
   const unsigned char* text = payload + 4;
-  const void* zero = std::memchr(text, 0, available);
-  const auto end = zero != nullptr ? std::uint32_t(static_cast<const unsigned char*>(zero) - text) : available;
+  if (std::memchr(text, 0, end) != nullptr) return std::nullopt;
+  QStringList lines;
   std::uint32_t start = 0;
   for (std::uint32_t i = 0; i < end; ++i) {
     if (text[i] != '\r' && text[i] != '\n') continue;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
 // The header words of an answer; Valid is false when fewer than 24 bytes arrived.
 struct TKordexAnswerHeader final {
@@ -19,11 +20,12 @@ TKordexAnswerHeader ReadKordexAnswerHeader(const unsigned char* answer, int leng
 // are skipped by their length, and an item that runs past the payload ends the walk there.
 void DecodeKordexItems(const unsigned char* payload, std::uint32_t size, TNetWorkInfo& device);
 
-// The lines of a file answer's payload: the length word, then the text, which ends at the
-// length, the first zero byte or the payload's end, whichever comes first. Lines end at CR, LF
+// The lines of a file answer's payload: the length word, then that many bytes of text. Nothing
+// when the length word runs past the payload or a zero byte comes before the text's end: a file
+// cut short must never pass for the whole file, since it is written back. Lines end at CR, LF
 // or CR LF. The bytes are taken one to one as characters, so that writing the lines back
 // gives the camera the bytes it sent.
-QStringList DecodeKordexFile(const unsigned char* payload, std::uint32_t size);
+std::optional<QStringList> DecodeKordexFile(const unsigned char* payload, std::uint32_t size);
 
 // "00-11-22-33-44-55" from a MAC value stored least significant byte first.
 QString KordexMacText(const unsigned char* value, std::uint32_t length);

@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QNetworkProxy>
 #include <QUdpSocket>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -47,18 +48,24 @@ void TFormWendaro::Send(const std::vector<QByteArray>& datagrams) {
   }
 }
 
-bool TFormWendaro::WaitForPiece(TWendaroAnswerBuffer::TFeed& feed) {
-  const QDeadlineTimer deadline(WaitMs);
+bool TFormWendaro::WaitForPiece(TWendaroAnswerBuffer::TFeed& feed, const QDeadlineTimer& exchangeEnd) {
+  const QDeadlineTimer deadline = std::min(QDeadlineTimer(WaitMs), exchangeEnd);
   for (;;) {
     while (UDPClient1->hasPendingDatagrams()) {
       QHostAddress from;
       quint16 port = 0;
       const qint64 n = UDPClient1->readDatagram(FReceiveBuffer.data(), qint64(FReceiveBuffer.size()), &from, &port);
       if (n < 0) break;
+      if (FFromAddress != 0 &&
+          !DatagramFrom(from.toIPv4Address(), reinterpret_cast<const unsigned char*>(FReceiveBuffer.data()), n,
+                        FFromAddress, FFromTarget))
+        continue;
       // Cameras answer at the same time: each one's pieces are joined apart from the others'.
       const quint64 sender = quint64(from.toIPv4Address()) << 16 | port;
       feed = FAnswer.Feed(sender, reinterpret_cast<const unsigned char*>(FReceiveBuffer.data()), n);
       if (feed != TWendaroAnswerBuffer::TFeed::Dropped) return true;
+      // A stream of dropped datagrams must not keep the wait from ending.
+      if (deadline.hasExpired()) return false;
     }
     if (deadline.hasExpired()) return false;
     FUI.WaitForEvents(int(deadline.remainingTime()));
@@ -66,7 +73,7 @@ bool TFormWendaro::WaitForPiece(TWendaroAnswerBuffer::TFeed& feed) {
 }
 
 bool TFormWendaro::ExchangeMessage(const QString& targetMac, const TReplyCallback& callback, int countDown,
-                                   TWendaroAnswer* answer, const TWendaroMsg& message) {
+                                   TWendaroAnswer* answer, const TWendaroMsg& message, quint32 fromAddress) {
   // The socket and the answer buffer are shared: an exchange never starts inside another.
   if (FExchanging) return false;
   FExchanging = true;
@@ -79,12 +86,15 @@ bool TFormWendaro::ExchangeMessage(const QString& targetMac, const TReplyCallbac
   while (UDPClient1->state() == QAbstractSocket::BoundState && UDPClient1->hasPendingDatagrams())
     UDPClient1->readDatagram(nullptr, 0);
   FAnswer.Restart();
+  FFromAddress = fromAddress;
+  FFromTarget = TargetBytes(targetMac);
   Send(BuildDatagrams(message, targetMac));
+  const QDeadlineTimer exchangeEnd(ExchangeLimitMs);
 
   bool result = false;
-  for (int n = countDown; n > 0;) {
+  for (int n = countDown; n > 0 && !exchangeEnd.hasExpired();) {
     TWendaroAnswerBuffer::TFeed feed;
-    if (!WaitForPiece(feed)) {
+    if (!WaitForPiece(feed, exchangeEnd)) {
       --n;
       continue;
     }

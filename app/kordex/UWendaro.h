@@ -6,6 +6,8 @@
 #include "kordex/UWendaroMsg.h"
 #include "shell/UTypes.h"
 
+#include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <vector>
 
@@ -23,6 +25,9 @@ class TFormWendaro final : public QObject {
  public:
   static constexpr quint16 KordexPort = 1003;
   static constexpr int WaitMs = 100;
+  // No exchange outlasts this, counted from the request: a camera that keeps sending (pieces
+  // or whole answers) must not hold the search or a command open.
+  static constexpr int ExchangeLimitMs = 3000;
 
   explicit TFormWendaro(TUserInterface& ui, QObject* parent = nullptr);
 
@@ -31,18 +36,24 @@ class TFormWendaro final : public QObject {
   void SetLocalAddress(const QString& address);
 
   // Sends the message to the camera of the MAC text (every camera when empty) and collects
-  // answers until countDown waits of 100 ms in a row stay empty. False when no complete answer
-  // arrived; else the callback's result for the last one (true without a callback). answer
-  // (when given) receives the answer buffer once an answer is complete. Throws
+  // answers until countDown waits of 100 ms in a row stay empty, or ExchangeLimitMs after the
+  // request. False when no complete answer arrived; else the callback's result for the last one
+  // (true without a callback). answer (when given) receives the answer buffer once an answer is
+  // complete. With fromAddress (an IPv4 address, not 0) only datagrams from that address whose
+  // header names the target MAC are taken: the addressed camera's own. Throws
   // std::runtime_error when the socket cannot be bound or the request cannot be sent.
   bool ExchangeMessage(const QString& targetMac, const TReplyCallback& callback, int countDown,
-                       TWendaroAnswer* answer, const TWendaroMsg& message);
+                       TWendaroAnswer* answer, const TWendaroMsg& message, quint32 fromAddress = 0);
+
+  // The IPv4 address that sent the answer being handed to the callback.
+  quint32 AnswerAddress() const { return quint32(FAnswer.Sender() >> 16); }
 
  private:
   void Send(const std::vector<QByteArray>& datagrams);
-  // Waits up to 100 ms for a datagram that the answer buffer takes; datagrams it drops do not
-  // end the wait, so stray traffic cannot stretch an exchange.
-  bool WaitForPiece(TWendaroAnswerBuffer::TFeed& feed);
+  // Waits up to 100 ms (never past the deadline) for a datagram that the answer buffer takes;
+  // datagrams it drops, or that the filter refuses, do not end the wait, so stray traffic
+  // cannot stretch an exchange.
+  bool WaitForPiece(TWendaroAnswerBuffer::TFeed& feed, const QDeadlineTimer& exchangeEnd);
 
   TUserInterface& FUI;
   QUdpSocket* UDPClient1;
@@ -50,4 +61,7 @@ class TFormWendaro final : public QObject {
   TWendaroAnswerBuffer FAnswer;
   std::vector<char> FReceiveBuffer;
   bool FExchanging = false;
+  // The sender filter of the exchange under way: address 0 takes every sender.
+  quint32 FFromAddress = 0;
+  QByteArray FFromTarget;
 };

@@ -4,6 +4,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// Unfinished answers are weighed per address: a sender that changes its port stays one holder.
+quint64 AddressOf(quint64 sender) { return sender >> 16; }
+
+}  // namespace
+
 TWendaroAnswerBuffer::TWendaroAnswerBuffer() : FBuffer(Capacity) {}
 
 void TWendaroAnswerBuffer::Restart() {
@@ -16,36 +23,70 @@ void TWendaroAnswerBuffer::Forget(std::map<quint64, TPartial>::iterator it) {
   FPartials.erase(it);
 }
 
+bool TWendaroAnswerBuffer::MakeRoom(quint64 sender, qsizetype pieceSize) {
+  while (FPartialBytes + pieceSize > Capacity) {
+    std::map<quint64, qsizetype> held;
+    for (const auto& [from, partial] : FPartials) held[AddressOf(from)] += qsizetype(partial.Bytes.size());
+    // The newcomer's piece counts to its own holding: a sender never pushes out a smaller one.
+    held[AddressOf(sender)] += pieceSize;
+    const auto most = std::max_element(held.begin(), held.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (most->first == AddressOf(sender)) return false;
+    for (auto it = FPartials.begin(); it != FPartials.end();) {
+      const auto next = std::next(it);
+      if (AddressOf(it->first) == most->first) Forget(it);
+      it = next;
+    }
+  }
+  return true;
+}
+
 TWendaroAnswerBuffer::TFeed TWendaroAnswerBuffer::Feed(quint64 sender, const unsigned char* datagram,
                                                        qsizetype received) {
   if (received < WendaroPacketHeaderSize) return TFeed::Dropped;
-  const std::uint64_t count = ReadWendaroWord(datagram);
-  const std::uint64_t index = ReadWendaroWord(datagram + 4);
+  const std::uint32_t count = ReadWendaroWord(datagram);
+  const std::uint32_t index = ReadWendaroWord(datagram + 4);
   const std::uint32_t size = ReadWendaroWord(datagram + 8);
+  const std::uint32_t messageSize = ReadWendaroWord(datagram + 12);
   // A size the datagram does not hold would copy bytes that were never received.
   if (size < std::uint32_t(WendaroPacketHeaderSize) || size > std::uint64_t(received)) return TFeed::Dropped;
   const unsigned char* piece = datagram + WendaroPacketHeaderSize;
   const qsizetype pieceSize = qsizetype(size) - WendaroPacketHeaderSize;
-  const bool last = index + 1 == count;
 
-  const auto it = FPartials.try_emplace(sender).first;
+  auto it = FPartials.find(sender);
+  const bool inOrder = it != FPartials.end() && index == it->second.Pieces && count == it->second.Count &&
+                       messageSize == it->second.MessageSize;
+  if (!inOrder) {
+    // A lost, repeated or reordered piece, or one of another message: what the sender had
+    // delivered of this answer can no longer be trusted to be the answer.
+    if (it != FPartials.end()) Forget(it);
+    if (index != 0 || count == 0 || messageSize > std::uint32_t(Capacity)) return TFeed::Dropped;
+    it = FPartials.emplace(sender, TPartial{count, messageSize, {}, 0}).first;
+  }
   TPartial& partial = it->second;
-  if (partial.Discarding || FPartialBytes + pieceSize > Capacity) {
-    FPartialBytes -= qsizetype(partial.Bytes.size());
-    partial.Bytes = {};
-    partial.Discarding = true;
-    if (last) FPartials.erase(it);
+  const bool last = index + 1 == count;
+  const qsizetype total = qsizetype(partial.Bytes.size()) + pieceSize;
+  // The announced size is the answer's length: more is a forgery, less on the last piece a gap.
+  if (total > qsizetype(messageSize) || (last && total != qsizetype(messageSize))) {
+    Forget(it);
     return TFeed::Dropped;
   }
   if (!last) {
+    if (!MakeRoom(sender, pieceSize)) {
+      Forget(FPartials.find(sender));
+      return TFeed::Dropped;
+    }
+    // MakeRoom never forgets the sender's own answer, so the reference still holds.
     partial.Bytes.insert(partial.Bytes.end(), piece, piece + pieceSize);
     FPartialBytes += pieceSize;
+    ++partial.Pieces;
     return TFeed::Piece;
   }
-  // Within Capacity: the partial and this piece are part of FPartialBytes + pieceSize.
+  // total == messageSize <= Capacity.
   std::copy(partial.Bytes.begin(), partial.Bytes.end(), FBuffer.begin());
   std::copy(piece, piece + pieceSize, FBuffer.begin() + qsizetype(partial.Bytes.size()));
-  FLength = int(partial.Bytes.size()) + int(pieceSize);
+  FLength = int(total);
+  FSender = sender;
   Forget(it);
   return TFeed::Complete;
 }

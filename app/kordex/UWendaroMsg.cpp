@@ -1,6 +1,7 @@
 #include "kordex/UWendaroMsg.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 void InitMessage(TWendaroMsg& message, std::uint32_t command, std::uint32_t param) {
@@ -93,6 +94,14 @@ std::vector<QByteArray> SplitIntoDatagrams(const QByteArray& bytes, const QByteA
     datagrams.push_back(d);
   }
   return datagrams;
+}
+
+bool DatagramFrom(quint32 fromAddress, const unsigned char* datagram, qsizetype received, quint32 cameraAddress,
+                  const QByteArray& cameraTarget) {
+  constexpr int TargetAt = WendaroPacketHeaderSize - WendaroTargetSize;
+  return fromAddress == cameraAddress && received >= WendaroPacketHeaderSize &&
+         cameraTarget.size() == WendaroTargetSize &&
+         std::memcmp(datagram + TargetAt, cameraTarget.constData(), WendaroTargetSize) == 0;
 }
 
 std::vector<QByteArray> BuildDatagrams(const TWendaroMsg& message, const QString& macText) {

@@ -51,6 +51,11 @@ std::vector<QByteArray> SplitIntoDatagrams(const QByteArray& message, const QByt
 // The datagrams that carry the message to the target, each at most 1472 bytes.
 std::vector<QByteArray> BuildDatagrams(const TWendaroMsg& message, const QString& macText);
 
+// Whether a datagram received from the IPv4 address fromAddress is the addressed camera's: it
+// comes from the camera's address and its header names the camera's target bytes.
+bool DatagramFrom(quint32 fromAddress, const unsigned char* datagram, qsizetype received, quint32 cameraAddress,
+                  const QByteArray& cameraTarget);
+
 std::uint32_t SwapBytes(std::uint32_t word);
 
 // Little-endian 32-bit word at p (the caller has checked that four bytes are there).

@@ -189,26 +189,33 @@ TEST(KordexItems, MacValueIsWrittenMostSignificantByteFirst) {
   EXPECT_EQ(KordexMacText(mac, 2), QString());
 }
 
-TEST_F(KordexReplyTest, FileAnswerFillsTheReadList) {
+TEST_F(KordexReplyTest, OnlyAWholeFileAnswerFillsTheReadList) {
   struct {
     const char* name;
     QByteArray payload;
+    bool delivered;
     QStringList lines;
   } cases[] = {
-      {"CR LF, LF and CR end lines", Words({16}) + QByteArray("[a]\r\nx=1\ny=2\rz\r\n\0\0\0\0", 20),
+      {"CR LF, LF and CR end lines", Words({16}) + QByteArray("[a]\r\nx=1\ny=2\rz\r\n\0\0\0\0", 20), true,
        {"[a]", "x=1", "y=2", "z"}},
-      {"empty lines stay", Words({6}) + QByteArray("a\n\nb\n\0\0", 8), {"a", "", "b"}},
-      {"a zero byte ends the text", Words({8}) + QByteArray("ab\0cd\nef", 8), {"ab"}},
-      {"length beyond the payload takes the bytes present", Words({1000}) + QByteArray("a=1\r\nb=2"),
-       {"a=1", "b=2"}},
-      {"no length word", QByteArray(), {}},
+      {"empty lines stay", Words({5}) + QByteArray("a\n\nb\n\0\0\0", 8), true, {"a", "", "b"}},
+      {"an empty file", Words({0}), true, {}},
+      // A file cut short would be written back as if whole: the read fails instead.
+      {"a zero byte before the end", Words({8}) + QByteArray("ab\0cd\nef", 8), false, {"old"}},
+      {"a length word beyond the payload", Words({1000}) + QByteArray("a=1\r\nb=2"), false, {"old"}},
+      {"a length word one past the payload", Words({9}) + QByteArray("a=1\r\nb=2"), false, {"old"}},
+      {"no length word", QByteArray(), false, {"old"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Devices.StringListReadFile = QStringList{QStringLiteral("old")};
-    EXPECT_TRUE(Handle(Answer(CMD_READ_FILE, c.payload)));
+    EXPECT_EQ(Handle(Answer(CMD_READ_FILE, c.payload)), c.delivered);
     EXPECT_EQ(Devices.StringListReadFile, c.lines);
   }
+  // Bytes after the payload are not the file's, even when the length word reaches them.
+  Devices.StringListReadFile = QStringList{QStringLiteral("old")};
+  EXPECT_FALSE(Handle(Answer(CMD_READ_FILE, Words({12}) + QByteArray("a=1\r\nb=2")) + "\r\nc=3"));
+  EXPECT_EQ(Devices.StringListReadFile, QStringList{QStringLiteral("old")});
   EXPECT_TRUE(Found.empty());
 }
 
@@ -248,6 +255,12 @@ TEST(DeviceIni, NetworkSettingsAreWrittenIntoTheCameraFile) {
         "[NETWORK eth_imx_0]", "ip=1.2.3.4", "plain line", "dhcp=0", "", "[Extra]", "k=v"},
        {"[device parameters]", "NetBiosName=GATE", "Other=x = y", "", "[NETWORK eth_imx_0]", "IP=10.0.0.9",
         "plain line", "DHCP=1", "NetMask=255.255.0.0", "Gateway=10.0.0.1", "", "[Extra]", "k=v", ""}},
+      {"keys that only begin with a written key stay",
+       {"[Network ETH_IMX_0]", "IPv6=fe80::1", "DHCPTimeout=30", "NetMaskBits=16", "GatewayMetric=5",
+        "[Device Parameters]", "NetBiosNameSuffix=x"},
+       {"[Network ETH_IMX_0]", "IPv6=fe80::1", "DHCPTimeout=30", "NetMaskBits=16", "GatewayMetric=5",
+        "IP=10.0.0.9", "NetMask=255.255.0.0", "Gateway=10.0.0.1", "DHCP=1", "", "[Device Parameters]",
+        "NetBiosNameSuffix=x", "NetBiosName=GATE", ""}},
       {"an empty file gets both sections",
        {},
        {"[Device Parameters]", "NetBiosName=GATE", "", "[Network ETH_IMX_0]", "IP=10.0.0.9",
@@ -266,6 +279,34 @@ TEST(DeviceIni, ALineBreakInAValueCannotForgeAKey) {
   const QStringList out = RewriteDeviceIni({"[Network ETH_IMX_0]", "IP=1.1.1.1"}, settings);
   EXPECT_TRUE(out.contains(QStringLiteral("NetBiosName=CAM  IP=6.6.6.6")));
   EXPECT_FALSE(out.contains(QStringLiteral("IP=6.6.6.6")));
+}
+
+TEST(DeviceIni, TheHostNameIsWrittenInTheEncodingTheSearchReadsItIn) {
+  // The lines hold the file's bytes one to one; the search reads the name as UTF-8.
+  const QString utf8Name = QString::fromLatin1(QByteArray("Caf\xc3\xa9-Tor"));  // "Café-Tor" in UTF-8 bytes
+  const QString latin1Name = QString::fromLatin1(QByteArray("Caf\xe9"));         // not UTF-8
+  const struct {
+    const char* name;
+    QString held;      // the file's NetBiosName value
+    QString hostName;  // as the settings panel holds it
+    QString written;
+  } cases[] = {
+      {"an unchanged UTF-8 name keeps its bytes", utf8Name, QString::fromUtf8("Caf\xc3\xa9-Tor"), utf8Name},
+      {"an unchanged name that is no UTF-8 keeps its bytes", latin1Name, QString::fromUtf8(QByteArray("Caf\xe9")),
+       latin1Name},
+      {"a changed name is written as UTF-8", QStringLiteral("OLD"), QString::fromUtf8("Stra\xc3\x9f" "e 5"),
+       QString::fromLatin1(QByteArray("Stra\xc3\x9f" "e 5"))},
+      {"a name beyond Latin-1 is written as UTF-8", QStringLiteral("OLD"), QString::fromUtf8("\xe2\x82\xac"),
+       QString::fromLatin1(QByteArray("\xe2\x82\xac"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TNetWorkInfo settings;
+    settings.HostName = c.hostName;
+    const QStringList out = RewriteDeviceIni({"[Device Parameters]", "NetBiosName=" + c.held}, settings);
+    ASSERT_GE(out.size(), 2);
+    EXPECT_EQ(out[1], QStringLiteral("NetBiosName=") + c.written);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -182,6 +183,7 @@ protected:
                                      "silent = 1\n"
                                      "[camera 4]\n"
                                      "short_answer = 1\n"
+                                     "short_commands = 4098\n"
                                      "[camera 5]\n"
                                      "refuse = 5\n"
                                      "refuse_commands = 4100\n");
@@ -193,6 +195,7 @@ protected:
 TEST_F(KordexCommandLab, NetworkSettingsAreWrittenIntoDeviceIniAndTakeEffectAtReboot)
 {
     Program program(lab_->pcIp());
+    program.Devices.SearchKordexDevices();
     TNetWorkInfo settings;
     settings.HostName = QStringLiteral("GATE-7");
     settings.IPAddress = QStringLiteral("198.18.1.15");
@@ -226,6 +229,7 @@ TEST_F(KordexCommandLab, NetworkSettingsAreWrittenIntoDeviceIniAndTakeEffectAtRe
                              "|[Device Parameters]|NetBiosName=GATE-7|"));
 
     ASSERT_TRUE(program.Devices.RebootKordexDevice(Camera1Mac));
+    program.Found.clear();
     program.Devices.SearchKordexDevices();
     const auto moved = std::find_if(program.Found.begin(), program.Found.end(),
                                     [](const TNetWorkInfo &d) { return d.MACAddress == "00-50-C2-52-01-0A"; });
@@ -240,6 +244,7 @@ TEST_F(KordexCommandLab, NetworkSettingsAreWrittenIntoDeviceIniAndTakeEffectAtRe
 TEST_F(KordexCommandLab, ARefusedReadSendsNoWrite)
 {
     Program program(lab_->pcIp());
+    program.Devices.SearchKordexDevices();
     TNetWorkInfo settings;
     settings.IPAddress = QStringLiteral("198.18.1.20");
     EXPECT_FALSE(program.Devices.WriteKordexNetworkSettings(QStringLiteral("00:50:C2:52:01:0E"), settings));
@@ -253,6 +258,7 @@ TEST_F(KordexCommandLab, ARefusedReadSendsNoWrite)
 TEST_F(KordexCommandLab, RebootTellsTheUserHowItWent)
 {
     Program program(lab_->pcIp());
+    program.Devices.SearchKordexDevices();
     const struct {
         const char *mac;
         bool result;
@@ -275,6 +281,123 @@ TEST_F(KordexCommandLab, RebootTellsTheUserHowItWent)
         EXPECT_EQ(program.UI.Messages, c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList{});
     }
     EXPECT_TRUE(program.UI.Errors.isEmpty());
+}
+
+TEST_F(KordexCommandLab, ACameraTheSearchDidNotFindGetsNoCommand)
+{
+    Program program(lab_->pcIp());
+    program.Devices.SearchKordexDevices();
+    TNetWorkInfo settings;
+    settings.IPAddress = QStringLiteral("198.18.1.20");
+    EXPECT_FALSE(program.Devices.WriteKordexNetworkSettings(QStringLiteral("00:50:C2:52:01:0F"), settings));
+    EXPECT_FALSE(program.Devices.RebootKordexDevice(QStringLiteral("00:50:C2:52:01:0F")));
+    EXPECT_TRUE(lab_->recordLinesWith({"mac=00:50:C2:52:01:0F"}).empty());
+}
+
+// ------------------------------------------------------------ cameras that lie
+
+class KordexHostileLab : public lab::LabTest {
+protected:
+    std::vector<std::string> camsimArgs() const override
+    {
+        static const TempFile config("[camsim]\n"
+                                     "cameras = 4\n"
+                                     "[camera]\n"
+                                     "family = kordex\n"
+                                     "[camera 1]\n"
+                                     // the discovery answer takes datagrams 0 and 1, the file
+                                     // answer 0 to 3: a middle piece of the file comes twice
+                                     "split_bytes = 100\n"
+                                     "duplicate_datagram = 2\n"
+                                     "[camera 2]\n"
+                                     "file_length_extra = 64\n"
+                                     "[camera 3]\n"
+                                     "silent_commands = 4120,4098\n"
+                                     "[camera 4]\n"
+                                     "answer_as = 00:50:C2:52:01:0C\n");
+        return {"--config", config.path(), "--addresses", "4"};
+    }
+};
+
+TEST_F(KordexHostileLab, AFileAnswerThatIsNotWholeFailsTheReadAndNothingIsWritten)
+{
+    Program program(lab_->pcIp());
+    program.Devices.SearchKordexDevices();
+    ASSERT_EQ(program.Found.size(), 4u);
+    TNetWorkInfo settings;
+    settings.HostName = QStringLiteral("GATE-7");
+    settings.IPAddress = QStringLiteral("198.18.1.15");
+    for (const char *mac : {"00:50:C2:52:01:0A", "00:50:C2:52:01:0B"}) {
+        SCOPED_TRACE(mac);
+        EXPECT_FALSE(program.Devices.WriteKordexNetworkSettings(QString::fromLatin1(mac), settings));
+        EXPECT_EQ(lab_->recordLinesWith({"cmd=0x1004", std::string("mac=") + mac}).size(), 1u);
+    }
+    EXPECT_TRUE(lab_->recordLinesWith({"cmd=0x1018"}).empty());
+}
+
+TEST_F(KordexHostileLab, OnlyTheAddressedCameraCanAcknowledgeAWriteOrAReboot)
+{
+    Program program(lab_->pcIp());
+    program.Devices.SearchKordexDevices();
+    ASSERT_EQ(program.Found.size(), 4u);
+    const QString addressed = QStringLiteral("00:50:C2:52:01:0C");
+    TNetWorkInfo settings;
+    settings.HostName = QStringLiteral("GATE-7");
+    settings.IPAddress = QStringLiteral("198.18.1.12");
+    // Camera 3 sends its file but acknowledges nothing; camera 4 acknowledges in its name.
+    EXPECT_FALSE(program.Devices.WriteKordexNetworkSettings(addressed, settings));
+    EXPECT_FALSE(program.Devices.RebootKordexDevice(addressed));
+    EXPECT_EQ(program.UI.Messages, QStringList{QStringLiteral("Error: failed to reboot device (no answer)")});
+    EXPECT_TRUE(program.UI.Informations.isEmpty());
+    // The impostor did answer both.
+    EXPECT_EQ(lab_->recordLinesWith({"cam=198.18.1.13 ", "cmd=0x1018", "mac=00:50:C2:52:01:0C"}).size(), 1u);
+    EXPECT_EQ(lab_->recordLinesWith({"cam=198.18.1.13 ", "cmd=0x1002", "mac=00:50:C2:52:01:0C"}).size(), 1u);
+}
+
+class KordexCrowdLab : public lab::LabTest {
+protected:
+    std::vector<std::string> camsimArgs() const override
+    {
+        // Camera 1 answers with an unfinished answer of just under the buffer's size; camera 2
+        // answers half a second later in pieces.
+        return {"--cameras", "2", "--set", "family=kordex", "--set", "1.unfinished_bytes=1048560",
+                "--set", "2.delay_ms=500", "--set", "2.split_bytes=80"};
+    }
+};
+
+TEST_F(KordexCrowdLab, AnUnfinishedAnswerDoesNotCrowdOutALaterCamera)
+{
+    Program program(lab_->pcIp());
+    program.Devices.SearchKordexDevices();
+    ASSERT_EQ(program.Found.size(), 1u);
+    EXPECT_EQ(program.Found[0].MACAddress, QStringLiteral("00-50-C2-52-01-0B"));
+}
+
+class KordexChattyLab : public lab::LabTest {
+protected:
+    std::vector<std::string> camsimArgs() const override
+    {
+        // Camera 2 sends an unfinished piece every 80 ms, camera 3 its whole answer every 0.5 s,
+        // both for 20 s.
+        return {"--cameras", "3", "--set", "family=kordex",
+                "--set", "2.unfinished_bytes=100", "--set", "2.flood=250", "--set", "2.flood_interval_ms=80",
+                "--set", "3.flood=40", "--set", "3.flood_interval_ms=500"};
+    }
+};
+
+TEST_F(KordexChattyLab, CamerasThatKeepSendingDoNotKeepTheSearchOpen)
+{
+    Program program(lab_->pcIp());
+    program.Clock.start();
+    program.Devices.SearchKordexDevices();
+    const qint64 took = program.Clock.elapsed();
+    // The search ends 3 s after its request, whatever keeps arriving; margin for a loaded host.
+    EXPECT_GE(took, 2500) << took;
+    EXPECT_LE(took, 6000) << took;
+    std::set<QString> macs;
+    for (const TNetWorkInfo &d : program.Found)
+        macs.insert(d.MACAddress);
+    EXPECT_EQ(macs, (std::set<QString>{QStringLiteral("00-50-C2-52-01-0A"), QStringLiteral("00-50-C2-52-01-0C")}));
 }
 
 } // namespace
