@@ -1,6 +1,6 @@
 // Fuzzes what the program reads from KORDEX cameras: the datagrams that make up answers,
 // the answer handler with its item and file decoding. Every read must stay inside the bytes
-// received, and an answer never grows past the answer buffer.
+// received, and an answer never grows past the answer buffer nor differs from its announced size.
 #include "../app/RecordingUserInterface.h"
 #include "kordex/UKordexDevices.h"
 #include "kordex/UKordexReply.h"
@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t at = 0;
   while (at + 2 <= size) {
     const std::size_t length = std::size_t(data[at]) * 8;
-    const quint64 sender = data[at + 1] % 4;
+    // Four addresses, two ports each: answers are kept apart by sender and weighed by address.
+    const quint64 sender = quint64(data[at + 1] % 4) << 16 | (data[at + 1] >> 2) % 2;
     at += 2;
     const std::size_t n = length < size - at ? length : size - at;
     std::vector<unsigned char> datagram(data + at, data + at + n);
@@ -57,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (buffer->Feed(sender, datagram.data(), qsizetype(datagram.size())) ==
         TWendaroAnswerBuffer::TFeed::Complete) {
       if (buffer->Length() < 0 || buffer->Length() > TWendaroAnswerBuffer::Capacity) std::abort();
+      // A complete answer is exactly as long as its datagrams announced.
+      if (std::uint32_t(buffer->Length()) != ReadWendaroWord(datagram.data() + 12)) std::abort();
       Handle(*program, buffer->Data(), std::size_t(buffer->Length()));
     }
   }
