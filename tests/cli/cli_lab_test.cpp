@@ -217,4 +217,32 @@ TEST_F(CliKordexLab, WithoutRebootNoneIsSentAndFailuresAreInTheWindowsWords) {
       << r.Err.toStdString();
 }
 
+// KORDEX cameras that lie: camera 1 sends one datagram of its file answer twice, camera 2
+// acknowledges no reboot, and camera 3 acknowledges in camera 2's name.
+class CliKordexHostileLab : public CliKordexLab {
+ protected:
+  std::vector<std::string> camsimArgs() const override {
+    return {"--cameras", "3", "--set", "family=kordex",
+            "--set", "1.split_bytes=100", "--set", "1.duplicate_datagram=2",
+            "--set", "2.silent_commands=4098", "--set", "3.answer_as=00:50:C2:52:01:0B"};
+  }
+};
+
+TEST_F(CliKordexHostileLab, NeitherADamagedFileNorAnImpostorsAcknowledgementPassesForSuccess) {
+  const auto setIP = [this](const char* mac, const char* ip) {
+    return Cli(With({"set-ip", mac, "--ip", ip, "--netmask", "255.254.0.0", "--gateway", "198.18.0.1", "--family",
+                     "KORDEX", "--reboot"}));
+  };
+  TCliResult r = setIP("00:50:C2:52:01:0A", "198.18.1.20");
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_TRUE(r.Err.endsWith("Error: failed to write network settings\n")) << r.Err.toStdString();
+  EXPECT_TRUE(lab_->recordLinesWith({"cmd=0x1018"}).empty());
+
+  r = setIP("00:50:C2:52:01:0B", "198.18.1.11");
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_FALSE(r.Err.contains("Reboot requested")) << r.Err.toStdString();
+  EXPECT_TRUE(r.Err.endsWith("Error: failed to reboot device (no answer)\n")) << r.Err.toStdString();
+  EXPECT_EQ(lab_->recordLinesWith({"cmd=0x1002", "cam=198.18.1.12 "}).size(), 1u);
+}
+
 }  // namespace
