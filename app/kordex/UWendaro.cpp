@@ -56,15 +56,14 @@ bool TFormWendaro::WaitForPiece(TWendaroAnswerBuffer::TFeed& feed, const QDeadli
       quint16 port = 0;
       const qint64 n = UDPClient1->readDatagram(FReceiveBuffer.data(), qint64(FReceiveBuffer.size()), &from, &port);
       if (n < 0) break;
-      if (FFromAddress != 0 &&
-          !DatagramFrom(from.toIPv4Address(), reinterpret_cast<const unsigned char*>(FReceiveBuffer.data()), n,
-                        FFromAddress, FFromTarget))
-        continue;
-      // Cameras answer at the same time: each one's pieces are joined apart from the others'.
-      const quint64 sender = quint64(from.toIPv4Address()) << 16 | port;
-      feed = FAnswer.Feed(sender, reinterpret_cast<const unsigned char*>(FReceiveBuffer.data()), n);
-      if (feed != TWendaroAnswerBuffer::TFeed::Dropped) return true;
-      // A stream of dropped datagrams must not keep the wait from ending.
+      const auto* datagram = reinterpret_cast<const unsigned char*>(FReceiveBuffer.data());
+      if (FFromAddress == 0 || DatagramFrom(from.toIPv4Address(), datagram, n, FFromAddress, FFromTarget)) {
+        // Cameras answer at the same time: each one's pieces are joined apart from the others'.
+        const quint64 sender = quint64(from.toIPv4Address()) << 16 | port;
+        feed = FAnswer.Feed(sender, datagram, n);
+        if (feed != TWendaroAnswerBuffer::TFeed::Dropped) return true;
+      }
+      // A stream of datagrams that count for nothing must not keep the wait from ending.
       if (deadline.hasExpired()) return false;
     }
     if (deadline.hasExpired()) return false;
