@@ -5,6 +5,7 @@
 #include "kordex/UWendaro.h"
 #include "shell/UUserInterface.h"
 
+#include <QScopedValueRollback>
 #include <utility>
 
 namespace {
@@ -42,11 +43,7 @@ void TKordexDevices::SearchKordexDevices() {
   TWendaroMsg message;
   InitMessage(message, CMD_DISCOVER, 0);
   FAddresses.clear();
-  FSearching = true;
-  struct TEnd {
-    bool& flag;
-    ~TEnd() { flag = false; }
-  } end{FSearching};
+  const QScopedValueRollback<bool> searching(FSearching, true);
   Exchange(QString(), DiscoverCountDown, message, nullptr);
 }
 
