@@ -145,7 +145,8 @@ const char *usage()
            "  sends datagram N (from 0) of each answer twice; answer_as=MAC also answers requests to\n"
            "  that MAC, naming it in the datagram headers; unfinished_bytes=N sends N bytes of an\n"
            "  answer whose last datagram never comes, instead of the answer; file_length_extra=N\n"
-           "  states N bytes more in a file answer's length word than follow.\n";
+           "  states N bytes more in a file answer's length word than follow; short_commands=4098\n"
+           "  limits short_answer to those commands.\n";
 }
 
 bool parseConfigText(const std::string &text, FileSettings &settings, std::string &error)
