@@ -19,7 +19,11 @@ function(vistello_gzip_install source destination component)
 endfunction()
 
 # Every package carries its copyright file and change log.
-foreach(_component IN ITEMS vistello libnolmak1 libnolmak-dev nolmak-tools)
+set(_components libnolmak1 libnolmak-dev nolmak-tools)
+if(VISTELLO_BUILD_APP)
+  list(PREPEND _components vistello)
+endif()
+foreach(_component IN LISTS _components)
   install(FILES ${_pkg}/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${_component} COMPONENT ${_component})
   vistello_gzip_install(${_pkg}/changelog ${CMAKE_INSTALL_DATAROOTDIR}/doc/${_component} ${_component})
 endforeach()
