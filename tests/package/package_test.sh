@@ -84,7 +84,7 @@ mkdir -p "$WORK/mnt/upper" "$WORK/mnt/work" "$WORK/mnt/root"
 mount -t overlay package-overlay \
   -o "lowerdir=/,upperdir=$WORK/mnt/upper,workdir=$WORK/mnt/work" "$WORK/mnt/root"
 root=$WORK/mnt/root
-mount -t proc proc "$root/proc"
+mount --rbind /proc "$root/proc"
 mount --rbind /sys "$root/sys"
 mount --rbind /dev "$root/dev"
 mount -t tmpfs -o mode=1777 package-tmp "$root/tmp"
