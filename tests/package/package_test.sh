@@ -59,7 +59,8 @@ cc -std=c11 -Wall -Werror "$SOURCE/tests/front/install_consumer/readme_example.c
 cat >/tmp/lab.sh <<'LAB'
 set -e
 /tmp/example "$LAB_PC_IP" >/tmp/example.out
-vistello-cli search --family ALL --interface "$LAB_PC_IP" >/tmp/search.out 2>/tmp/search.err
+LD_DEBUG=libs LD_DEBUG_OUTPUT=/tmp/loader vistello-cli search --family ALL --interface "$LAB_PC_IP" \
+  >/tmp/search.out 2>/tmp/search.err
 LAB
 "$SOURCE/scripts/lab" --camsim "$BUILD/tools/camsim/camsim" --cameras 3 --set 1.family=kivo --set 3.family=kordex \
   -- bash /tmp/lab.sh || fail "the lab run failed: $(cat /tmp/search.err 2>/dev/null)"
@@ -67,6 +68,9 @@ grep -q "^198.18.1.11  00:50:C2:52:01:0B" /tmp/example.out || fail "README examp
 for row in "KIVO .* 198.18.1.10 " "KORDEX V2 .* 198.18.1.11 " "KORDEX  .* 198.18.1.12 "; do
   grep -q "$row" /tmp/search.out || fail "installed vistello-cli search lacks '$row': $(cat /tmp/search.out)"
 done
+# vistello-cli loads the library by name: the system's copy, not the build's.
+grep -Ehq "calling init: /usr/(bin/\.\./)?lib/libnolmak.so.1$" /tmp/loader.* ||
+  fail "vistello-cli did not load /usr/lib/libnolmak.so.1: $(grep -h "calling init: .*libnolmak" /tmp/loader.*)"
 # The installed programs keep no settings beside themselves.
 [ ! -e /usr/bin/vistello.ini ] || fail "settings file beside the installed program"
 
@@ -89,6 +93,10 @@ mount --rbind /sys "$root/sys"
 mount --rbind /dev "$root/dev"
 mount -t tmpfs -o mode=1777 package-tmp "$root/tmp"
 mount -t tmpfs -o mode=755 package-run "$root/run"
+# The source and build folders, where they lie on a file system of their own.
+for folder in "$SOURCE" "$BUILD"; do
+  [ -e "$root$folder" ] || { mkdir -p "$root$folder"; mount --rbind "$folder" "$root$folder"; }
+done
 mkdir -p "$root/tmp/packages"
 cp "$PACKAGES"/*.deb "$root/tmp/packages/"
 cp "$WORK/inside.sh" "$root/tmp/inside.sh"
