@@ -43,8 +43,14 @@ TFormBusy::TFormBusy(QWidget* parent)
 void TFormBusy::ShowBusy(const QString& prompt) {
   LabelPrompt->setText(prompt);
   MemoProgress->clear();
-  if (QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr && !isVisible())
-    move(screen->availableGeometry().center() - rect().center());
+  // Centred on the main window, where the user looks, when it is shown; else on the screen.
+  if (!isVisible()) {
+    const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    if (owner != nullptr && owner->isVisible())
+      move(owner->frameGeometry().center() - rect().center());
+    else if (QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr)
+      move(screen->availableGeometry().center() - rect().center());
+  }
   show();
 }
 

@@ -71,7 +71,12 @@ QString TQtUserInterface::ChooseFile(const QString& title, const QString& filter
   return QFileDialog::getOpenFileName(FParent, title, initialFolder, QtFilter(filter));
 }
 
-void TQtUserInterface::OpenWebPage(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
+// Where no browser can be started the link would otherwise do nothing at all.
+void TQtUserInterface::OpenWebPage(const QString& url) {
+  if (!QDesktopServices::openUrl(QUrl(url)))
+    ShowError(QStringLiteral("No web browser could be started.\nOpen %1 in a browser yourself.")
+                  .arg(url));
+}
 
 bool TQtUserInterface::AskNewDevice(TNetWorkInfo& info) {
   if (FAddDevice == nullptr) {

@@ -15,6 +15,17 @@ QString WithSeparator(const QString& folder) {
   return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
+// A copy installed from a package lies under /usr, which belongs to the package system and
+// is read-only for programs even where root could write it.
+bool InstalledFolder(const QString& folder) {
+#ifdef Q_OS_WIN
+  Q_UNUSED(folder);
+  return false;
+#else
+  return folder == QLatin1String("/usr") || folder.startsWith(QLatin1String("/usr/"));
+#endif
+}
+
 }  // namespace
 
 void TStoredSettings::Load(const QString& path) {
@@ -47,7 +58,7 @@ QString SettingsFilePath(const QString& executablePath) {
   const QString beside = exe.absoluteDir().filePath(name);
   // A save makes a new file beside the old one and renames it, so what counts is whether the
   // folder can be written, not the file.
-  if (QFileInfo(exe.absolutePath()).isWritable()) return beside;
+  if (!InstalledFolder(exe.absolutePath()) && QFileInfo(exe.absolutePath()).isWritable()) return beside;
   const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
   return QDir(config.isEmpty() ? QDir::homePath() : config).filePath(name);
 }

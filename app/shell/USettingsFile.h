@@ -23,8 +23,8 @@ struct TStoredSettings final {
 };
 
 // The settings file beside the executable: its path with the extension ".ini". When the
-// executable's folder cannot be written, the file of that name in the user's configuration
-// folder instead.
+// executable's folder cannot be written, or is an installed copy's (under /usr), the file of
+// that name in the user's configuration folder instead.
 QString SettingsFilePath(const QString& executablePath);
 
 // Default folder of the SSH tools: the executable's folder when plink lies there, otherwise

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   TFormDiscovery formDiscovery(core);
   ui.SetParentWindow(&formDiscovery);
   TFormAbout formAbout(ui);  // centred on the screen, so without a parent
-  TFormBusy formBusy;
+  TFormBusy formBusy(&formDiscovery);  // centred on the main window
   TFormAddDevice formAddDevice(&formDiscovery);
   ui.SetBusyForm(&formBusy);
   ui.SetAddDeviceForm(&formAddDevice);

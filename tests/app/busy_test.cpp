@@ -32,6 +32,19 @@ TEST(FormBusy, ShowsPromptAndHourglassThenRestoresCursorAndStopsTimer) {
   EXPECT_FALSE(busy.Timer1->isActive());
 }
 
+TEST(FormBusy, IsCentredOnTheMainWindow) {
+  TestApplication();
+  QWidget main;
+  main.setGeometry(40, 60, 900, 700);
+  main.show();
+  TFormBusy busy(&main);
+  busy.ShowBusy("Searching for cameras . . .");
+  const QPoint offset = busy.frameGeometry().center() - main.frameGeometry().center();
+  // Within a window frame's width: the busy window is placed before it has its frame.
+  EXPECT_LE(offset.manhattanLength(), 8) << offset.x() << "," << offset.y();
+  busy.HideBusy();
+}
+
 TEST(FormBusy, BarSweepsFrom25InStepsOfTwo) {
   TestApplication();
   TFormBusy busy;

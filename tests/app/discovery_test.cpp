@@ -9,10 +9,12 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -461,6 +463,27 @@ TEST_F(DiscoveryTest, BothLinkLabelsOpenTheSelectedCamerasPage) {
   w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:01", "192.168.1.2"));
   emit w.lblWebConfigUpdate->linkActivated("#");
   EXPECT_EQ(UI.WebPages, (QStringList{"http://192.168.1.4", "http://192.168.1.2"}));
+}
+
+// With no browser to start (none on an empty PATH), the user is told so in an error box.
+TEST_F(DiscoveryTest, WebPageWithoutABrowserIsReported) {
+  TFormDiscovery& w = Shown();
+  TQtUserInterface ui;
+  ui.SetParentWindow(&w);
+  QTemporaryDir empty;
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", empty.path().toLocal8Bit());
+  for (const char* name : {"BROWSER", "DEFAULT_BROWSER"}) qunsetenv(name);
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = box->text();
+      box->accept();
+    }
+  });
+  ui.OpenWebPage("http://198.18.1.10");
+  qputenv("PATH", path);
+  EXPECT_EQ(shown, "No web browser could be started.\nOpen http://198.18.1.10 in a browser yourself.");
 }
 
 TEST_F(DiscoveryTest, AnyFileFilterAlsoMatchesNamesWithoutExtension) {

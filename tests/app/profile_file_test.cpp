@@ -248,6 +248,12 @@ TEST(SettingsFilePath, LiesBesideTheExecutableOrInTheConfigurationFolder) {
   const QString fallback = SettingsFilePath(gone);
   EXPECT_TRUE(fallback.endsWith("/vistello.ini")) << fallback.toStdString();
   EXPECT_FALSE(fallback.startsWith(dir.path())) << fallback.toStdString();
+  // An installed copy: never beside it, also when the folder could be written (root).
+  for (const char* installed : {"/usr/bin/vistello", "/usr/local/bin/vistello"}) {
+    const QString path = SettingsFilePath(QString::fromLatin1(installed));
+    EXPECT_TRUE(path.endsWith("/vistello.ini")) << path.toStdString();
+    EXPECT_FALSE(path.startsWith("/usr/")) << path.toStdString();
+  }
 }
 
 }  // namespace

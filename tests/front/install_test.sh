@@ -12,7 +12,9 @@ trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 fail() { echo "install_test: $*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$prefix" --component nolmak >/dev/null
+for component in libnolmak1 libnolmak-dev nolmak-tools; do
+  cmake --install "$build" --prefix "$prefix" --component "$component" >/dev/null
+done
 for f in include/nolmak/nolmak.h include/nolmak/Nolmak.hpp include/nolmak/nolmak_types.h bin/nolmak; do
   [ -e "$prefix/$f" ] || fail "not installed: $f"
 done
