@@ -74,7 +74,7 @@ TDiscoveryCore::TDiscoveryCore(TUserInterface& ui, const QString& settingsPath,
       FFormKIVO(std::make_unique<TFormKIVO>(ui)) {
   setObjectName(QStringLiteral("DiscoveryCore"));
   FKordexV2Update = [this](const QString& mac, const QString& file) {
-    return RunKordexV2Update(Nolmak(), FUI, mac, file);
+    return RunKordexV2Update(Nolmak(), FUI, FNetworkIF, mac, file);
   };
 }
 
@@ -300,7 +300,7 @@ void TDiscoveryCore::btnSetIPClick() {
 }
 
 void TDiscoveryCore::UpdateKordexV2Settings(const QString& mac, const TNetWorkInfo& settings) {
-  if (SetKordexV2NetworkSettings(Nolmak(), mac, settings.DHCP, settings.IPAddress, settings.NetMask,
+  if (SetKordexV2NetworkSettings(Nolmak(), FNetworkIF, mac, settings.DHCP, settings.IPAddress, settings.NetMask,
                                  settings.Gateway))
     FUI.ShowInformation(QStringLiteral("Network settings changed."));
   else

@@ -99,7 +99,7 @@ class TDiscoveryCore final : public QObject {
   void btnUpdateKIVOClick();
 
   // The KORDEX V2 update as the update command runs it: true on success. Tests may put a
-  // stand-in here; by default it is the library's update thread.
+  // stand-in here; by default it is the library's update thread, from the chosen interface.
   std::function<bool(const QString& mac, const QString& file)> FKordexV2Update;
 
   // ---- Shared state
