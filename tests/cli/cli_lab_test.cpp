@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <map>
@@ -80,6 +81,47 @@ TEST_F(CliLab, UpdateSucceedsAndARefusingCameraFailsInTheWindowsWords) {
                                  "vistello-cli: update: nothing was updated\n"))
       << asked.Err.toStdString();
   EXPECT_EQ(lab_->recordLinesWith({"cmd=0xADA7"}).size(), starts);
+}
+
+// The second KORDEX V2 camera refuses to tell its information: the library reports that on
+// its standard output, which must not reach the tool's.
+class CliRefusingLab : public lab::LabTest, public TCliInLab {
+ protected:
+  std::vector<std::string> camsimArgs() const override {
+    return {"--cameras", "2", "--set", "2.refuse=7", "--set", "2.refuse_commands=0xAA03"};
+  }
+  void SetUp() override {
+    lab::LabTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    PC = QString::fromStdString(lab_->pcIp());
+  }
+};
+
+TEST_F(CliRefusingLab, StandardOutputHoldsOnlyTheTableInEveryFormat) {
+  const QStringList search{"search", "--family", "KORDEX-V2", "--format"};
+  const TCliResult json = Cli(With(search + QStringList{"json"}));
+  EXPECT_EQ(json.Status, 0) << json.Err.toStdString();
+  EXPECT_TRUE(json.Err.contains("- error: camera replied with error code 7\n")) << json.Err.toStdString();
+  QJsonParseError error;
+  const QJsonDocument doc = QJsonDocument::fromJson(json.Out.toUtf8(), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << json.Out.toStdString();
+  EXPECT_EQ(doc.array().size(), 2);
+
+  const TCliResult csv = Cli(With(search + QStringList{"csv"}));
+  EXPECT_EQ(csv.Status, 0) << csv.Err.toStdString();
+  const QStringList lines = csv.Out.split('\n');
+  ASSERT_EQ(lines.size(), 4) << csv.Out.toStdString();
+  EXPECT_EQ(lines[0], "SN,ANPR type,Hostname,DHCP,IP address,Netmask,Gateway,MAC address,Description");
+  for (const QString& line : lines.mid(1, 2)) EXPECT_EQ(line.count(','), 8) << line.toStdString();
+  EXPECT_EQ(lines[3], "");
+
+  const TCliResult table = Cli(With(search + QStringList{"table"}));
+  EXPECT_EQ(table.Status, 0) << table.Err.toStdString();
+  const QStringList rows = table.Out.split('\n');
+  ASSERT_EQ(rows.size(), 4) << table.Out.toStdString();
+  EXPECT_TRUE(rows[0].startsWith("SN ")) << table.Out.toStdString();
+  EXPECT_TRUE(rows[1].contains("198.18.1.1")) << table.Out.toStdString();
+  EXPECT_TRUE(rows[2].contains("198.18.1.1")) << table.Out.toStdString();
 }
 
 // One camera of each family: 1 (198.18.1.10) a KIVO camera with the lab's SSH server on its
