@@ -22,9 +22,13 @@ QString Joined(const std::array<QString, 4>& parts) {
 }
 
 // The first four parts of a dotted address go into the fields; a field whose part does not
-// exist keeps its text.
+// exist keeps its text. An empty address empties the fields: what the previous camera had
+// there must not be sent as this one's.
 void FillAddress(const QString& address, std::array<QString, 4>& fields) {
-  if (address.isEmpty()) return;
+  if (address.isEmpty()) {
+    fields.fill(QString());
+    return;
+  }
   const QStringList parts = address.split(QLatin1Char('.'));
   for (qsizetype i = 0; i < parts.size() && i < 4; ++i) fields[std::size_t(i)] = AddressFieldText(parts[i]);
 }
@@ -269,10 +273,18 @@ void TDiscoveryCore::btnDiscoverClick() {
   FUI.HideBusy();
 }
 
+bool TDiscoveryCore::RefusedForConflict() {
+  const QString conflict = IsOneSelected() ? FDeviceTable.Conflict(SelectedRow()) : QString();
+  if (conflict.isEmpty()) return false;
+  FUI.ShowError(QStringLiteral("Error: ") + conflict);
+  return true;
+}
+
 void TDiscoveryCore::btnSetIPClick() {
   if (!FModified) return;
   TCommandScope scope(*this);
   if (!scope.Entered()) return;
+  if (RefusedForConflict()) return;
   const QString mac = FDevice.MACAddress;
   TNetWorkInfo settings;
   settings.HostName = FPanel.HostName;
@@ -341,6 +353,7 @@ void TDiscoveryCore::btnBrowseKIVOClick() {
 void TDiscoveryCore::btnUpdateV2Click() {
   TCommandScope scope(*this);
   if (!scope.Entered()) return;
+  if (RefusedForConflict()) return;
   if (!FUI.Confirm(QStringLiteral("Update will take a few minutes. Update now?"))) return;
   FUI.ShowBusy(QStringLiteral("Update busy. This will take few minutes"));
   bool ok = false;
@@ -359,6 +372,7 @@ void TDiscoveryCore::btnUpdateV2Click() {
 void TDiscoveryCore::btnUpdateKIVOClick() {
   TCommandScope scope(*this);
   if (!scope.Entered()) return;
+  if (RefusedForConflict()) return;
   if (!FileExists(FUpdateFileKIVO)) {
     FUI.ShowError(QStringLiteral("Error: update file must be specified"));
     emit FocusRequested(TFocusField::UpdateFileKIVO);

@@ -131,6 +131,9 @@ class TDiscoveryCore final : public QObject {
   void BindKordexTransport(const QString& address);
   void ChooseUpdateFile(QString& member, const QString& what, const QString& filter);
   void UpdateKordexV2Settings(const QString& mac, const TNetWorkInfo& settings);
+  // True, after an error naming the claimants, when several devices answer as the selected
+  // camera's MAC address: a command by that address would reach either of them.
+  bool RefusedForConflict();
   const TNolmakLibrary& Nolmak() const;
 
   TUserInterface& FUI;
