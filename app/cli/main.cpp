@@ -32,10 +32,13 @@ int main(int argc, char** argv) {
   QFile out, err;
   std::fflush(stdout);
   const int table = dup(1);
-  if (table >= 0 && dup2(2, 1) >= 0)
+  if (table >= 0 && dup2(2, 1) >= 0) {
+    // Unbuffered like standard error, so the library's lines keep their place among the tool's.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     out.open(table, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
-  else
+  } else {
     out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
+  }
   err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
 
   const TCliParseResult parsed = ParseCliArguments(QCoreApplication::arguments().mid(1));
