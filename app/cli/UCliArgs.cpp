@@ -296,8 +296,11 @@ QString CliHelpText(TCliCommand command) {
           "\n"
           "  --family F       the family to search; default: Vistello's chosen family\n"
           "  --interface A    the local IPv4 address to search from; default: Vistello's\n"
-          "  --format F       table (default), csv (header of column titles), or json (an array\n"
-          "                   of objects keyed by the column titles)\n");
+          "  --format F       table (default; cells cut at 60 characters), csv (header of column\n"
+          "                   titles; control characters shown as ?), or json (an array of\n"
+          "                   objects keyed by the column titles; whole texts, escaped)\n"
+          "\n"
+          "Only the table goes to standard output; every other line goes to standard error.\n");
     case TCliCommand::SetIP:
       return QStringLiteral(
           "Usage: vistello-cli set-ip MAC --ip A.B.C.D --netmask A.B.C.D --gateway A.B.C.D\n"

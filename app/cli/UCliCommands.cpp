@@ -121,7 +121,10 @@ int TCliCommands::SelectTarget() {
     return -1;
   }
   if (rows.size() > 1) {
-    Failed(QStringLiteral("%1 cameras have the IP address %2; name the camera by its MAC address")
+    // A MAC address given matches without regard to letter case, so it may match several rows.
+    Failed((FOptions.TargetKind == TCliTargetKind::MAC
+                ? QStringLiteral("%1 cameras have the MAC address %2; name the camera by its IP address")
+                : QStringLiteral("%1 cameras have the IP address %2; name the camera by its MAC address"))
                .arg(rows.size())
                .arg(FOptions.Target));
     return -1;

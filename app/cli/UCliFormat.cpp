@@ -9,6 +9,18 @@ namespace {
 const QString kYes = QStringLiteral("yes");
 const QString kNo = QStringLiteral("no");
 
+// The widest cell of the aligned table: every line is padded to the widest cell of each
+// column, so one long camera text would otherwise widen every row.
+constexpr qsizetype kTableCellWidth = 60;
+
+// A cell cut to the table's width, marked as cut, never between the halves of a character.
+QString TableCell(const QString& text) {
+  if (text.size() <= kTableCellWidth) return text;
+  qsizetype keep = kTableCellWidth - 3;
+  if (text[keep - 1].isHighSurrogate()) --keep;
+  return text.left(keep) + QStringLiteral("...");
+}
+
 QString AlignedTable(const TCliTable& table) {
   QList<qsizetype> widths;
   for (const QString& title : table.Titles) widths << title.size();
@@ -16,7 +28,7 @@ QString AlignedTable(const TCliTable& table) {
   for (const QStringList& row : table.Rows) {
     QStringList cells;
     for (qsizetype c = 0; c < row.size(); ++c) {
-      cells << TerminalText(row[c]);
+      cells << TerminalText(TableCell(row[c]));
       widths[c] = std::max(widths[c], cells.last().size());
     }
     lines << cells;
@@ -97,9 +109,11 @@ QString TerminalText(const QString& text) {
 }
 
 QString CSVField(const QString& text) {
-  static const QString special = QStringLiteral(",\"\r\n");
-  if (std::none_of(text.begin(), text.end(), [](QChar c) { return special.contains(c); })) return text;
-  QString quoted = text;
+  // Line ends too: quoted they are valid CSV, but on a terminal they would draw rows of their own.
+  const QString field = TerminalText(text);
+  static const QString special = QStringLiteral(",\"");
+  if (std::none_of(field.begin(), field.end(), [](QChar c) { return special.contains(c); })) return field;
+  QString quoted = field;
   quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
   return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
@@ -116,8 +130,9 @@ QString JSONString(const QString& text) {
       case '\r': out += QStringLiteral("\\r"); break;
       case '\t': out += QStringLiteral("\\t"); break;
       default:
-        // Other control characters, and the two separators that end a line in JavaScript.
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.unicode() == 0x2028 || c.unicode() == 0x2029)
+        // Other control characters (C0, DEL and C1, which a terminal obeys too), and the two
+        // separators that end a line in JavaScript.
+        if (c.category() == QChar::Other_Control || c.unicode() == 0x2028 || c.unicode() == 0x2029)
           out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
         else
           out += c;

@@ -22,7 +22,9 @@ TCliTable DeviceTableRows(const TDeviceTableModel& table);
 
 QString FormatTable(const TCliTable& table, TCliFormat format);
 
-// Text fit for a terminal line: each control character becomes '?'.
+// Text fit for a terminal line: each control character (C0, DEL, C1) becomes '?'.
 QString TerminalText(const QString& text);
+// A CSV field: control characters as in TerminalText, quoted where a comma or a quote needs it.
 QString CSVField(const QString& text);
+// A JSON string with every control character escaped.
 QString JSONString(const QString& text);

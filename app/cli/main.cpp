@@ -15,6 +15,8 @@
 #ifdef _WIN32
 #include <io.h>
 #define isatty _isatty
+#define dup _dup
+#define dup2 _dup2
 #else
 #include <unistd.h>
 #endif
@@ -24,8 +26,19 @@ int main(int argc, char** argv) {
   // The same name as the window's, so the settings fall back to the same configuration folder.
   QCoreApplication::setApplicationName(QStringLiteral("Vistello"));
 
+  // Standard output carries the table and nothing else, so that scripts can read it: the camera
+  // library prints its report and diagnostic lines to standard output, so that descriptor is
+  // pointed at standard error and the table goes to a copy of the real one.
   QFile out, err;
-  out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
+  std::fflush(stdout);
+  const int table = dup(1);
+  if (table >= 0 && dup2(2, 1) >= 0) {
+    // Unbuffered like standard error, so the library's lines keep their place among the tool's.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    out.open(table, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
+  } else {
+    out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
+  }
   err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
 
   const TCliParseResult parsed = ParseCliArguments(QCoreApplication::arguments().mid(1));

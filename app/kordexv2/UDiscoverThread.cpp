@@ -28,7 +28,7 @@ TDiscoverThread::TDiscoverThread(const TNolmakLibrary& library, const QString& i
     : FLibrary(library), FInterfaceAddress(interfaceAddress), FHandOver(handOver) {}
 
 void TDiscoverThread::Run() {
-  TNolmakHandle handle(FLibrary);
+  TNolmakHandle handle(FLibrary, FInterfaceAddress);
   try {
     if (handle) Search(handle.Get());
   } catch (...) {
@@ -39,7 +39,6 @@ void TDiscoverThread::Run() {
 }
 
 void TDiscoverThread::Search(void* handle) {
-  FLibrary.SetLocalIP(handle, FInterfaceAddress.toLatin1().constData());
   FLibrary.DiscoverAllDevices(handle, kSearchMs, kMaxCameras, 0);
   int32_t count = 0;
   const DiscoveryDev_T* devices = FLibrary.LastFoundDevices(handle, &count);

@@ -1,7 +1,8 @@
 #include "kordexv2/UNolmakHandle.h"
 
-TNolmakHandle::TNolmakHandle(const TNolmakLibrary& library) : FLibrary(library) {
+TNolmakHandle::TNolmakHandle(const TNolmakLibrary& library, const QString& localAddress) : FLibrary(library) {
   if (library.IsLoaded()) FHandle = library.Create();
+  if (FHandle != nullptr) library.SetLocalIP(FHandle, localAddress.toLatin1().constData());
 }
 
 TNolmakHandle::~TNolmakHandle() {

@@ -12,20 +12,22 @@ constexpr int32_t kUpdateTimeoutMs = 120000;
 
 }  // namespace
 
-std::shared_ptr<const TThreadState> TUpdateThread::Execute(const TNolmakLibrary& library, const QString& macAddress,
+std::shared_ptr<const TThreadState> TUpdateThread::Execute(const TNolmakLibrary& library,
+                                                           const QString& interfaceAddress, const QString& macAddress,
                                                            const QString& updateFile) {
-  std::unique_ptr<TUpdateThread> thread(new TUpdateThread(library, macAddress, updateFile));
+  std::unique_ptr<TUpdateThread> thread(new TUpdateThread(library, interfaceAddress, macAddress, updateFile));
   std::shared_ptr<const TThreadState> state = thread->FState;
   // The thread owns its object and frees it when the body ends.
   std::thread([self = std::move(thread)] { self->Run(); }).detach();
   return state;
 }
 
-TUpdateThread::TUpdateThread(const TNolmakLibrary& library, const QString& macAddress, const QString& updateFile)
-    : FLibrary(library), FMACAddress(macAddress), FUpdateFile(updateFile) {}
+TUpdateThread::TUpdateThread(const TNolmakLibrary& library, const QString& interfaceAddress,
+                             const QString& macAddress, const QString& updateFile)
+    : FLibrary(library), FInterfaceAddress(interfaceAddress), FMACAddress(macAddress), FUpdateFile(updateFile) {}
 
 void TUpdateThread::Run() {
-  TNolmakHandle handle(FLibrary);
+  TNolmakHandle handle(FLibrary, FInterfaceAddress);
   bool result = false;
   try {
     result = handle && FLibrary.UpdateGPG(handle.Get(), FMACAddress.toLatin1().constData(), kUpdatePort,

@@ -21,17 +21,18 @@ bool SearchKordexV2Devices(const TNolmakLibrary& library, TUserInterface& ui, co
   return true;
 }
 
-bool RunKordexV2Update(const TNolmakLibrary& library, TUserInterface& ui, const QString& macAddress,
-                       const QString& updateFile) {
-  const auto state = TUpdateThread::Execute(library, macAddress, updateFile);
+bool RunKordexV2Update(const TNolmakLibrary& library, TUserInterface& ui, const QString& interfaceAddress,
+                       const QString& macAddress, const QString& updateFile) {
+  const auto state = TUpdateThread::Execute(library, interfaceAddress, macAddress, updateFile);
   bool result = false;
   while (!state->GetUpdateResult(result)) ui.WaitForEvents(kWaitSliceMs);
   return result;
 }
 
-bool SetKordexV2NetworkSettings(const TNolmakLibrary& library, const QString& macAddress, bool dhcp,
-                                const QString& ipAddress, const QString& netMask, const QString& gateway) {
-  TNolmakHandle handle(library);
+bool SetKordexV2NetworkSettings(const TNolmakLibrary& library, const QString& interfaceAddress,
+                                const QString& macAddress, bool dhcp, const QString& ipAddress,
+                                const QString& netMask, const QString& gateway) {
+  TNolmakHandle handle(library, interfaceAddress);
   if (!handle) return false;
   const QByteArray address = ipAddress.toLatin1(), mask = netMask.toLatin1(), router = gateway.toLatin1();
   const int32_t result =

@@ -15,12 +15,13 @@
 bool SearchKordexV2Devices(const TNolmakLibrary& library, TUserInterface& ui, const QString& interfaceAddress,
                            const TDeviceCallback& callback);
 
-// Runs a TUpdateThread that sends updateFile to the camera with that MAC address, and waits
-// until it is done. True when the update succeeded.
-bool RunKordexV2Update(const TNolmakLibrary& library, TUserInterface& ui, const QString& macAddress,
-                       const QString& updateFile);
+// Runs a TUpdateThread that sends updateFile from the interface address to the camera with
+// that MAC address, and waits until it is done. True when the update succeeded.
+bool RunKordexV2Update(const TNolmakLibrary& library, TUserInterface& ui, const QString& interfaceAddress,
+                       const QString& macAddress, const QString& updateFile);
 
-// Sets the camera's interface "eth0" to DHCP, or to the three dotted addresses. True when the
-// library reports success.
-bool SetKordexV2NetworkSettings(const TNolmakLibrary& library, const QString& macAddress, bool dhcp,
-                                const QString& ipAddress, const QString& netMask, const QString& gateway);
+// Sets the camera's interface "eth0" to DHCP, or to the three dotted addresses, reaching the
+// camera from the interface address. True when the library reports success.
+bool SetKordexV2NetworkSettings(const TNolmakLibrary& library, const QString& interfaceAddress,
+                                const QString& macAddress, bool dhcp, const QString& ipAddress,
+                                const QString& netMask, const QString& gateway);

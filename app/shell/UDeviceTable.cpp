@@ -9,6 +9,12 @@ const char* const kHeaders[DeviceColumnCount] = {
     "SN", "ANPR type", "Hostname", "DHCP", "IP address", "Netmask", "Gateway", "MAC address",
     "Description"};
 
+QString ConflictText(const QString& mac, const QStringList& addresses) {
+  const QString who = addresses.size() == 2 ? QStringLiteral("two") : QString::number(addresses.size());
+  return QStringLiteral("%1 devices answer as MAC %2: %3 and %4")
+      .arg(who, mac, addresses.mid(0, addresses.size() - 1).join(QStringLiteral(", ")), addresses.last());
+}
+
 }  // namespace
 
 int TDeviceTableModel::rowCount(const QModelIndex& parent) const {
@@ -98,6 +104,17 @@ int TDeviceTableModel::StoreDevice(const TNetWorkInfo& info) {
   else
     return -1;
 
+  if (row >= 0 && !mac.isEmpty() && !info.IPAddress.isEmpty()) {
+    TRow& claimed = FRows[std::size_t(row)];
+    const bool another = !claimed.claims.isEmpty() && !(claimed.claims == QStringList{info.IPAddress});
+    if (another) {
+      // Which of them is the camera cannot be told; neither may replace the other.
+      if (!claimed.claims.contains(info.IPAddress)) claimed.claims << info.IPAddress;
+      claimed.cells[colDESCRIPTION] = ConflictText(mac, claimed.claims);
+      emit dataChanged(index(row, 0), index(row, DeviceColumnCount - 1));
+      return row;
+    }
+  }
   if (row < 0) {
     row = rowCount();
     beginInsertRows({}, row, row);
@@ -105,6 +122,7 @@ int TDeviceTableModel::StoreDevice(const TNetWorkInfo& info) {
     endInsertRows();
   }
   TRow& r = FRows[std::size_t(row)];
+  r.claims = mac.isEmpty() || info.IPAddress.isEmpty() ? QStringList() : QStringList{info.IPAddress};
   r.cells[colTYP] = ANPRTypeTexts().value(info.ANPRType);
   r.cells[colSN] = QString::number(info.SerialNumber);
   r.dhcp = info.DHCP;
@@ -130,6 +148,11 @@ TNetWorkInfo TDeviceTableModel::ReadDevice(int row) const {
   info.MACAddress = r.cells[colMACADDR];
   info.HostName = r.cells[colHOSTNAME];
   return info;
+}
+
+QString TDeviceTableModel::Conflict(int row) const {
+  const TRow& r = FRows.at(std::size_t(row));
+  return r.claims.size() > 1 ? ConflictText(r.cells[colMACADDR], r.claims) : QString();
 }
 
 QString TDeviceTableModel::Cell(int row, TDeviceColumn column) const {

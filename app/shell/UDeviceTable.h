@@ -39,7 +39,11 @@ class TDeviceTableModel final : public QAbstractTableModel {
   // one, whose IP address does), the one nearest the end when several match, else a new row at
   // the end. Every cell is overwritten. Gives the row, or -1 for a record with neither
   // address, which changes nothing.
+  // A MAC address answered from a second IP address is a conflict, never a takeover: the row
+  // keeps the first answer's cells, and its description names every address that claimed it.
   int StoreDevice(const TNetWorkInfo& info);
+  // The conflict of a row whose MAC address several devices claim; empty when there is none.
+  QString Conflict(int row) const;
   // The camera of a row as the selection reads it back: no serial number, no description.
   TNetWorkInfo ReadDevice(int row) const;
 
@@ -56,6 +60,7 @@ class TDeviceTableModel final : public QAbstractTableModel {
   struct TRow {
     std::array<QString, DeviceColumnCount> cells;
     bool dhcp = false;
+    QStringList claims;  // the IP addresses that answered as this row's MAC address
   };
   int FindLastRow(TDeviceColumn column, const QString& text) const;
 

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -31,6 +32,8 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -514,16 +517,29 @@ void TFormDiscovery::ShowUpdateFiles() {
   EditUpdateKIVO->setText(ShortenPath(FCore.FUpdateFileKIVO, lblFileKIVO->font(), EditUpdateKIVO->width() - 6));
 }
 
+namespace {
+
+// A key that types a character: no control character, no Ctrl, Alt or Meta short-cut.
+bool TypesText(const QKeyEvent& key) {
+  if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  const QString text = key.text();
+  return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+}
+
+}  // namespace
+
 bool TFormDiscovery::eventFilter(QObject* watched, QEvent* event) {
   // The fields get their real width only once their panel is laid out.
   if (event->type() == QEvent::Resize && (watched == EditUpdateV2 || watched == EditUpdateKIVO))
     ShowUpdateFiles();
   // Any key typed in a file field chooses a file; a click does so only in the KORDEX V2 one.
-  if (event->type() == QEvent::KeyPress && watched == EditUpdateV2) {
+  // Tab, Alt and Ctrl keys type nothing and keep their meaning, so the focus can leave.
+  const bool typed = event->type() == QEvent::KeyPress && TypesText(*static_cast<QKeyEvent*>(event));
+  if (typed && watched == EditUpdateV2) {
     FCore.btnBrowseV2Click();
     return true;
   }
-  if (event->type() == QEvent::KeyPress && watched == EditUpdateKIVO) {
+  if (typed && watched == EditUpdateKIVO) {
     FCore.btnBrowseKIVOClick();
     return true;
   }

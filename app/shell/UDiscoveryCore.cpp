@@ -22,9 +22,13 @@ QString Joined(const std::array<QString, 4>& parts) {
 }
 
 // The first four parts of a dotted address go into the fields; a field whose part does not
-// exist keeps its text.
+// exist keeps its text. An empty address empties the fields: what the previous camera had
+// there must not be sent as this one's.
 void FillAddress(const QString& address, std::array<QString, 4>& fields) {
-  if (address.isEmpty()) return;
+  if (address.isEmpty()) {
+    fields.fill(QString());
+    return;
+  }
   const QStringList parts = address.split(QLatin1Char('.'));
   for (qsizetype i = 0; i < parts.size() && i < 4; ++i) fields[std::size_t(i)] = AddressFieldText(parts[i]);
 }
@@ -74,7 +78,7 @@ TDiscoveryCore::TDiscoveryCore(TUserInterface& ui, const QString& settingsPath,
       FFormKIVO(std::make_unique<TFormKIVO>(ui)) {
   setObjectName(QStringLiteral("DiscoveryCore"));
   FKordexV2Update = [this](const QString& mac, const QString& file) {
-    return RunKordexV2Update(Nolmak(), FUI, mac, file);
+    return RunKordexV2Update(Nolmak(), FUI, FNetworkIF, mac, file);
   };
 }
 
@@ -269,10 +273,18 @@ void TDiscoveryCore::btnDiscoverClick() {
   FUI.HideBusy();
 }
 
+bool TDiscoveryCore::RefusedForConflict() {
+  const QString conflict = IsOneSelected() ? FDeviceTable.Conflict(SelectedRow()) : QString();
+  if (conflict.isEmpty()) return false;
+  FUI.ShowError(QStringLiteral("Error: ") + conflict);
+  return true;
+}
+
 void TDiscoveryCore::btnSetIPClick() {
   if (!FModified) return;
   TCommandScope scope(*this);
   if (!scope.Entered()) return;
+  if (RefusedForConflict()) return;
   const QString mac = FDevice.MACAddress;
   TNetWorkInfo settings;
   settings.HostName = FPanel.HostName;
@@ -300,7 +312,7 @@ void TDiscoveryCore::btnSetIPClick() {
 }
 
 void TDiscoveryCore::UpdateKordexV2Settings(const QString& mac, const TNetWorkInfo& settings) {
-  if (SetKordexV2NetworkSettings(Nolmak(), mac, settings.DHCP, settings.IPAddress, settings.NetMask,
+  if (SetKordexV2NetworkSettings(Nolmak(), FNetworkIF, mac, settings.DHCP, settings.IPAddress, settings.NetMask,
                                  settings.Gateway))
     FUI.ShowInformation(QStringLiteral("Network settings changed."));
   else
@@ -341,6 +353,7 @@ void TDiscoveryCore::btnBrowseKIVOClick() {
 void TDiscoveryCore::btnUpdateV2Click() {
   TCommandScope scope(*this);
   if (!scope.Entered()) return;
+  if (RefusedForConflict()) return;
   if (!FUI.Confirm(QStringLiteral("Update will take a few minutes. Update now?"))) return;
   FUI.ShowBusy(QStringLiteral("Update busy. This will take few minutes"));
   bool ok = false;
@@ -359,6 +372,7 @@ void TDiscoveryCore::btnUpdateV2Click() {
 void TDiscoveryCore::btnUpdateKIVOClick() {
   TCommandScope scope(*this);
   if (!scope.Entered()) return;
+  if (RefusedForConflict()) return;
   if (!FileExists(FUpdateFileKIVO)) {
     FUI.ShowError(QStringLiteral("Error: update file must be specified"));
     emit FocusRequested(TFocusField::UpdateFileKIVO);

@@ -99,7 +99,7 @@ class TDiscoveryCore final : public QObject {
   void btnUpdateKIVOClick();
 
   // The KORDEX V2 update as the update command runs it: true on success. Tests may put a
-  // stand-in here; by default it is the library's update thread.
+  // stand-in here; by default it is the library's update thread, from the chosen interface.
   std::function<bool(const QString& mac, const QString& file)> FKordexV2Update;
 
   // ---- Shared state
@@ -131,6 +131,9 @@ class TDiscoveryCore final : public QObject {
   void BindKordexTransport(const QString& address);
   void ChooseUpdateFile(QString& member, const QString& what, const QString& filter);
   void UpdateKordexV2Settings(const QString& mac, const TNetWorkInfo& settings);
+  // True, after an error naming the claimants, when several devices answer as the selected
+  // camera's MAC address: a command by that address would reach either of them.
+  bool RefusedForConflict();
   const TNolmakLibrary& Nolmak() const;
 
   TUserInterface& FUI;

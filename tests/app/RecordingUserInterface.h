@@ -34,7 +34,10 @@ class TRecordingUserInterface final : public TUserInterface {
   void ShowBusy(const QString& prompt) override { BusyPrompts << prompt; }
   void HideBusy() override { ++HideCount; }
   void AppendProgress(const QString& text) override { Progress << text; }
-  QString ChooseFile(const QString&, const QString&, const QString&) override { return ChosenFile; }
+  QString ChooseFile(const QString&, const QString&, const QString&) override {
+    ++FileChoices;
+    return ChosenFile;
+  }
   void OpenWebPage(const QString& url) override { WebPages << url; }
   bool AskNewDevice(TNetWorkInfo& info) override {
     info = NewDevice;
@@ -43,6 +46,7 @@ class TRecordingUserInterface final : public TUserInterface {
   TNetWorkInfo NewDevice;
   bool NewDeviceConfirmed = false;
   int HideCount = 0;
+  int FileChoices = 0;  // times the file dialog was shown
 };
 
 // A camera record as a back-end would deliver it, on a /24 network with gateway .1.

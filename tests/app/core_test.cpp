@@ -72,14 +72,14 @@ TEST_F(CoreTest, StoredCameraIsSelectedAndFillsTheSettingsPanel) {
   QSignalSpy filled(&core, &TDiscoveryCore::SettingsPanelFilled);
   core.AddOrUpdateDevice(Camera(ANPR_KORDEX, "00-11-22-33-44-55", "10.1.2.3", "gate"));
   core.AddOrUpdateDevice(Camera(ANPR_KIVO, "", "10.1.2.4"));
-  core.AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:55", "10.1.2.9", "gate"));
+  core.AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:55", "10.1.2.3", "gate-2"));
   ASSERT_EQ(core.FDeviceTable.rowCount(), 2);
   ASSERT_EQ(selected.count(), 3);
   EXPECT_EQ(selected.at(2).at(0).toInt(), 0);  // merged into the first row, which is selected
   EXPECT_EQ(filled.count(), 3);
   EXPECT_EQ(core.SelectedRow(), 0);
-  EXPECT_EQ(core.FDevice.IPAddress, "10.1.2.9");
-  EXPECT_EQ(core.Panel().IP, (std::array<QString, 4>{"10", "1", "2", "9"}));
+  EXPECT_EQ(core.FDevice.HostName, "gate-2");
+  EXPECT_EQ(core.Panel().IP, (std::array<QString, 4>{"10", "1", "2", "3"}));
   EXPECT_EQ(core.Panel().GW, (std::array<QString, 4>{"192", "168", "1", "1"}));
   EXPECT_EQ(core.Panel().MACAddress, "00:11:22:33:44:55");
   EXPECT_FALSE(core.FModified);
@@ -96,7 +96,7 @@ TEST_F(CoreTest, StoredCameraIsSelectedAndFillsTheSettingsPanel) {
   core.OnInputChanged(edited);
   EXPECT_TRUE(core.ControlStates().SetIPEnabled);
   core.btnCancelIPClick();
-  EXPECT_EQ(core.Panel().IP[3], "9");
+  EXPECT_EQ(core.Panel().IP[3], "3");
   EXPECT_FALSE(core.FModified);
 
   core.GridDevicesSelectCell(-1, -1);
@@ -106,6 +106,48 @@ TEST_F(CoreTest, StoredCameraIsSelectedAndFillsTheSettingsPanel) {
   core.GridDevicesSelectCell(0, 1);
   core.btnWebConfigClick();
   EXPECT_EQ(UI.WebPages, QStringList{"http://10.1.2.4"});
+}
+
+// Two addresses answering as one MAC address: neither takes the other's row, the row names
+// both, and no command goes to that MAC address.
+TEST_F(CoreTest, AMACAddressClaimedFromTwoAddressesIsAConflictAndNoCommandReachesIt) {
+  TDiscoveryCore& core = Start();
+  int updates = 0;
+  core.FKordexV2Update = [&](const QString&, const QString&) { return ++updates > 0; };
+  core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:50:C2:52:01:0A", "198.18.1.10", "good", "anpr-engine", 7));
+  core.AddOrUpdateDevice(Camera(ANPR_KIVO, "00-50-C2-52-01-0A", "198.18.1.11", "impostor", "KIVO", 9));
+  core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:50:C2:52:01:0A", "198.18.1.10", "good", "anpr-engine", 7));
+  const TDeviceTableModel& table = core.FDeviceTable;
+  ASSERT_EQ(table.rowCount(), 1);
+  const QString conflict = "two devices answer as MAC 00:50:C2:52:01:0A: 198.18.1.10 and 198.18.1.11";
+  EXPECT_EQ(table.Cell(0, colTYP), "KORDEX V2");
+  EXPECT_EQ(table.Cell(0, colIPADDR), "198.18.1.10");
+  EXPECT_EQ(table.Cell(0, colHOSTNAME), "good");
+  EXPECT_EQ(table.Cell(0, colDESCRIPTION), conflict);
+  EXPECT_EQ(table.Conflict(0), conflict);
+
+  core.AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:50:C2:52:01:0A", "198.18.1.12"));
+  EXPECT_EQ(table.Conflict(0), "3 devices answer as MAC 00:50:C2:52:01:0A: 198.18.1.10, 198.18.1.11 and 198.18.1.12");
+
+  const QString refusal = "Error: " + table.Conflict(0);
+  core.FUpdateFileV2 = Folder.filePath("vistello.ini");
+  WriteSettings("");
+  TSettingsPanel edited = core.Panel();
+  edited.IP[3] = "99";
+  core.OnInputChanged(edited);
+  core.btnSetIPClick();
+  core.btnUpdateV2Click();
+  EXPECT_EQ(UI.Errors, (QStringList{refusal, refusal}));
+  EXPECT_TRUE(UI.Questions.isEmpty());
+  EXPECT_EQ(updates, 0);
+
+  // One camera answering twice from its address is no conflict.
+  core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:50:C2:52:01:0B", "198.18.1.20", "a"));
+  core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:50:C2:52:01:0B", "198.18.1.20", "b"));
+  EXPECT_EQ(table.Conflict(1), "");
+  EXPECT_EQ(table.Cell(1, colHOSTNAME), "b");
+  core.btnUpdateV2Click();
+  EXPECT_EQ(updates, 1);
 }
 
 TEST_F(CoreTest, SearchForNoKnownFamilyStillEmptiesTheTableAndClosesTheBusyWindow) {

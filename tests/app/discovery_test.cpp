@@ -277,13 +277,13 @@ TEST_F(DiscoveryTest, UpdateOverwritesEveryCellOfTheLowerOfTwoEqualRows) {
   // Two rows with one MAC address: the lower one is the camera's row.
   w.Core().FDeviceTable.SetCell(1, colMACADDR, "00:11:22:33:44:66");
 
-  w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:66", "192.168.1.60"));
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:66", "192.168.1.51"));
   ASSERT_EQ(Rows(), 3);
   EXPECT_EQ(SelectedRow(), 1);
   EXPECT_EQ(Cell(0, colIPADDR), "192.168.1.50");
   EXPECT_EQ(Cell(1, colTYP), "KORDEX V2");
   EXPECT_EQ(Cell(1, colSN), "0");
-  EXPECT_EQ(Cell(1, colIPADDR), "192.168.1.60");
+  EXPECT_EQ(Cell(1, colIPADDR), "192.168.1.51");
   EXPECT_EQ(Cell(1, colHOSTNAME), "");
   EXPECT_EQ(Cell(1, colDESCRIPTION), "");
 
@@ -331,6 +331,56 @@ TEST_F(DiscoveryTest, AddressOfThreePartsLeavesTheFourthFieldAsItWas) {
   w.Core().AddOrUpdateDevice(odd);
   EXPECT_EQ(Texts(w.EditIP), (QStringList{"10", "20", "30", "44"}));
   EXPECT_EQ(Texts(w.EditNM), (QStringList{"255", "0", "0", "0"}));  // not a number: "0"
+}
+
+TEST_F(DiscoveryTest, EmptyNetmaskAndGatewayEmptyTheirFields) {
+  TFormDiscovery& w = Open();
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:01", "192.168.1.44"));
+  TNetWorkInfo bare = Camera(ANPR_KORDEX, "00:11:22:33:44:02", "10.20.30.40");
+  bare.NetMask.clear();
+  bare.Gateway.clear();
+  w.Core().AddOrUpdateDevice(bare);
+  // Nothing of the previous camera's netmask and gateway remains to be sent by "Set IP".
+  EXPECT_EQ(Texts(w.EditIP), (QStringList{"10", "20", "30", "40"}));
+  EXPECT_EQ(Texts(w.EditNM), (QStringList{"", "", "", ""}));
+  EXPECT_EQ(Texts(w.EditGW), (QStringList{"", "", "", ""}));
+}
+
+// Only a key that types opens the file dialog; Tab, Alt and Ctrl keys let the focus leave.
+TEST_F(DiscoveryTest, OnlyATypedKeyInAnUpdateFileFieldOpensTheDialog) {
+  TFormDiscovery& w = Shown();
+  const struct {
+    const char* what;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool opens;
+  } cases[] = {
+      {"Tab", Qt::Key_Tab, Qt::NoModifier, false},
+      {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, false},
+      {"Alt", Qt::Key_Alt, Qt::AltModifier, false},
+      {"Alt+F", Qt::Key_F, Qt::AltModifier, false},
+      {"Ctrl", Qt::Key_Control, Qt::ControlModifier, false},
+      {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, false},
+      {"a", Qt::Key_A, Qt::NoModifier, true},
+      {"Shift+A", Qt::Key_A, Qt::ShiftModifier, true},
+      {"space", Qt::Key_Space, Qt::NoModifier, true},
+  };
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:55", "192.168.1.20"));
+  w.PageControl->setCurrentWidget(w.tsUPDATE);
+  for (QLineEdit* field : {w.EditUpdateV2, w.EditUpdateKIVO}) {
+    if (field == w.EditUpdateKIVO) w.Core().AddOrUpdateDevice(Camera(ANPR_KIVO, "", "192.168.1.21"));
+    QApplication::processEvents();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      const int before = UI.FileChoices;
+      QTest::keyClick(field, c.key, c.modifiers);
+      EXPECT_EQ(UI.FileChoices - before, c.opens ? 1 : 0);
+    }
+  }
+  // And Tab takes the focus to the next control.
+  w.EditUpdateKIVO->setFocus();
+  QTest::keyClick(w.EditUpdateKIVO, Qt::Key_Tab);
+  EXPECT_FALSE(w.EditUpdateKIVO->hasFocus());
 }
 
 TEST_F(DiscoveryTest, OutOfRangeFieldTurnsRedAndBlocksSetIPUntilMended) {
@@ -393,9 +443,9 @@ TEST_F(DiscoveryTest, SerialNumbersSortAsNumbersAndCellsFollowTheirColumn) {
   // The selection (the last added camera, 25) stays on its camera.
   EXPECT_EQ(Cell(SelectedRow(), colSN), "25");
   // An update still finds the camera by its MAC column wherever that column is shown.
-  w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:09", "10.0.0.99", {}, {}, 9));
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:09", "10.0.0.9", "found", {}, 9));
   EXPECT_EQ(Rows(), 4);
-  EXPECT_EQ(Cell(1, colIPADDR), "10.0.0.99");
+  EXPECT_EQ(Cell(1, colHOSTNAME), "found");
 }
 
 TEST_F(DiscoveryTest, WideningTheWindowWidensOnlyTheFirstStatusPanel) {

@@ -14,11 +14,12 @@ namespace {
 
 class KordexV2Lab : public KordexV2LabTest {
  protected:
+  QString PC() const { return QString::fromStdString(lab_->pcIp()); }
   // Rows of a search from the lab's PC address, sorted by address.
   std::vector<TNetWorkInfo> Search() {
     std::vector<TNetWorkInfo> rows;
     bool onThisThread = true;
-    EXPECT_TRUE(SearchKordexV2Devices(Library, UI, QString::fromStdString(lab_->pcIp()),
+    EXPECT_TRUE(SearchKordexV2Devices(Library, UI, PC(),
                                       [&](const TNetWorkInfo& row) {
                                         rows.push_back(row);
                                         onThisThread = onThisThread && QThread::currentThread() ==
@@ -52,22 +53,46 @@ TEST_F(KordexV2Lab, UpdateSucceedsAndARefusingCameraFails) {
   ASSERT_TRUE(file.open());
   file.write(QByteArray(4096, '\x5A'));
   file.flush();
-  EXPECT_TRUE(RunKordexV2Update(Library, UI, QStringLiteral("00:50:C2:52:01:0A"), file.fileName()));
-  EXPECT_FALSE(RunKordexV2Update(Library, UI, QStringLiteral("00:50:C2:52:01:0B"), file.fileName()));
-  EXPECT_FALSE(RunKordexV2Update(Library, UI, QStringLiteral("00:50:C2:52:01:0A"), file.fileName() + ".gone"));
+  EXPECT_TRUE(RunKordexV2Update(Library, UI, PC(), QStringLiteral("00:50:C2:52:01:0A"), file.fileName()));
+  EXPECT_FALSE(RunKordexV2Update(Library, UI, PC(), QStringLiteral("00:50:C2:52:01:0B"), file.fileName()));
+  EXPECT_FALSE(RunKordexV2Update(Library, UI, PC(), QStringLiteral("00:50:C2:52:01:0A"), file.fileName() + ".gone"));
 }
 
 TEST_F(KordexV2Lab, NetworkSettingsReachTheCameraByItsMacAddressAndARefusalFails) {
-  EXPECT_TRUE(SetKordexV2NetworkSettings(Library, QStringLiteral("00:50:C2:52:01:0A"), false,
+  EXPECT_TRUE(SetKordexV2NetworkSettings(Library, PC(), QStringLiteral("00:50:C2:52:01:0A"), false,
                                          QStringLiteral("198.18.1.10"), QStringLiteral("255.255.0.0"),
                                          QStringLiteral("198.18.0.254")));
   EXPECT_EQ(lab_->recordLinesWith({"cmd=0xAA01", "cam=198.18.1.10 "}).size(), 1u);
   // The second camera has no interface eth0 and refuses: that is no success.
-  EXPECT_FALSE(SetKordexV2NetworkSettings(Library, QStringLiteral("00:50:C2:52:01:0B"), false,
+  EXPECT_FALSE(SetKordexV2NetworkSettings(Library, PC(), QStringLiteral("00:50:C2:52:01:0B"), false,
                                           QStringLiteral("198.18.1.11"), QStringLiteral("255.255.0.0"),
                                           QStringLiteral("198.18.0.254")));
   EXPECT_EQ(lab_->recordLinesWith({"cmd=0xAA01", "cam=198.18.1.11 "}).size(), 1u);
   EXPECT_EQ(lab_->recordLinesWith({"cmd=0xAA01"}).size(), 2u);
+}
+
+// The PC has a second adapter whose name comes first: the library left to itself would
+// search, set and update from there and reach no camera.
+class TwoAdapterKordexV2Lab : public KordexV2Lab {
+ protected:
+  std::vector<std::string> camsimArgs() const override {
+    std::vector<std::string> args = KordexV2Lab::camsimArgs();
+    args.insert(args.end(), {"--second-pc-ip", "198.19.250.1"});
+    return args;
+  }
+};
+
+TEST_F(TwoAdapterKordexV2Lab, EveryCommandUsesTheChosenInterface) {
+  EXPECT_EQ(Search().size(), 2u);
+  EXPECT_TRUE(SetKordexV2NetworkSettings(Library, PC(), QStringLiteral("00:50:C2:52:01:0A"), false,
+                                         QStringLiteral("198.18.1.10"), QStringLiteral("255.255.0.0"),
+                                         QStringLiteral("198.18.0.254")));
+  EXPECT_EQ(lab_->recordLinesWith({"cmd=0xAA01", "cam=198.18.1.10 "}).size(), 1u);
+  QTemporaryFile file;
+  ASSERT_TRUE(file.open());
+  file.write(QByteArray(4096, '\x5A'));
+  file.flush();
+  EXPECT_TRUE(RunKordexV2Update(Library, UI, PC(), QStringLiteral("00:50:C2:52:01:0A"), file.fileName()));
 }
 
 class SilentKordexV2Lab : public KordexV2Lab {

@@ -318,10 +318,12 @@ TEST_F(KordexV2Test, UpdateGivesTheSdksResult) {
     Sdk.Reset();
     Sdk.Result = c.sdk;
     Sdk.CreateFails = c.createFails;
-    EXPECT_EQ(RunKordexV2Update(Library, UI, QStringLiteral("00:50:C2:52:00:01"), QStringLiteral("/tmp/fw é.gpg")),
+    EXPECT_EQ(RunKordexV2Update(Library, UI, QStringLiteral("198.18.0.1"), QStringLiteral("00:50:C2:52:00:01"),
+                                QStringLiteral("/tmp/fw é.gpg")),
               c.result);
     if (!c.createFails) {
-      EXPECT_EQ(Sdk.Calls, (std::vector<std::string>{"update_gpg 00:50:C2:52:00:01 42000 120000 /tmp/fw é.gpg"}));
+      EXPECT_EQ(Sdk.Calls, (std::vector<std::string>{"set_local_ip 198.18.0.1",
+                                                     "update_gpg 00:50:C2:52:00:01 42000 120000 /tmp/fw é.gpg"}));
     }
     EXPECT_TRUE(Sdk.AllReleased());
   }
@@ -329,7 +331,8 @@ TEST_F(KordexV2Test, UpdateGivesTheSdksResult) {
 
 TEST_F(KordexV2Test, DoneAndResultStayReadableAfterTheThreadHasFreedItself) {
   std::shared_ptr<const TThreadState> state =
-      TUpdateThread::Execute(Library, QStringLiteral("00:50:C2:52:00:01"), QStringLiteral("/tmp/fw.gpg"));
+      TUpdateThread::Execute(Library, QStringLiteral("198.18.0.1"), QStringLiteral("00:50:C2:52:00:01"),
+                             QStringLiteral("/tmp/fw.gpg"));
   ASSERT_TRUE(Sdk.AllReleased());
   // The thread's own reference goes with its object, the last thing it frees.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -358,23 +361,26 @@ TEST_F(KordexV2Test, NetworkSettingsSendDhcpOrTheAddressesAndReleaseTheHandle) {
     SCOPED_TRACE(c.call);
     Sdk.Reset();
     Sdk.Result = c.sdk;
-    EXPECT_EQ(SetKordexV2NetworkSettings(Library, QStringLiteral("00:50:C2:52:00:01"), c.dhcp,
+    EXPECT_EQ(SetKordexV2NetworkSettings(Library, QStringLiteral("198.18.0.1"), QStringLiteral("00:50:C2:52:00:01"), c.dhcp,
                                          QStringLiteral("10.0..7"), QStringLiteral("255.255.0.0"),
                                          QStringLiteral("10.0.0.1")),
               c.result);
-    EXPECT_EQ(Sdk.Calls, std::vector<std::string>{c.call});
+    EXPECT_EQ(Sdk.Calls, (std::vector<std::string>{"set_local_ip 198.18.0.1", c.call}));
     EXPECT_EQ(Sdk.Destroyed, 1);
   }
   Sdk.Reset();
   Sdk.CreateFails = true;
-  EXPECT_FALSE(SetKordexV2NetworkSettings(Library, QStringLiteral("00:50:C2:52:00:01"), true, {}, {}, {}));
+  EXPECT_FALSE(SetKordexV2NetworkSettings(Library, QStringLiteral("198.18.0.1"), QStringLiteral("00:50:C2:52:00:01"),
+                                          true, {}, {}, {}));
   EXPECT_TRUE(Sdk.Calls.empty());
 }
 
 TEST_F(KordexV2Test, NothingIsCalledThroughALibraryThatIsNotBound) {
   const TNolmakLibrary unbound;
-  EXPECT_FALSE(SetKordexV2NetworkSettings(unbound, QStringLiteral("00:50:C2:52:00:01"), true, {}, {}, {}));
-  EXPECT_FALSE(RunKordexV2Update(unbound, UI, QStringLiteral("00:50:C2:52:00:01"), QStringLiteral("/tmp/fw.gpg")));
+  EXPECT_FALSE(SetKordexV2NetworkSettings(unbound, QStringLiteral("198.18.0.1"), QStringLiteral("00:50:C2:52:00:01"),
+                                          true, {}, {}, {}));
+  EXPECT_FALSE(RunKordexV2Update(unbound, UI, QStringLiteral("198.18.0.1"), QStringLiteral("00:50:C2:52:00:01"),
+                                 QStringLiteral("/tmp/fw.gpg")));
   EXPECT_TRUE(SearchKordexV2Devices(unbound, UI, QStringLiteral("198.18.0.1"), [this](const TNetWorkInfo& row) {
     Rows.push_back(row);
   }));

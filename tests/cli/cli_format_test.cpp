@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,6 +26,7 @@ const QString kNasty[] = {
     QStringLiteral("bell\a esc\x1b[31m tab\t nul") + QChar(0) + QStringLiteral("end"),
     QStringLiteral("Kamera Nord \u00e4\u00f6\u00fc \u6771 \U0001F4F7"),
     QStringLiteral("line\u2028sep"),
+    QStringLiteral("csi\u009b2J next\u0085line"),  // C1 controls, which terminals obey too
     QString(),
 };
 
@@ -66,8 +69,10 @@ TEST(CliFormatTest, CSVQuotesOnlyWhereNeeded) {
       {"", ""},
       {"a,b", "\"a,b\""},
       {"say \"hi\"", "\"say \"\"hi\"\"\""},
-      {"two\nlines", "\"two\nlines\""},
-      {"cr\ronly", "\"cr\ronly\""},
+      {"two\nlines", "two?lines"},
+      {"cr\ronly", "cr?only"},
+      {"a,\x1b[2J", "\"a,?[2J\""},
+      {QStringLiteral("csi\u009b2J"), "csi?2J"},
       {" padded ", " padded "},
       {"\u00e4\u00f6\u00fc", "\u00e4\u00f6\u00fc"},
   };
@@ -103,7 +108,13 @@ TEST(CliFormatTest, CSVOfNastyHostNamesReadsBackAsTheSameCells) {
   records.removeLast();
   ASSERT_EQ(records.size(), table.Rows.size() + 1);
   EXPECT_EQ(records[0], kTitles);
-  for (qsizetype r = 0; r < table.Rows.size(); ++r) EXPECT_EQ(records[r + 1], table.Rows[r]) << r;
+  // The same cells, with their control characters replaced: none may reach a terminal.
+  for (qsizetype r = 0; r < table.Rows.size(); ++r) {
+    QStringList expected;
+    for (const QString& cell : table.Rows[r]) expected << TerminalText(cell);
+    EXPECT_EQ(records[r + 1], expected) << r;
+  }
+  for (QChar c : csv) EXPECT_TRUE(c == '\n' || c.category() != QChar::Other_Control) << int(c.unicode());
 }
 
 TEST(CliFormatTest, JSONOfNastyHostNamesParsesBackToTheSameTexts) {
@@ -135,6 +146,7 @@ TEST(CliFormatTest, JSONStringEscapes) {
   EXPECT_EQ(JSONString("a\"b\\c"), "\"a\\\"b\\\\c\"");
   EXPECT_EQ(JSONString(QString("\b\f\n\r\t")), "\"\\b\\f\\n\\r\\t\"");
   EXPECT_EQ(JSONString(QString(QChar(0)) + QChar(0x1b) + QChar(0x7f)), "\"\\u0000\\u001b\\u007f\"");
+  EXPECT_EQ(JSONString(QString(QChar(0x80)) + QChar(0x9b) + QChar(0x9f) + QChar(0xa0)), "\"\\u0080\\u009b\\u009f\u00a0\"");
   EXPECT_EQ(JSONString("\u00e4/\u6771"), "\"\u00e4/\u6771\"");  // UTF-8 as it is; '/' needs nothing
 }
 
@@ -149,3 +161,36 @@ TEST(CliFormatTest, TableAlignsColumnsAndKeepsEscapesFromTheTerminal) {
 }
 
 }  // namespace
+
+// The aligned table cuts long cells, so one huge camera text cannot widen every line; the other
+// formats keep whole texts.
+TEST(CliFormatTest, TableCutsLongCellsAndTheOtherFormatsKeepThem) {
+  TCliTable table;
+  table.Titles = {"SN", "Description"};
+  const QString camera = QStringLiteral("\U0001F4F7");  // two UTF-16 units
+  table.Rows = {{"1", QString(56, 'x') + camera + "tail"}, {"2", QString(60, 'y')}, {"3", QString(61, 'z')}};
+  EXPECT_EQ(FormatTable(table, TCliFormat::Table),
+            "SN  Description\n"
+            "1   " + QString(56, 'x') + "...\n"
+            "2   " + QString(60, 'y') + "\n"
+            "3   " + QString(57, 'z') + "...\n");
+  EXPECT_TRUE(FormatTable(table, TCliFormat::CSV).contains(table.Rows[0][1]));
+  EXPECT_TRUE(FormatTable(table, TCliFormat::JSON).contains(table.Rows[2][1]));
+}
+
+TEST(CliFormatTest, TableBesideAHugeDescriptionStaysNarrow) {
+  TCliTable table;
+  table.Titles = kTitles;
+  // Few rows: without the cut each line would carry the whole description.
+  for (int r = 0; r < 100; ++r)
+    table.Rows << QStringList{QString::number(r), "KIVO", "host", "no", "198.18.1.1", "", "", "", "lab"};
+  table.Rows[50][8] = QString(1000000, 'D');
+  QElapsedTimer clock;
+  clock.start();
+  const QString out = FormatTable(table, TCliFormat::Table);
+  std::printf("[ timing   ] table of 100 rows beside a 1000000-character description: %lld ms\n",
+              static_cast<long long>(clock.elapsed()));
+  const QStringList lines = out.split('\n');
+  EXPECT_EQ(lines.size(), 102);
+  for (const QString& line : lines) ASSERT_LE(line.size(), 9 * 62) << line.left(80).toStdString();
+}

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <map>
@@ -62,10 +63,13 @@ TEST_F(CliLab, UpdateSucceedsAndARefusingCameraFailsInTheWindowsWords) {
   WriteFile("firmware.gpg", QByteArray(4096, '\x5A'));
   const TCliResult ok = Cli(With({"update", kCamera1, Path("firmware.gpg"), "--family", "KORDEX-V2", "--yes"}));
   EXPECT_EQ(ok.Status, 0) << ok.Err.toStdString();
-  EXPECT_TRUE(ok.Err.endsWith("Update will take a few minutes. Update now? Yes (--yes)\n"
-                              "Update busy. This will take few minutes\n"
-                              "Update finished. Device is rebooting ...\n"))
+  // The library's progress lines come between the busy prompt and the outcome, on standard error.
+  EXPECT_TRUE(ok.Err.contains("Update will take a few minutes. Update now? Yes (--yes)\n"
+                              "Update busy. This will take few minutes\n"))
       << ok.Err.toStdString();
+  EXPECT_TRUE(ok.Err.endsWith("  update successfully completed!\n\nUpdate finished. Device is rebooting ...\n"))
+      << ok.Err.toStdString();
+  EXPECT_EQ(ok.Out, "");
 
   // The camera by its IP address this time; it refuses.
   const TCliResult refused = Cli(With({"update", "198.18.1.11", Path("firmware.gpg"), "--family", "KORDEX-V2", "--yes"}));
@@ -80,6 +84,95 @@ TEST_F(CliLab, UpdateSucceedsAndARefusingCameraFailsInTheWindowsWords) {
                                  "vistello-cli: update: nothing was updated\n"))
       << asked.Err.toStdString();
   EXPECT_EQ(lab_->recordLinesWith({"cmd=0xADA7"}).size(), starts);
+}
+
+// A lab of camsim options of its own, the tool's runs going out from its PC address.
+class CliOwnLab : public lab::LabTest, public TCliInLab {
+ protected:
+  void SetUp() override {
+    lab::LabTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    PC = QString::fromStdString(lab_->pcIp());
+  }
+};
+
+// The second KORDEX V2 camera refuses to tell its information: the library reports that on
+// its standard output, which must not reach the tool's.
+class CliRefusingLab : public CliOwnLab {
+ protected:
+  std::vector<std::string> camsimArgs() const override {
+    return {"--cameras", "2", "--set", "2.refuse=7", "--set", "2.refuse_commands=0xAA03"};
+  }
+};
+
+TEST_F(CliRefusingLab, StandardOutputHoldsOnlyTheTableInEveryFormat) {
+  const QStringList search{"search", "--family", "KORDEX-V2", "--format"};
+  const TCliResult json = Cli(With(search + QStringList{"json"}));
+  EXPECT_EQ(json.Status, 0) << json.Err.toStdString();
+  EXPECT_TRUE(json.Err.contains("- error: camera replied with error code 7\n")) << json.Err.toStdString();
+  QJsonParseError error;
+  const QJsonDocument doc = QJsonDocument::fromJson(json.Out.toUtf8(), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << json.Out.toStdString();
+  EXPECT_EQ(doc.array().size(), 2);
+
+  const TCliResult csv = Cli(With(search + QStringList{"csv"}));
+  EXPECT_EQ(csv.Status, 0) << csv.Err.toStdString();
+  const QStringList lines = csv.Out.split('\n');
+  ASSERT_EQ(lines.size(), 4) << csv.Out.toStdString();
+  EXPECT_EQ(lines[0], "SN,ANPR type,Hostname,DHCP,IP address,Netmask,Gateway,MAC address,Description");
+  for (const QString& line : lines.mid(1, 2)) EXPECT_EQ(line.count(','), 8) << line.toStdString();
+  EXPECT_EQ(lines[3], "");
+
+  const TCliResult table = Cli(With(search + QStringList{"table"}));
+  EXPECT_EQ(table.Status, 0) << table.Err.toStdString();
+  const QStringList rows = table.Out.split('\n');
+  ASSERT_EQ(rows.size(), 4) << table.Out.toStdString();
+  EXPECT_TRUE(rows[0].startsWith("SN ")) << table.Out.toStdString();
+  EXPECT_TRUE(rows[1].contains("198.18.1.1")) << table.Out.toStdString();
+  EXPECT_TRUE(rows[2].contains("198.18.1.1")) << table.Out.toStdString();
+}
+
+// Hostile neighbours: 2 (198.18.1.11), a KIVO camera, answers as the MAC address of the KORDEX V2
+// camera 1 (198.18.1.10); 3 and 4, KIVO cameras, have MAC addresses that differ only in letter case.
+class CliImpostorLab : public CliOwnLab {
+ protected:
+  std::vector<std::string> camsimArgs() const override {
+    return {"--cameras", "4", "--set", "2.family=kivo", "--set", std::string("2.mac=") + kCamera1,
+            "--set", "3.family=kivo", "--set", "3.mac=00:50:c2:52:01:0c",
+            "--set", "4.family=kivo", "--set", "4.mac=00:50:C2:52:01:0C"};
+  }
+  void SetUp() override {
+    CliOwnLab::SetUp();
+    WriteFile("firmware.gpg", QByteArray(4096, '\x5A'));
+  }
+};
+
+TEST_F(CliImpostorLab, ACameraWhoseMACTwoDevicesClaimKeepsItsRowAndGetsNoCommand) {
+  const std::map<QString, QJsonObject> rows = SearchJSON("ALL");
+  ASSERT_EQ(rows.size(), 3u);
+  const QJsonObject row = rows.at(kCamera1);
+  const QString conflict = QStringLiteral("two devices answer as MAC %1: 198.18.1.10 and 198.18.1.11").arg(kCamera1);
+  EXPECT_EQ(row["ANPR type"].toString(), "KORDEX V2");
+  EXPECT_EQ(row["IP address"].toString(), "198.18.1.10");
+  EXPECT_EQ(row["Description"].toString(), conflict);
+
+  // Without --family both commands search every family.
+  const TCliResult update = Cli(With({"update", kCamera1, Path("firmware.gpg"), "--yes"}));
+  EXPECT_EQ(update.Status, 1);
+  EXPECT_TRUE(update.Err.contains("Error: " + conflict + "\n")) << update.Err.toStdString();
+  const TCliResult setIP = Cli(With({"set-ip", kCamera1, "--dhcp"}));
+  EXPECT_EQ(setIP.Status, 1);
+  EXPECT_TRUE(setIP.Err.contains("Error: " + conflict + "\n")) << setIP.Err.toStdString();
+  EXPECT_TRUE(lab_->recordLinesWith({"cmd=0xADA7"}).empty());
+  EXPECT_TRUE(lab_->recordLinesWith({"cmd=0xAA01"}).empty());
+}
+
+TEST_F(CliImpostorLab, AMACAddressThatMatchesTwoRowsIsNamedAsGiven) {
+  const TCliResult r = Cli(With({"update", "00:50:c2:52:01:0c", Path("firmware.gpg"), "--family", "KIVO", "--user", "kivo"}),
+                           "password\n");
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_TRUE(r.Err.contains("2 cameras have the MAC address 00:50:c2:52:01:0c; name the camera by its IP address"))
+      << r.Err.toStdString();
 }
 
 // One camera of each family: 1 (198.18.1.10) a KIVO camera with the lab's SSH server on its
@@ -160,17 +253,12 @@ TEST_F(CliMixedLab, UpdateOfAKIVOCameraOverSSHAndAFailedLoginInTheWindowsWords) 
 
 // Three KORDEX cameras and a spare address: camera 1 takes new settings, camera 2 refuses the
 // reboot (error 9), camera 3 refuses to read its files (error 5).
-class CliKordexLab : public lab::LabTest, public TCliInLab {
+class CliKordexLab : public CliOwnLab {
  protected:
   std::vector<std::string> camsimArgs() const override {
     return {"--cameras", "3", "--addresses", "4", "--set", "family=kordex",
             "--set", "2.refuse=9", "--set", "2.refuse_commands=4098",
             "--set", "3.refuse=5", "--set", "3.refuse_commands=4100"};
-  }
-  void SetUp() override {
-    lab::LabTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    PC = QString::fromStdString(lab_->pcIp());
   }
   QStringList SetIP(const char* mac) const {
     return With({"set-ip", mac, "--ip", "198.18.1.13", "--netmask", "255.254.0.0", "--gateway", "198.18.0.1",

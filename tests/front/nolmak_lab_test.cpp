@@ -535,8 +535,11 @@ protected:
                 "--set", "2.upload_stall_after=65536",
                 // Accepts the upload, then says nothing.
                 "--set", "3.update_feedback=", "--set", "3.update_end=0",
-                // Says IN PROGRESS past the time-out, and never more.
-                "--set", "4.update_feedback=64:10:a;64:20:b;64:30:c;64:40:d;64:50:e;64:60:f;64:70:g",
+                // Says IN PROGRESS for 8 s, longer than the bound the update cases check, and
+                // never more: a time-out counted from its last message would end too late.
+                "--set", "4.update_feedback=64:10:a;64:11:b;64:12:c;64:13:d;64:14:e;64:15:f;64:16:g;"
+                         "64:17:h;64:18:i;64:19:j;64:20:k;64:21:l;64:22:m;64:23:n;64:24:o;64:25:p;"
+                         "64:26:q;64:27:r;64:28:s;64:29:t",
                 "--set", "4.update_interval_ms=400", "--set", "4.update_end=0",
                 // Reads the upload slowly, then reports FAILED.
                 "--set", "5.upload_pause_ms=50", "--set", "5.update_feedback=128:100:failed",

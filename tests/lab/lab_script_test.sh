@@ -37,6 +37,13 @@ grep -q tcp-ok <<<"$out" || fail "camera not reachable over TCP: $out"
 grep -q record-ok <<<"$out" || fail "no record file: $out"
 gone
 
+# --second-pc-ip: a second PC adapter listed before the lab link, facing no camera.
+out=$("$lab" --name "$name" --no-camsim --addresses 1 --second-pc-ip 198.19.250.1 -- bash -c \
+  'ip -br -4 addr show up | awk "{print \$1, \$3}"') || fail "lab --second-pc-ip failed"
+grep -qx "aa0@aa1 198.19.250.1/32" <<<"$out" || fail "no second adapter: $out"
+grep -qx "pc0@if[0-9]* 198.18.0.1/15" <<<"$out" || fail "the lab link is gone: $out"
+gone
+
 # A simulator that cannot start fails the lab, which still cleans up.
 "$lab" --name "$name" --camsim "$camsim" --cameras 2 --set bogus=1 -- true 2>/dev/null
 [ $? -ne 0 ] || fail "a failed camsim start went unnoticed"
@@ -84,7 +91,7 @@ out=$("$lab" --name "$name" --no-camsim --addresses 1 --ssh -- bash -c \
   2>/dev/null || fail "lab --ssh failed"
 grep -q ssh-ok <<<"$out" || fail "no SSH server on the camera address: $out"
 grep -q user-leaked <<<"$out" && fail "the test user reached the machine's /etc/passwd"
-grep -q active <<<"$out" || fail "no service state: $out"
+grep -qx active <<<"$out" || fail "no service state: $out"
 [ "$before" = "$(md5sum /etc/passwd /etc/shadow /etc/group "$(readlink -f "$(command -v systemctl || echo /usr/bin/systemctl)")")" ] \
   || fail "the machine's account files or systemctl changed"
 gone
