@@ -149,10 +149,15 @@ int OpenChildHandle(pid_t pid) {
 #endif
 }
 
-// Waits at most maxMs for the child to end and reaps it; true once it has ended.
-bool WaitForChild(pid_t pid, int childHandle, int maxMs) {
+// The exit status of a child that ended by itself, or -1 for one ended by a signal.
+int ExitStatusOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+// Waits at most maxMs for the child to end and reaps it; true once it has ended, with its
+// exit status in `exitStatus`.
+bool WaitForChild(pid_t pid, int childHandle, int maxMs, int& exitStatus) {
   int status = 0;
   const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
+  if (reaped == pid) exitStatus = ExitStatusOf(status);
   if (reaped == pid || (reaped < 0 && errno == ECHILD)) return true;
   if (childHandle >= 0) {
     pollfd ready{childHandle, POLLIN, 0};
@@ -162,6 +167,7 @@ bool WaitForChild(pid_t pid, int childHandle, int maxMs) {
     ::nanosleep(&step, nullptr);
   }
   const pid_t after = ::waitpid(pid, &status, WNOHANG);
+  if (after == pid) exitStatus = ExitStatusOf(status);
   return after == pid || (after < 0 && errno == ECHILD);
 }
 
@@ -212,7 +218,12 @@ void Terminate(pid_t pid) {
 }  // namespace
 
 bool RunProcess(const QString& commandLine, QString& output, QString& errorOutput,
-                std::uint32_t timeoutMs, const TOutputCallback& callback, const QString& input) {
+                std::uint32_t timeoutMs, const TOutputCallback& callback, const QString& input,
+                int* exitStatus) {
+  int status = -1;
+  const auto reportStatus = qScopeGuard([&status, exitStatus] {
+    if (exitStatus) *exitStatus = status;
+  });
   const QStringList arguments = SplitCommandLine(commandLine);
   const bool hasInput = !input.isEmpty();
   TPipeEnd inputRead, inputWrite, outputRead, outputWrite, errorRead, errorWrite;
@@ -254,7 +265,7 @@ bool RunProcess(const QString& commandLine, QString& output, QString& errorOutpu
   const TPipeEnd childHandle(OpenChildHandle(pid));
   std::uint64_t elapsed = 0;  // the sum of the steps, not a clock reading
   do {
-    ended = WaitForChild(pid, childHandle.Get(), PollStepMs);
+    ended = WaitForChild(pid, childHandle.Get(), PollStepMs, status);
     elapsed += PollStepMs;
     if (!ended) deliver(outputReader.Take(), errorReader.Take());
   } while (!ended && elapsed < timeoutMs);
@@ -340,7 +351,10 @@ QStringList SplitCommandLine(const QString& commandLine) {
 QString QuoteArgument(const QString& argument) {
   const bool plain = !argument.isEmpty() && !argument.contains(u' ') &&
                      !argument.contains(u'\t') && !argument.contains(u'"');
-  if (plain) return argument;
+  return plain ? argument : QuotedArgument(argument);
+}
+
+QString QuotedArgument(const QString& argument) {
   QString quoted(1, u'"');
   for (qsizetype i = 0;; ++i) {
     qsizetype backslashes = 0;

@@ -12,9 +12,11 @@
 // input gives it none), collects what it writes and hands the new text to `callback` every
 // 50 ms while it runs. A child still running after `timeoutMs` is ended. True when the child
 // started, ended in time, and wrote something to standard output or nothing to standard
-// error; its exit code is not read.
+// error; its exit code does not count there, it goes to `exitStatus` when given (-1 when the
+// child did not start, was ended at the time-out or by a signal).
 bool RunProcess(const QString& commandLine, QString& output, QString& errorOutput,
-                std::uint32_t timeoutMs, const TOutputCallback& callback, const QString& input);
+                std::uint32_t timeoutMs, const TOutputCallback& callback, const QString& input,
+                int* exitStatus = nullptr);
 
 // Splits a command line into arguments the way a Windows program's start-up code does:
 // blanks and tabs separate words, double quotes group them, and backslashes escape a
@@ -24,6 +26,8 @@ QStringList SplitCommandLine(const QString& commandLine);
 // The argument as one word of a command line, quoted only when it needs to be, so that
 // SplitCommandLine gives it back unchanged (not for the first word, the program).
 QString QuoteArgument(const QString& argument);
+// The argument in double quotes in every case, escaped as QuoteArgument escapes it.
+QString QuotedArgument(const QString& argument);
 
 // Removes the start of a tool's error output up to and including its host-key question
 // ("(y/n)", or plink's "(y/n, ... )") and the one character after it.

@@ -146,7 +146,9 @@ void TFormKIVO::UDPRXUDPRead(QByteArrayView datagram, const QHostAddress& sender
   if (FDeviceCallback) FDeviceCallback(FAnswer);
 }
 
-bool TFormKIVO::UpdateDevice(const TPuttyInfo& info, const QString& updateFile) {
+// Both by value: the window's events run during the update, and a field the user changes then
+// must not change the update under way.
+bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile) {
   bool ok = true;
   bool serviceWasActive = false;
   QString error;
@@ -178,7 +180,11 @@ bool TFormKIVO::UpdateDevice(const TPuttyInfo& info, const QString& updateFile) 
       }
     }
     if (ok) {
-      if (!run(QStringLiteral("systemctl is-active anprServer"))) {
+      // The service's state is its answer, also when it comes with a non-zero exit status, as
+      // it does for any state but "active".
+      const bool answered = run(QStringLiteral("systemctl is-active anprServer")) ||
+                            (putty.GetExitStatus() > 0 && !putty.GetOutput().isEmpty());
+      if (!answered) {
         ok = false;
         error = QStringLiteral("ANPR KIVO: failed to check status anprServer");
       } else {

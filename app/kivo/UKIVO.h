@@ -33,7 +33,7 @@ class TFormKIVO final : public QObject {
   // runs the script and starts the service again; the outcome is shown in a message box.
   // A missing tool file throws std::runtime_error "Cannot find file <path>" after the busy
   // window has closed.
-  bool UpdateDevice(const TPuttyInfo& info, const QString& updateFile);
+  bool UpdateDevice(TPuttyInfo info, QString updateFile);
   // One progress line of the busy window from a tool's new output, then pending events.
   void AppendProgress(const QString& output, const QString& errorOutput);
 

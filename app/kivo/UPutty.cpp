@@ -41,7 +41,7 @@ QString TPutty::CommonSwitches() const {
   if (RemotePort != 22) line += QStringLiteral(" -P ") + QString::number(RemotePort);
   if (!Username.isEmpty()) line += QStringLiteral(" -l ") + QuoteArgument(Username);
   if (!Password.isEmpty()) line += QStringLiteral(" -pw ") + QuoteArgument(Password);
-  if (!PrivateKeyFile.isEmpty()) line += QStringLiteral(" -i ") + Quoted(PrivateKeyFile);
+  if (!PrivateKeyFile.isEmpty()) line += QStringLiteral(" -i ") + QuotedArgument(PrivateKeyFile);
   if (ProtocolVersion == pvSSH1) line += QStringLiteral(" -1");
   if (ProtocolVersion == pvSSH2) line += QStringLiteral(" -2");
   if (!Options.isEmpty()) line += u' ' + Options;
@@ -49,8 +49,10 @@ QString TPutty::CommonSwitches() const {
 }
 
 QString TPutty::UploadCommandLine() const {
-  return Quoted(UploadToolPath()) + CommonSwitches() + u' ' + Quoted(LocalFile) + u' ' +
-         HostArgument(RemoteHost) + u':' + Quoted(RemoteFile);
+  // File names stand in quotes as documented, with a quote or a final backslash inside escaped,
+  // so that a name with a double quote stays one argument.
+  return Quoted(UploadToolPath()) + CommonSwitches() + u' ' + QuotedArgument(LocalFile) + u' ' +
+         HostArgument(RemoteHost) + u':' + QuotedArgument(RemoteFile);
 }
 
 QString TPutty::RunCommandLine(const QString& command) const {
@@ -71,10 +73,16 @@ bool TPutty::RunCommand(const QString& command, std::uint32_t timeoutMs,
   return Run(RunCommandLine(command), timeoutMs, callback);
 }
 
+// plink gives the remote command's exit status as its own: a command that fails on the camera
+// fails the run even when it wrote to standard output.
 bool TPutty::Run(const QString& commandLine, std::uint32_t timeoutMs,
                  const TOutputCallback& callback) {
-  return RunProcess(commandLine, FOutput, FErrorOutput, timeoutMs, callback, HostKeyAnswer);
+  FExitStatus = -1;
+  const bool written =
+      RunProcess(commandLine, FOutput, FErrorOutput, timeoutMs, callback, HostKeyAnswer, &FExitStatus);
+  return written && FExitStatus == 0;
 }
 
 const QString& TPutty::GetOutput() const { return FOutput; }
 const QString& TPutty::GetErrorOutput() const { return FErrorOutput; }
+int TPutty::GetExitStatus() const { return FExitStatus; }

@@ -39,13 +39,17 @@ class TPutty final {
   QString RunCommandLine(const QString& command) const;
 
   // Each checks its tool file first (and throws as CheckToolFile does), answers a host-key
-  // question with "y", and gives the result of the run.
+  // question with "y", and gives the result of the run: true when the tool ended in time with
+  // exit status 0, and wrote something to standard output or nothing to standard error.
   bool UploadFile(std::uint32_t timeoutMs, const TOutputCallback& callback);
   bool RunCommand(const QString& command, std::uint32_t timeoutMs, const TOutputCallback& callback);
 
   // What the tool wrote to standard output and to standard error during its last run.
   const QString& GetOutput() const;
   const QString& GetErrorOutput() const;
+  // The tool's exit status in its last run (plink's is the remote command's), or -1 when it
+  // did not start or did not end by itself.
+  int GetExitStatus() const;
 
  private:
   QString CommonSwitches() const;
@@ -53,4 +57,5 @@ class TPutty final {
 
   QString FOutput;
   QString FErrorOutput;
+  int FExitStatus = -1;
 };

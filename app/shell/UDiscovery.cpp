@@ -509,6 +509,7 @@ void TFormDiscovery::UpdateControls() {
   btnUpdateV2->setEnabled(s.UpdateV2Enabled && idle);
   PanelUpdateKIVO->setVisible(s.PanelUpdateKIVOVisible);
   btnUpdateKIVO->setEnabled(s.UpdateKIVOEnabled && idle);
+  for (QPushButton* button : {btnBrowseV2, btnBrowseKIVO}) button->setEnabled(idle);
   ShowUpdateFiles();
 }
 

@@ -332,6 +332,8 @@ void TDiscoveryCore::btnAddDeviceClick() {
 }
 
 void TDiscoveryCore::ChooseUpdateFile(QString& member, const QString& what, const QString& filter) {
+  // A running update has taken its file; a choice now would only mislead.
+  if (FCommandRunning) return;
   const QString title = QLatin1String(ApplicationTitle) + QStringLiteral("  -  Open ") + what;
   const QString folder = member.isEmpty() ? QDir::currentPath() : QFileInfo(member).absolutePath();
   const QString chosen = FUI.ChooseFile(title, filter, folder);

@@ -16,6 +16,7 @@ struct TRun {
   QString Output = QStringLiteral("untouched");
   QString Error = QStringLiteral("untouched");
   QStringList CallbackOutput, CallbackError;
+  int Status = -2;
 };
 
 TRun Execute(const QString& commandLine, const QString& input = {}, std::uint32_t timeoutMs = Generous) {
@@ -26,7 +27,7 @@ TRun Execute(const QString& commandLine, const QString& input = {}, std::uint32_
         run.CallbackOutput << out;
         run.CallbackError << err;
       },
-      input);
+      input, &run.Status);
   return run;
 }
 
@@ -36,12 +37,15 @@ TEST(RunProcess, ResultFollowsWhatTheChildWrote) {
     QString commandLine;
     bool result;
     QString output, error;
+    int status;
   } cases[] = {
-      {"output only", R"(sh -c "printf out")", true, "out", ""},
-      {"error output only", R"(sh -c "printf err >&2")", false, "", "err"},
-      {"both", R"(sh -c "printf out; printf err >&2")", true, "out", "err"},
-      {"nothing, a program found on the path", "true", true, "", ""},
-      {"nothing written, exit code not read", "false", true, "", ""},
+      {"output only", R"(sh -c "printf out")", true, "out", "", 0},
+      {"error output only", R"(sh -c "printf err >&2")", false, "", "err", 0},
+      {"both", R"(sh -c "printf out; printf err >&2")", true, "out", "err", 0},
+      {"nothing, a program found on the path", "true", true, "", "", 0},
+      {"nothing written, exit code reported apart", "false", true, "", "", 1},
+      {"output and exit status 3", R"(sh -c "echo inactive; exit 3")", true, "inactive\n", "", 3},
+      {"ended by a signal", R"(sh -c "kill -9 $$")", true, "", "", -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -49,6 +53,7 @@ TEST(RunProcess, ResultFollowsWhatTheChildWrote) {
     EXPECT_EQ(run.Result, c.result);
     EXPECT_EQ(run.Output, c.output);
     EXPECT_EQ(run.Error, c.error);
+    EXPECT_EQ(run.Status, c.status);
   }
 }
 
@@ -64,6 +69,7 @@ TEST(RunProcess, ChildPastItsTimeOutIsEndedWithWhatItWroteKept) {
   // The child's own child holds the pipes too; it must end with it, or the call never returns.
   const TRun run = Execute(R"(sh -c "printf early; sleep 30 & wait")", {}, 300);
   EXPECT_FALSE(run.Result);
+  EXPECT_EQ(run.Status, -1);
   EXPECT_EQ(run.Output, QStringLiteral("early"));
 }
 
@@ -87,6 +93,7 @@ TEST(RunProcess, ChildThatReadsNoInputDoesNotHurtTheCaller) {
 TEST(RunProcess, ChildThatCannotStartLeavesTheTextsAlone) {
   const TRun run = Execute(QStringLiteral("/nonexistent/tool -x"));
   EXPECT_FALSE(run.Result);
+  EXPECT_EQ(run.Status, -1);
   EXPECT_EQ(run.Output, QStringLiteral("untouched"));
   EXPECT_EQ(run.Error, QStringLiteral("untouched"));
   EXPECT_FALSE(Execute(QStringLiteral("   ")).Result);
@@ -163,6 +170,11 @@ TEST(QuoteArgument, GivesEveryWordBackWholeThroughTheSplitter) {
   EXPECT_EQ(QuoteArgument("plain"), QStringLiteral("plain"));
   EXPECT_EQ(QuoteArgument("pass word"), QStringLiteral(R"("pass word")"));
   EXPECT_EQ(QuoteArgument(R"(a"b\)"), QStringLiteral(R"("a\"b\\")"));
+  EXPECT_EQ(QuotedArgument("plain"), QStringLiteral(R"("plain")"));
+  EXPECT_EQ(QuotedArgument(R"(C:\dir\)"), QStringLiteral(R"("C:\dir\\")"));
+  QString always = QStringLiteral("prog");
+  for (const QString& w : words) always += u' ' + QuotedArgument(w);
+  EXPECT_EQ(SplitCommandLine(always).mid(1), words) << always.toStdString();
 }
 
 }  // namespace

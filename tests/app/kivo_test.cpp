@@ -3,10 +3,13 @@
 #include "kivo/UKIVO.h"
 
 #include "RecordingUserInterface.h"
+#include "shell/UDiscoveryCore.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -99,6 +102,122 @@ TEST_F(KivoForm, MissingToolFileEndsTheUpdateWithTheBusyWindowClosed) {
   EXPECT_EQ(UI.HideCount, 1);
   EXPECT_TRUE(UI.Errors.isEmpty());
   EXPECT_TRUE(UI.Informations.isEmpty());
+}
+
+// Stand-in tools for the update: plink runs the camera's side of each command from files in
+// its folder (the service state, the update script's body), pscp copies the file, and both
+// log what they were asked to do.
+class KivoUpdate : public KivoForm {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Folder.isValid());
+    Tool("plink",
+         "for a; do cmd=$a; done\n"
+         "printf '%s\\n' \"$cmd\" >>\"$here/log\"\n"
+         "case $cmd in\n"
+         "  'test login && echo ok') echo ok ;;\n"
+         "  'systemctl is-active anprServer') s=$(cat \"$here/service\"); echo \"$s\"; [ \"$s\" = active ] || exit 3 ;;\n"
+         "  /tmp/kivo.sh) . \"$here/camera/kivo.sh\" ;;\n"
+         "esac\n");
+    Tool("pscp",
+         "for a; do last=$from; from=$a; done\n"
+         "printf 'copy %s\\n' \"$last\" >>\"$here/log\"\n"
+         "mkdir -p \"$here/camera\" && cp \"$last\" \"$here/camera/kivo.sh\"\n");
+    Write("service", "active\n");
+    Info = {QStringLiteral("198.18.1.10"), Folder.path() + u'/', QStringLiteral("kivo"), QStringLiteral("secret")};
+  }
+  void Write(const QString& name, const QByteArray& text) {
+    QFile file(Folder.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+  }
+  void Tool(const QString& name, const QByteArray& body) {
+    Write(name, "#!/bin/sh\nhere=$(dirname \"$0\")\n" + body);
+    QFile(Folder.filePath(name)).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  QStringList Log() {
+    QFile file(Folder.filePath("log"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    lines.removeAll(QString());
+    QFile::remove(file.fileName());
+    return lines;
+  }
+  QString UpdateFile() const { return Folder.filePath("update.sh"); }
+  QTemporaryDir Folder;
+  TPuttyInfo Info;
+};
+
+const QString Login = QStringLiteral("test login && echo ok");
+const QString Status = QStringLiteral("systemctl is-active anprServer");
+const QString Stop = QStringLiteral("systemctl stop anprServer 2> /dev/null");
+const QString Chmod = QStringLiteral("chmod +x /tmp/kivo.sh");
+const QString Script = QStringLiteral("/tmp/kivo.sh");
+const QString Start = QStringLiteral("systemctl start anprServer");
+
+TEST_F(KivoUpdate, ScriptsExitStatusDecidesTheOutcome) {
+  const struct {
+    const char* name;
+    QByteArray service, script;
+    bool ok;
+    QString message;
+    bool serviceHandled;
+  } cases[] = {
+      {"script succeeds", "active", "echo installed\n", true, "Update finished. Device is restarting ...", true},
+      {"script fails with output on both", "active", "echo half; echo 'disk full' >&2; exit 1\n", false,
+       "ANPR KIVO: failed install update\ndisk full\n", true},
+      {"script fails with standard output only", "active", "echo half; exit 2\n", false,
+       "ANPR KIVO: failed install update\n", true},
+      {"warnings on standard error, exit 0", "active", "echo done; echo warning >&2\n", true,
+       "Update finished. Device is restarting ...", true},
+      {"service inactive: its state comes with exit status 3", "inactive", "echo installed\n", true,
+       "Update finished. Device is restarting ...", false},
+      {"service inactive and the script fails", "inactive", "exit 1\n", false,
+       "ANPR KIVO: failed install update\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("service", c.service + "\n");
+    Write("update.sh", c.script);
+    UI.Errors.clear();
+    UI.Informations.clear();
+    EXPECT_EQ(Form.UpdateDevice(Info, UpdateFile()), c.ok);
+    EXPECT_EQ(c.ok ? UI.Informations : UI.Errors, QStringList({c.message}));
+    EXPECT_TRUE((c.ok ? UI.Errors : UI.Informations).isEmpty());
+    const QStringList expected = c.serviceHandled
+                                     ? QStringList({Login, "copy " + UpdateFile(), Status, Stop, Chmod, Script, Start})
+                                     : QStringList({Login, "copy " + UpdateFile(), Status, Chmod, Script});
+    EXPECT_EQ(Log(), expected);
+  }
+}
+
+TEST_F(KivoUpdate, FileNameWithAQuoteReachesTheCopyToolWhole) {
+  const QString odd = Folder.filePath(QStringLiteral(R"(my "new" update\.sh)"));
+  QFile file(odd);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("echo installed\n");
+  file.close();
+  EXPECT_TRUE(Form.UpdateDevice(Info, odd));
+  EXPECT_EQ(Log().value(1), "copy " + odd);
+}
+
+TEST_F(KivoUpdate, FileChosenWhileTheUpdateRunsChangesNothing) {
+  Write("update.sh", "echo installed\n");
+  Write("other.sh", "echo other\n");
+  TDiscoveryCore core(UI, Folder.filePath("settings.ini"), Folder.path());
+  core.FormCreate();
+  core.FPuttyInfo.ToolFolder = Info.ToolFolder;
+  core.FUpdateFileKIVO = UpdateFile();
+  core.SetUser(Info.User);
+  core.SetPassword(Info.Password);
+  core.AddOrUpdateDevice(Kivo(Info.Host, 1, "", "X2"));
+  // The user picks another file as soon as the update lets events run.
+  UI.ChosenFile = Folder.filePath("other.sh");
+  QTimer::singleShot(0, &core, [&core] { core.btnBrowseKIVOClick(); });
+  core.btnUpdateKIVOClick();
+  EXPECT_EQ(Log().value(1), "copy " + UpdateFile());
+  EXPECT_EQ(core.FUpdateFileKIVO, UpdateFile());
+  EXPECT_EQ(UI.Informations, QStringList({"Update finished. Device is restarting ..."}));
 }
 
 }  // namespace

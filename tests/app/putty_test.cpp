@@ -59,6 +59,11 @@ TEST(TPutty, UserPasswordAndHostReachTheToolWhole) {
   putty.RemoteFile = QStringLiteral("/tmp/kivo.sh");
   EXPECT_EQ(SplitCommandLine(putty.UploadCommandLine()).mid(5),
             QStringList({"/u/update.sh", "camera one:/tmp/kivo.sh"}));
+  for (const char* file : {R"(/u/my "new" update.sh)", R"(/u/a"b)", R"(C:\u\update dir\)"}) {
+    putty.LocalFile = QString::fromUtf8(file);
+    EXPECT_EQ(SplitCommandLine(putty.UploadCommandLine()).mid(5),
+              QStringList({putty.LocalFile, "camera one:/tmp/kivo.sh"}));
+  }
 }
 
 TEST(TPutty, MissingToolFileIsAnErrorBeforeAnythingRuns) {
@@ -106,6 +111,16 @@ TEST_F(StandInTools, RunCommandReportsTheCommandFirstAndKeepsTheOutput) {
   EXPECT_EQ(Putty.GetOutput(),
             "[-l]\n[admin]\n[-pw]\n[two words]\n[-ssh]\n[192.168.1.50]\n[test login && echo ok]\n");
   EXPECT_EQ(Putty.GetErrorOutput(), QString());
+}
+
+TEST_F(StandInTools, ExitStatusOtherThanZeroFailsTheRunWhateverWasWritten) {
+  QFile plink(Folder.filePath("plink"));
+  ASSERT_TRUE(plink.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  plink.write("#!/bin/sh\necho partly done\nexit 1\n");
+  plink.close();
+  EXPECT_FALSE(Putty.RunCommand("/tmp/kivo.sh", 10000, {}));
+  EXPECT_EQ(Putty.GetOutput(), "partly done\n");
+  EXPECT_EQ(Putty.GetExitStatus(), 1);
 }
 
 TEST_F(StandInTools, UploadFileRunsTheCopyTool) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QNetworkInterface>
 #include <QNetworkProxy>
 #include <QStandardPaths>
@@ -52,20 +53,23 @@ protected:
     KivoSearchLab() { TestCoreApplication(); }
 
     // The search as the program's search command runs it: start, then wait in the event
-    // loop while the window is open.
+    // loop while the window is open. What the callback hands over collects in delivered_,
+    // which outlives the search, so an answer that reaches anyone after the window shows.
     QList<TNetWorkInfo> search(int windowMs) { return search(QString::fromStdString(lab_->pcIp()), windowMs); }
     QList<TNetWorkInfo> search(const QString &address, int windowMs)
     {
-        QList<TNetWorkInfo> found;
+        delivered_.clear();
         form_.StartSearch(address, windowMs,
-                          [&found](const TNetWorkInfo &info) { found << info; });
+                          [this](const TNetWorkInfo &info) { delivered_ << info; });
         while (form_.IsSearching())
             ui_.WaitForEvents(windowMs);
+        QList<TNetWorkInfo> found = delivered_;
         std::sort(found.begin(), found.end(),
                   [](const TNetWorkInfo &a, const TNetWorkInfo &b) { return a.IPAddress < b.IPAddress; });
         return found;
     }
 
+    QList<TNetWorkInfo> delivered_;
     TRecordingUserInterface ui_;
     TFormKIVO form_{ui_};
 };
@@ -124,9 +128,14 @@ TEST_F(OddKivoCameras, OneLineLateAndRepeatedAnswers)
     EXPECT_EQ(found[1], kivo("198.18.1.12", 24050003, "00:50:C2:52:01:0C", "KIVO-X2"));
     EXPECT_EQ(found[2], found[1]);
     EXPECT_EQ(found[3], kivo("198.18.1.13", 0, "AA:BB", "X9"));
-    // The late answer arrives after the window and stays unread.
-    ui_.WaitForEvents(1200);
+    // The late answer arrives after the window and reaches no one.
+    const int deadline = 1200;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < deadline)
+        ui_.WaitForEvents(int(deadline - waited.elapsed()));
     EXPECT_FALSE(form_.IsSearching());
+    EXPECT_EQ(delivered_.size(), 4) << "an answer after the window was delivered";
 }
 
 // ------------------------------------------------------------------ update over SSH
@@ -241,6 +250,20 @@ TEST_F(KivoUpdateLab, FailedLoginShowsTheToolsErrorWithoutTheHostKeyQuestion)
     EXPECT_TRUE(error.mid(head.size()).startsWith(QStringLiteral("Access denied"))) << error.toStdString();
     EXPECT_FALSE(error.contains(QStringLiteral("(y/n"))) << error.toStdString();
     EXPECT_EQ(ui_.HideCount, 1);
+}
+
+TEST_F(KivoUpdateLab, FailingScriptIsReportedWithItsErrorOutputAndTheServiceStartedAgain)
+{
+    std::ofstream(update_file_.toStdString(), std::ios::trunc)
+        << "#!/bin/sh\n"
+           "echo unpacking\n"
+           "echo 'no room left on the camera' >&2\n"
+           "exit 1\n";
+    EXPECT_FALSE(update());
+    EXPECT_EQ(commands(), std::vector<std::string>({kLogin, kCopy, kStatus, kStop, kChmod, kScript, kStart}));
+    EXPECT_EQ(state("anprServer"), "active\n");
+    EXPECT_TRUE(ui_.Informations.isEmpty());
+    EXPECT_EQ(ui_.Errors, QStringList({"ANPR KIVO: failed install update\nno room left on the camera\n"}));
 }
 
 TEST_F(KivoUpdateLab, FailedChmodStillStartsTheService)
