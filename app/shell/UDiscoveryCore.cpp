@@ -1,5 +1,6 @@
 #include "shell/UDiscoveryCore.h"
 
+#include "kivo/UHostKeys.h"
 #include "kivo/UKIVO.h"
 #include "kordex/UKordexDevices.h"
 #include "kordex/UWendaro.h"
@@ -73,6 +74,7 @@ TDiscoveryCore::TDiscoveryCore(TUserInterface& ui, const QString& settingsPath,
                                                [this](const TNetWorkInfo& info) { AddOrUpdateDevice(info); })),
       FFormKIVO(std::make_unique<TFormKIVO>(ui)) {
   setObjectName(QStringLiteral("DiscoveryCore"));
+  FFormKIVO->HostKeyFile = HostKeyFilePath(settingsPath);
   FKordexV2Update = [this](const QString& mac, const QString& file) {
     return RunKordexV2Update(Nolmak(), FUI, mac, file);
   };
@@ -379,6 +381,7 @@ void TDiscoveryCore::btnUpdateKIVOClick() {
   FPuttyInfo.User = FUser;
   FPuttyInfo.Password = FPassword;
   FPuttyInfo.Host = FDevice.IPAddress;
+  FPuttyInfo.MACAddress = FDevice.MACAddress;
   if (!FUI.Confirm(QStringLiteral("Update will take several minutes. Update now?"))) return;
   try {
     FFormKIVO->UpdateDevice(FPuttyInfo, FUpdateFileKIVO);

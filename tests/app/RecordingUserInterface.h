@@ -31,6 +31,12 @@ class TRecordingUserInterface final : public TUserInterface {
     Questions << text;
     return ConfirmAnswer;
   }
+  bool ConfirmNewHostKey(const QString& text) override {
+    HostKeyQuestions << text;
+    return AcceptNewHostKey;
+  }
+  QStringList HostKeyQuestions;
+  bool AcceptNewHostKey = false;
   void ShowBusy(const QString& prompt) override { BusyPrompts << prompt; }
   void HideBusy() override { ++HideCount; }
   void AppendProgress(const QString& text) override { Progress << text; }

@@ -3,14 +3,20 @@
 #include "kivo/UKIVO.h"
 
 #include "RecordingUserInterface.h"
+#include "kivo/UExecute.h"
 #include "shell/UDiscoveryCore.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -91,7 +97,7 @@ TEST_F(KivoForm, ProgressLineIsBothTextsTrimmedAndNothingWhenEmpty) {
 TEST_F(KivoForm, MissingToolFileEndsTheUpdateWithTheBusyWindowClosed) {
   QTemporaryDir folder;
   const TPuttyInfo info{QStringLiteral("198.18.1.10"), folder.path() + u'/', QStringLiteral("kivo"),
-                        QStringLiteral("secret")};
+                        QStringLiteral("secret"), {}};
   try {
     Form.UpdateDevice(info, folder.filePath("update.sh"));
     FAIL() << "no error";
@@ -111,7 +117,14 @@ class KivoUpdate : public KivoForm {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Folder.isValid());
-    Tool("plink",
+    // Both tools leave what any local user could see of them (their command line and their
+    // environment) and what they found in the password file.
+    const QByteArray exposed =
+        "prev=; for a; do [ \"$prev\" = -pwfile ] && pw=$a; prev=$a; done\n"
+        "tr '\\0' '\\n' </proc/$$/cmdline >>\"$here/exposed\"; tr '\\0' '\\n' </proc/$$/environ >>\"$here/exposed\"\n"
+        "[ -n \"$pw\" ] && { printf '%s\\n' \"$pw\" >>\"$here/pwfiles\"; cat \"$pw\" >\"$here/password-seen\";\n"
+        "  stat -c %a \"$pw\" \"$(dirname \"$pw\")\" >\"$here/modes\"; }\n";
+    Tool("plink", exposed +
          "for a; do cmd=$a; done\n"
          "printf '%s\\n' \"$cmd\" >>\"$here/log\"\n"
          "case $cmd in\n"
@@ -119,12 +132,12 @@ class KivoUpdate : public KivoForm {
          "  'systemctl is-active anprServer') s=$(cat \"$here/service\"); echo \"$s\"; [ \"$s\" = active ] || exit 3 ;;\n"
          "  /tmp/kivo.sh) . \"$here/camera/kivo.sh\" ;;\n"
          "esac\n");
-    Tool("pscp",
+    Tool("pscp", exposed +
          "for a; do last=$from; from=$a; done\n"
          "printf 'copy %s\\n' \"$last\" >>\"$here/log\"\n"
          "mkdir -p \"$here/camera\" && cp \"$last\" \"$here/camera/kivo.sh\"\n");
     Write("service", "active\n");
-    Info = {QStringLiteral("198.18.1.10"), Folder.path() + u'/', QStringLiteral("kivo"), QStringLiteral("secret")};
+    Info = {QStringLiteral("198.18.1.10"), Folder.path() + u'/', QStringLiteral("kivo"), QStringLiteral("secret"), {}};
   }
   void Write(const QString& name, const QByteArray& text) {
     QFile file(Folder.filePath(name));
@@ -144,6 +157,10 @@ class KivoUpdate : public KivoForm {
     return lines;
   }
   QString UpdateFile() const { return Folder.filePath("update.sh"); }
+  QByteArray Read(const QString& name) const {
+    QFile file(Folder.filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
   QTemporaryDir Folder;
   TPuttyInfo Info;
 };
@@ -189,6 +206,64 @@ TEST_F(KivoUpdate, ScriptsExitStatusDecidesTheOutcome) {
                                      : QStringList({Login, "copy " + UpdateFile(), Status, Chmod, Script});
     EXPECT_EQ(Log(), expected);
   }
+}
+
+TEST_F(KivoUpdate, PasswordReachesTheToolsOnlyThroughAPrivateFileThatGoesAfterwards) {
+  Write("update.sh", "echo installed\n");
+  const QString marker = Folder.filePath("ran-on-the-pc");
+  Info.Password = QStringLiteral(R"(pa ss "w'd $(touch %1) `touch %1`; touch %1)").arg(marker);
+  const struct {
+    const char* name;
+    QByteArray script;
+    std::uint32_t hangMs;
+  } cases[] = {
+      {"update succeeds", "echo installed\n", 0},
+      {"update fails", "exit 1\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("update.sh", c.script);
+    QFile::remove(Folder.filePath("pwfiles"));
+    QFile::remove(Folder.filePath("exposed"));
+    Form.UpdateDevice(Info, UpdateFile());
+    Log();
+    EXPECT_EQ(QString::fromLocal8Bit(Read("password-seen")), Info.Password);
+    EXPECT_EQ(Read("modes"), "600\n700\n");
+    const QByteArray exposed = Read("exposed");
+    EXPECT_FALSE(exposed.isEmpty());
+    EXPECT_FALSE(exposed.contains("pa ss")) << exposed.constData();
+    const QStringList files = QString::fromLocal8Bit(Read("pwfiles")).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(files.size(), 7) << "every tool run gets the file";
+    EXPECT_EQ(files.count(files[0]), 7) << "one file for the one update";
+    EXPECT_FALSE(QFileInfo::exists(files[0]));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(files[0]).absolutePath()));
+  }
+  EXPECT_FALSE(QFileInfo::exists(marker)) << "the password ran something";
+}
+
+// A stop signal while a tool runs (vistello-cli interrupted) ends the tool, and the update
+// removes the password file before the program ends by that signal.
+TEST_F(KivoUpdate, StopSignalEndsTheToolAndRemovesThePasswordFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Write("update.sh", "echo installed\n");
+  Tool("plink", "prev=; for a; do [ \"$prev\" = -pwfile ] && pw=$a; prev=$a; done\n"
+                "printf '%s\\n' \"$pw\" >\"$here/pwfiles\"; echo $$ >\"$here/pid\"\n"
+                "exec sleep 30\n");
+  const auto interrupted = [this] {
+    StopChildProcessesOnSignals();
+    QTimer::singleShot(500, [] { ::raise(SIGTERM); });
+    try {
+      Form.UpdateDevice(Info, UpdateFile());
+    } catch (const TProcessesStopped&) {
+      const QString file = QString::fromLocal8Bit(Read("pwfiles")).trimmed();
+      const bool toolEnded = ::kill(Read("pid").trimmed().toInt(), 0) != 0;
+      const bool removed = !file.isEmpty() && !QFileInfo::exists(QFileInfo(file).absolutePath());
+      std::fprintf(stderr, "tool ended %d, folder removed %d, busy closed %d\n", toolEnded, removed, UI.HideCount);
+      EndBySignalReceived();
+    }
+    std::_Exit(7);
+  };
+  EXPECT_EXIT(interrupted(), ::testing::KilledBySignal(SIGTERM), "tool ended 1, folder removed 1, busy closed 1");
 }
 
 TEST_F(KivoUpdate, FileNameWithAQuoteReachesTheCopyToolWhole) {
