@@ -150,13 +150,16 @@ void TFormKIVO::UDPRXUDPRead(QByteArrayView datagram, const QHostAddress& sender
 
 // Both by value: the window's events run during the update, and a field the user changes then
 // must not change the update under way.
-bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile) {
+bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile, TUserInterface* ui) {
+  TUserInterface& view = ui != nullptr ? *ui : FUI;
+  FUpdateUI = &view;
+  const auto back = qScopeGuard([this] { FUpdateUI = nullptr; });
   bool ok = true;
   bool serviceWasActive = false;
   QString error;
-  FUI.ShowBusy(QStringLiteral("Update busy. This will take several minutes"));
+  view.ShowBusy(QStringLiteral("Update busy. This will take several minutes"));
   {
-    const auto hideBusy = qScopeGuard([this] { FUI.HideBusy(); });
+    const auto hideBusy = qScopeGuard([&view] { view.HideBusy(); });
     // Declared before the tool runs, so its folder goes after every run has ended.
     TToolSession session;
     TPutty putty;
@@ -188,7 +191,7 @@ bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile) {
         const QString changed = QStringLiteral("ANPR KIVO: the camera's SSH host key has changed\n"
                                                "recorded: %1\nnow: %2")
                                     .arg(recordedKey, shownKey);
-        if (FUI.ConfirmNewHostKey(changed + QStringLiteral("\n\nAccept the new key and update?"))) {
+        if (view.ConfirmNewHostKey(changed + QStringLiteral("\n\nAccept the new key and update?"))) {
           hostKeys.Record(camera, shownKey);
           putty.HostKey = shownKey;
           loggedIn = run(QStringLiteral("test login && echo ok"));
@@ -245,14 +248,15 @@ bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile) {
     }
   }
   if (ok)
-    FUI.ShowInformation(QStringLiteral("Update finished. Device is restarting ..."));
+    view.ShowInformation(QStringLiteral("Update finished. Device is restarting ..."));
   else
-    FUI.ShowError(error);
+    view.ShowError(error);
   return ok;
 }
 
 void TFormKIVO::AppendProgress(const QString& output, const QString& errorOutput) {
   const QString line = TrimControl(output) + TrimControl(errorOutput);
-  if (!line.isEmpty()) FUI.AppendProgress(line);
-  FUI.ProcessPendingEvents();
+  TUserInterface& ui = FUpdateUI != nullptr ? *FUpdateUI : FUI;
+  if (!line.isEmpty()) ui.AppendProgress(line);
+  ui.ProcessPendingEvents();
 }

@@ -36,7 +36,8 @@ class TFormKIVO final : public QObject {
   // recorded. A changed key is refused before the password is sent, unless the user accepts it.
   // A missing tool file throws std::runtime_error "Cannot find file <path>" after the busy
   // window has closed.
-  bool UpdateDevice(TPuttyInfo info, QString updateFile);
+  // `ui`, when given, shows this update instead of the object's own (the update's log).
+  bool UpdateDevice(TPuttyInfo info, QString updateFile, TUserInterface* ui = nullptr);
   // One progress line of the busy window from a tool's new output, then pending events.
   void AppendProgress(const QString& output, const QString& errorOutput);
 
@@ -47,6 +48,7 @@ class TFormKIVO final : public QObject {
   void ReadAnswers();
 
   TUserInterface& FUI;
+  TUserInterface* FUpdateUI = nullptr;  // while an update runs: what shows it
   QUdpSocket UDPRX;
   QTimer Timer1;
   TDeviceCallback FDeviceCallback;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -157,6 +158,16 @@ class KivoUpdate : public KivoForm {
     return lines;
   }
   QString UpdateFile() const { return Folder.filePath("update.sh"); }
+  // The program's core with the stand-in tools, the update file, the login and the camera
+  // selected, as the user has them before "Update KIVO".
+  void ReadyToUpdate(TDiscoveryCore& core, const TNetWorkInfo& camera) const {
+    core.FormCreate();
+    core.FPuttyInfo.ToolFolder = Info.ToolFolder;
+    core.FUpdateFileKIVO = UpdateFile();
+    core.SetUser(Info.User);
+    core.SetPassword(Info.Password);
+    core.AddOrUpdateDevice(camera);
+  }
   QByteArray Read(const QString& name) const {
     QFile file(Folder.filePath(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -280,12 +291,7 @@ TEST_F(KivoUpdate, FileChosenWhileTheUpdateRunsChangesNothing) {
   Write("update.sh", "echo installed\n");
   Write("other.sh", "echo other\n");
   TDiscoveryCore core(UI, Folder.filePath("settings.ini"), Folder.path());
-  core.FormCreate();
-  core.FPuttyInfo.ToolFolder = Info.ToolFolder;
-  core.FUpdateFileKIVO = UpdateFile();
-  core.SetUser(Info.User);
-  core.SetPassword(Info.Password);
-  core.AddOrUpdateDevice(Kivo(Info.Host, 1, "", "X2"));
+  ReadyToUpdate(core, Kivo(Info.Host, 1, "", "X2"));
   // The user picks another file as soon as the update lets events run.
   UI.ChosenFile = Folder.filePath("other.sh");
   QTimer::singleShot(0, &core, [&core] { core.btnBrowseKIVOClick(); });
@@ -293,6 +299,42 @@ TEST_F(KivoUpdate, FileChosenWhileTheUpdateRunsChangesNothing) {
   EXPECT_EQ(Log().value(1), "copy " + UpdateFile());
   EXPECT_EQ(core.FUpdateFileKIVO, UpdateFile());
   EXPECT_EQ(UI.Informations, QStringList({"Update finished. Device is restarting ..."}));
+}
+
+// Each update keeps what the busy window showed, with times, in a file of the user's state
+// folder that only the user may read; the final message names it, and the password is not in it.
+TEST_F(KivoUpdate, EveryUpdateKeepsItsLogAndTheFinalMessageNamesIt) {
+  Write("update.sh", "echo installed; echo 'the password is secret' >&2\n");
+  TDiscoveryCore core(UI, Folder.filePath("settings.ini"), Folder.path());
+  ReadyToUpdate(core, Kivo(Info.Host, 1, "00:50:C2:52:01:0A", "X2"));
+  core.btnUpdateKIVOClick();
+  core.FKordexV2Update = [](const QString&, const QString&) { return false; };
+  core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:50:C2:00:00:07", "198.18.1.20"));
+  core.btnUpdateV2Click();
+
+  ASSERT_EQ(UI.LogFiles.size(), 2);
+  const QString folder = qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/vistello/");
+  const struct {
+    QString name;
+    QStringList lines;
+  } logs[] = {
+      {"update-00-50-C2-52-01-0A-", {"Update busy. This will take several minutes", "installedthe password is ********",
+                                     "Update finished. Device is restarting ..."}},
+      {"update-00-50-C2-00-00-07-", {"Update busy. This will take few minutes", "Error: failed to update OS"}},
+  };
+  for (int i = 0; i < 2; ++i) {
+    const QString path = UI.LogFiles[i];
+    SCOPED_TRACE(path.toStdString());
+    EXPECT_TRUE(path.startsWith(folder + logs[i].name));
+    EXPECT_EQ(QFile(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const QString& line : logs[i].lines) EXPECT_TRUE(text.contains(u' ' + line + u'\n')) << text.toStdString();
+    EXPECT_FALSE(text.contains(Info.Password)) << text.toStdString();
+    EXPECT_TRUE(QDateTime::fromString(text.section(u' ', 0, 0), Qt::ISODateWithMs).isValid()) << "with times: " << text.toStdString();
+  }
 }
 
 }  // namespace
