@@ -371,4 +371,28 @@ TEST_F(KivoUpdateLab, FailedChmodStillStartsTheService)
     EXPECT_EQ(state("update-ran"), "");
 }
 
+// A password that a shell would take apart: it reaches the camera whole through the tools'
+// password file, and nothing of it runs on the PC.
+const char kMarker[] = "/tmp/vistello-kivo-lab-password-ran";
+
+class KivoShellPasswordLab : public KivoUpdateLab {
+protected:
+    std::vector<std::string> camsimArgs() const override
+    {
+        const std::string m = kMarker;
+        return {"--no-camsim", "--addresses", "1", "--ssh", "--ssh-password",
+                "pa ss \"w'd $(touch " + m + ") `touch " + m + "`; touch " + m};
+    }
+};
+
+TEST_F(KivoShellPasswordLab, ReachesTheCameraWholeAndRunsNothing)
+{
+    std::remove(kMarker);
+    ASSERT_TRUE(info_.Password.contains(QStringLiteral("$(touch"))) << info_.Password.toStdString();
+    EXPECT_TRUE(update()) << ui_.Errors.join(u'\n').toStdString();
+    EXPECT_EQ(commands(), std::vector<std::string>({kLogin, kCopy, kStatus, kStop, kChmod, kScript, kStart}));
+    struct stat st {};
+    EXPECT_NE(stat(kMarker, &st), 0) << "the password ran something on the PC";
+}
+
 } // namespace
