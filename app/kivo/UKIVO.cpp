@@ -183,6 +183,7 @@ bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile, TU
     putty.HostKey = recordedKey;
 
     bool loggedIn = run(QStringLiteral("test login && echo ok"));
+    QString loginError = putty.GetErrorOutput();  // the key check below runs the tool again
     if (!loggedIn && !recordedKey.isEmpty()) {
       // The tool refuses a camera whose key is not the recorded one before it sends the
       // password; the key the camera shows now tells that case from a failed log-in.
@@ -195,6 +196,7 @@ bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile, TU
           hostKeys.Record(camera, shownKey);
           putty.HostKey = shownKey;
           loggedIn = run(QStringLiteral("test login && echo ok"));
+          loginError = putty.GetErrorOutput();
         } else {
           ok = false;
           error = changed;
@@ -203,7 +205,7 @@ bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile, TU
     }
     if (ok && !loggedIn) {
       ok = false;
-      error = QStringLiteral("ANPR KIVO: failed to login:\n") + putty.GetErrorOutput();
+      error = QStringLiteral("ANPR KIVO: failed to login:\n") + loginError;
     }
     // First contact: the key the tool asked about and was told to trust is the camera's from
     // now on, and every later run of this update holds the camera to it.

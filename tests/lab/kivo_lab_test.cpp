@@ -281,16 +281,26 @@ TEST_F(KivoUpdateLab, InactiveServiceIsNeitherStoppedNorStarted)
 
 TEST_F(KivoUpdateLab, FailedLoginShowsTheToolsErrorWithoutTheHostKeyQuestion)
 {
-    info_.Password = QStringLiteral("not the password");
-    EXPECT_FALSE(update());
-    EXPECT_TRUE(commands().empty());
-    ASSERT_EQ(ui_.Errors.size(), 1);
-    const QString error = ui_.Errors[0];
-    const QString head = QStringLiteral("ANPR KIVO: failed to login:\n");
-    EXPECT_TRUE(error.startsWith(head)) << error.toStdString();
-    EXPECT_TRUE(error.mid(head.size()).startsWith(QStringLiteral("Access denied"))) << error.toStdString();
-    EXPECT_FALSE(error.contains(QStringLiteral("(y/n"))) << error.toStdString();
+    const auto failsWithTheToolsError = [this] {
+        const QString password = info_.Password;
+        info_.Password = QStringLiteral("not the password");
+        ui_.Errors.clear();
+        setState("commands", "");
+        EXPECT_FALSE(update());
+        info_.Password = password;
+        EXPECT_TRUE(commands().empty());
+        ASSERT_EQ(ui_.Errors.size(), 1);
+        const QString error = ui_.Errors[0];
+        const QString head = QStringLiteral("ANPR KIVO: failed to login:\n");
+        EXPECT_TRUE(error.startsWith(head)) << error.toStdString();
+        EXPECT_TRUE(error.mid(head.size()).startsWith(QStringLiteral("Access denied"))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("(y/n"))) << error.toStdString();
+    };
+    failsWithTheToolsError();
     EXPECT_EQ(ui_.HideCount, 1);
+    // With the camera's key recorded: the same error, not that of the check of the key.
+    EXPECT_TRUE(update());
+    failsWithTheToolsError();
 }
 
 TEST_F(KivoUpdateLab, HostKeyIsRecordedOnFirstContactAndHeldToLater)
