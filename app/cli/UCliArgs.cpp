@@ -24,9 +24,9 @@ struct TOptionShape {
   std::initializer_list<TCliCommand> Commands;
 };
 
-const std::array<TOptionShape, 14>& Options() {
+const std::array<TOptionShape, 15>& Options() {
   using C = TCliCommand;
-  static const std::array<TOptionShape, 14> options{{
+  static const std::array<TOptionShape, 15> options{{
       {"--family", true, {C::Search, C::SetIP, C::Update}},
       {"--interface", true, {C::Search, C::SetIP, C::Update}},
       {"--format", true, {C::Search}},
@@ -39,6 +39,7 @@ const std::array<TOptionShape, 14>& Options() {
       {"--user", true, {C::Update}},
       {"--password-file", true, {C::Update}},
       {"--yes", false, {C::Update}},
+      {"--accept-new-host-key", false, {C::Update}},
       {"--help", false, {C::None, C::Interfaces, C::Search, C::SetIP, C::Update}},
       {"-h", false, {C::None, C::Interfaces, C::Search, C::SetIP, C::Update}},
   }};
@@ -133,6 +134,8 @@ QString Apply(TCliOptions& o, const QString& name, const QString& value) {
     o.PasswordFile = value;
   } else if (name == QLatin1String("--yes")) {
     o.Yes = true;
+  } else if (name == QLatin1String("--accept-new-host-key")) {
+    o.AcceptNewHostKey = true;
   }
   return {};
 }
@@ -322,7 +325,7 @@ QString CliHelpText(TCliCommand command) {
     case TCliCommand::Update:
       return QStringLiteral(
           "Usage: vistello-cli update MAC-or-IP FILE [--family KORDEX-V2|KIVO] [--interface ADDRESS]\n"
-          "                           [--user U] [--password-file F] [--yes]\n"
+          "                           [--user U] [--password-file F] [--yes] [--accept-new-host-key]\n"
           "\n"
           "Updates a camera's firmware as \"Update OS\" (KORDEX V2) or \"Update KIVO\" does,\n"
           "after a search finds the camera by its MAC or IP address. Progress goes to\n"
@@ -334,7 +337,9 @@ QString CliHelpText(TCliCommand command) {
           "  --user U           the SSH user of a KIVO camera; default: Vistello's\n"
           "  --password-file F  the SSH password of a KIVO camera, the first line of F; without\n"
           "                     it, the first line of standard input when that is not a terminal\n"
-          "  --yes              answer Yes to \"Update now?\"; without it nothing is updated\n");
+          "  --yes              answer Yes to \"Update now?\"; without it nothing is updated\n"
+          "  --accept-new-host-key  a KIVO camera whose SSH host key is not the one recorded:\n"
+          "                     record its new key and update; without it the update is refused\n");
     case TCliCommand::None:
       break;
   }

@@ -27,6 +27,7 @@ struct TCliOptions final {
   std::optional<QString> User;
   QString PasswordFile;
   bool Yes = false;
+  bool AcceptNewHostKey = false;
 };
 
 struct TCliParseResult final {

@@ -42,6 +42,16 @@ bool TTerminalUserInterface::Confirm(const QString& text) {
   return false;
 }
 
+bool TTerminalUserInterface::ConfirmNewHostKey(const QString& text) {
+  if (AcceptNewHostKey) {
+    WriteLines(text + QStringLiteral(" Yes (--accept-new-host-key)"));
+    return true;
+  }
+  ++FRefusals;
+  WriteLines(text + QStringLiteral(" No (--accept-new-host-key answers Yes)"));
+  return false;
+}
+
 void TTerminalUserInterface::ShowBusy(const QString& prompt) { WriteLines(prompt); }
 
 void TTerminalUserInterface::HideBusy() {}

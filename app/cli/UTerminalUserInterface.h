@@ -18,6 +18,9 @@ class TTerminalUserInterface final : public TUserInterface {
   void ShowInformation(const QString& text) override;
   void ShowMessage(const QString& text) override;
   bool Confirm(const QString& text) override;
+  // Yes only with --accept-new-host-key, which --yes does not imply.
+  bool ConfirmNewHostKey(const QString& text) override;
+  bool AcceptNewHostKey = false;
   void ShowBusy(const QString& prompt) override;
   void HideBusy() override;
   void AppendProgress(const QString& text) override;

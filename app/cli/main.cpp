@@ -3,6 +3,7 @@
 #include "cli/UCliArgs.h"
 #include "cli/UCliCommands.h"
 #include "cli/UTerminalUserInterface.h"
+#include "kivo/UExecute.h"
 #include "kordexv2/UNolmakLibrary.h"
 #include "shell/UDiscoveryCore.h"
 #include "shell/USettingsFile.h"
@@ -23,6 +24,8 @@
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  // An interrupted tool run ends the SSH tool and removes its password file first.
+  StopChildProcessesOnSignals();
   // The same name as the window's, so the settings fall back to the same configuration folder.
   QCoreApplication::setApplicationName(QStringLiteral("Vistello"));
 
@@ -67,6 +70,7 @@ int main(int argc, char** argv) {
   }
 
   TTerminalUserInterface ui(err, CliAnswersYes(options), CliYesOption(options.Command));
+  ui.AcceptNewHostKey = options.AcceptNewHostKey;
   // Vistello's settings file: beside the vistello program that lies beside this tool, else in
   // the user's configuration folder, exactly where the window finds it.
   const QString folder = QCoreApplication::applicationDirPath();
@@ -79,5 +83,7 @@ int main(int argc, char** argv) {
     if (!in.open(stdin, QIODevice::ReadOnly)) return std::nullopt;
     return in.readLine();
   };
-  return commands.Run(options);
+  const int status = commands.Run(options);
+  EndBySignalReceived();
+  return status;
 }

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <mutex>
@@ -22,6 +24,23 @@
 extern char** environ;
 
 namespace {
+
+// Set from a signal handler or the window's close: every run ends its child and throws.
+std::atomic<bool> StopRequested{false};
+std::atomic<int> RunningChildren{0};  // children running, and sessions that hold files of theirs
+std::atomic<int> StopSignal{0};
+
+// A signal while a tool runs ends the tool, and the run unwinds and cleans up; the program
+// then ends by the same signal. Without a running tool the signal does what it always did.
+void OnStopSignal(int signal) {
+  if (RunningChildren.load() == 0) {
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+    return;
+  }
+  StopSignal.store(signal);
+  StopRequested.store(true);
+}
 
 constexpr int PollStepMs = 50;
 constexpr int PipeChunk = 4096;
@@ -173,12 +192,27 @@ bool WaitForChild(pid_t pid, int childHandle, int maxMs, int& exitStatus) {
 
 // Starts the child with the given standard handles, in a session of its own: it has no
 // terminal to ask the user on, and a time-out can end it together with its own children.
-pid_t StartChild(const QStringList& arguments, int input, int output, int error) {
+pid_t StartChild(const QStringList& arguments, const QStringList& environment, int input, int output,
+                 int error) {
   std::vector<QByteArray> bytes;
   for (const QString& a : arguments) bytes.push_back(a.toLocal8Bit());
   std::vector<char*> argv;
   for (QByteArray& b : bytes) argv.push_back(b.data());
   argv.push_back(nullptr);
+  // The program's environment with the given variables in place of its own.
+  std::vector<QByteArray> variables;
+  for (const QString& v : environment) variables.push_back(v.toLocal8Bit());
+  std::vector<char*> envp;
+  for (QByteArray& v : variables) envp.push_back(v.data());
+  for (char** e = environ; *e != nullptr; ++e) {
+    const QByteArrayView own(*e);
+    const qsizetype nameEnd = own.indexOf('=');
+    const bool replaced = std::any_of(variables.begin(), variables.end(), [&](const QByteArray& v) {
+      return nameEnd >= 0 && v.startsWith(own.first(nameEnd + 1));
+    });
+    if (!replaced) envp.push_back(*e);
+  }
+  envp.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -201,7 +235,7 @@ pid_t StartChild(const QStringList& arguments, int input, int output, int error)
                            POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   pid_t pid = -1;
-  const int failed = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  const int failed = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return failed == 0 ? pid : -1;
@@ -219,11 +253,12 @@ void Terminate(pid_t pid) {
 
 bool RunProcess(const QString& commandLine, QString& output, QString& errorOutput,
                 std::uint32_t timeoutMs, const TOutputCallback& callback, const QString& input,
-                int* exitStatus) {
+                int* exitStatus, const QStringList& environment) {
   int status = -1;
   const auto reportStatus = qScopeGuard([&status, exitStatus] {
     if (exitStatus) *exitStatus = status;
   });
+  if (StopRequested.load()) throw TProcessesStopped();
   const QStringList arguments = SplitCommandLine(commandLine);
   const bool hasInput = !input.isEmpty();
   TPipeEnd inputRead, inputWrite, outputRead, outputWrite, errorRead, errorWrite;
@@ -233,12 +268,14 @@ bool RunProcess(const QString& commandLine, QString& output, QString& errorOutpu
 
   const pid_t pid = arguments.isEmpty()
                         ? -1
-                        : StartChild(arguments, hasInput ? inputRead.Get() : -1,
+                        : StartChild(arguments, environment, hasInput ? inputRead.Get() : -1,
                                      outputWrite.Get(), errorWrite.Get());
   inputRead.Close();
   outputWrite.Close();
   errorWrite.Close();
   if (pid < 0) return false;
+  ++RunningChildren;
+  const auto counted = qScopeGuard([] { --RunningChildren; });
 
   output.clear();
   errorOutput.clear();
@@ -268,6 +305,8 @@ bool RunProcess(const QString& commandLine, QString& output, QString& errorOutpu
     ended = WaitForChild(pid, childHandle.Get(), PollStepMs, status);
     elapsed += PollStepMs;
     if (!ended) deliver(outputReader.Take(), errorReader.Take());
+    // The program is ending: the child must not outlive it (the guard above ends it).
+    if (!ended && StopRequested.load()) throw TProcessesStopped();
   } while (!ended && elapsed < timeoutMs);
 
   const bool result = ended;
@@ -282,8 +321,34 @@ bool RunProcess(const QString& commandLine, QString& output, QString& errorOutpu
   return result && (!output.isEmpty() || errorOutput.isEmpty());
 }
 
+TProcessesStopped::TProcessesStopped()
+    : std::runtime_error("Stopped: the program is ending, and the tool it ran was ended with it") {}
+
+void StopChildProcesses() { StopRequested.store(true); }
+
+bool ChildProcessesStopped() { return StopRequested.load(); }
+
+TChildSessionScope::TChildSessionScope() { ++RunningChildren; }
+TChildSessionScope::~TChildSessionScope() { --RunningChildren; }
+
+void StopChildProcessesOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+void EndBySignalReceived() {
+  const int signal = StopSignal.load();
+  if (signal == 0) return;
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
 QString StripHostKeyQuestion(const QString& errorOutput) {
   static const QString question = QStringLiteral("(y/n");
+  // A warning that the host key has changed stays in full for the user to read.
+  if (errorOutput.contains(QLatin1String("WARNING"))) return errorOutput;
   for (qsizetype at = errorOutput.indexOf(question); at >= 0;
        at = errorOutput.indexOf(question, at + 1)) {
     const qsizetype next = at + question.size();

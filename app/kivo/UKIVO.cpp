@@ -1,5 +1,7 @@
 #include "kivo/UKIVO.h"
 
+#include "kivo/UHostKeys.h"
+
 #include <QNetworkDatagram>
 #include <QNetworkProxy>
 #include <QScopeGuard>
@@ -148,17 +150,21 @@ void TFormKIVO::UDPRXUDPRead(QByteArrayView datagram, const QHostAddress& sender
 
 // Both by value: the window's events run during the update, and a field the user changes then
 // must not change the update under way.
-bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile) {
+bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile, TUserInterface* ui) {
+  TUserInterface& view = ui != nullptr ? *ui : FUI;
+  FUpdateUI = &view;
+  const auto back = qScopeGuard([this] { FUpdateUI = nullptr; });
   bool ok = true;
   bool serviceWasActive = false;
   QString error;
-  FUI.ShowBusy(QStringLiteral("Update busy. This will take several minutes"));
+  view.ShowBusy(QStringLiteral("Update busy. This will take several minutes"));
   {
-    const auto hideBusy = qScopeGuard([this] { FUI.HideBusy(); });
+    const auto hideBusy = qScopeGuard([&view] { view.HideBusy(); });
+    // Declared before the tool runs, so its folder goes after every run has ended.
+    TToolSession session;
     TPutty putty;
     putty.PuttyPath = info.ToolFolder;
     putty.Username = info.User;
-    putty.Password = info.Password;
     putty.RemoteHost = info.Host;
     const TOutputCallback progress = [this](const QString& output, const QString& errorOutput) {
       AppendProgress(output, errorOutput);
@@ -166,10 +172,46 @@ bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile) {
     const auto run = [&](const QString& command) {
       return putty.RunCommand(command, ToolTimeoutMs, progress);
     };
+    QString reason;
+    if (!session.Open(info.Password, reason))
+      throw std::runtime_error(("Cannot make a private folder for the SSH tools: " + reason).toLocal8Bit().toStdString());
+    putty.PasswordFile = session.PasswordFile();
+    putty.HomeFolder = session.Folder();
+    const THostKeys hostKeys(HostKeyFile);
+    const QString camera = info.MACAddress.isEmpty() ? info.Host : info.MACAddress;
+    const QString recordedKey = HostKeyFile.isEmpty() ? QString() : hostKeys.Find(camera);
+    putty.HostKey = recordedKey;
 
-    if (!run(QStringLiteral("test login && echo ok"))) {
+    bool loggedIn = run(QStringLiteral("test login && echo ok"));
+    QString loginError = putty.GetErrorOutput();  // the key check below runs the tool again
+    if (!loggedIn && !recordedKey.isEmpty()) {
+      // The tool refuses a camera whose key is not the recorded one before it sends the
+      // password; the key the camera shows now tells that case from a failed log-in.
+      const QString shownKey = putty.ReadHostKey(ToolTimeoutMs);
+      if (!shownKey.isEmpty() && shownKey != recordedKey) {
+        const QString changed = QStringLiteral("ANPR KIVO: the camera's SSH host key has changed\n"
+                                               "recorded: %1\nnow: %2")
+                                    .arg(recordedKey, shownKey);
+        if (view.ConfirmNewHostKey(changed + QStringLiteral("\n\nAccept the new key and update?"))) {
+          hostKeys.Record(camera, shownKey);
+          putty.HostKey = shownKey;
+          loggedIn = run(QStringLiteral("test login && echo ok"));
+          loginError = putty.GetErrorOutput();
+        } else {
+          ok = false;
+          error = changed;
+        }
+      }
+    }
+    if (ok && !loggedIn) {
       ok = false;
-      error = QStringLiteral("ANPR KIVO: failed to login:\n") + putty.GetErrorOutput();
+      error = QStringLiteral("ANPR KIVO: failed to login:\n") + loginError;
+    }
+    // First contact: the key the tool asked about and was told to trust is the camera's from
+    // now on, and every later run of this update holds the camera to it.
+    if (ok && putty.HostKey.isEmpty() && !putty.GetReportedHostKey().isEmpty()) {
+      putty.HostKey = putty.GetReportedHostKey();
+      if (!HostKeyFile.isEmpty()) hostKeys.Record(camera, putty.HostKey);
     }
     if (ok) {
       putty.LocalFile = updateFile;
@@ -208,14 +250,15 @@ bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile) {
     }
   }
   if (ok)
-    FUI.ShowInformation(QStringLiteral("Update finished. Device is restarting ..."));
+    view.ShowInformation(QStringLiteral("Update finished. Device is restarting ..."));
   else
-    FUI.ShowError(error);
+    view.ShowError(error);
   return ok;
 }
 
 void TFormKIVO::AppendProgress(const QString& output, const QString& errorOutput) {
   const QString line = TrimControl(output) + TrimControl(errorOutput);
-  if (!line.isEmpty()) FUI.AppendProgress(line);
-  FUI.ProcessPendingEvents();
+  TUserInterface& ui = FUpdateUI != nullptr ? *FUpdateUI : FUI;
+  if (!line.isEmpty()) ui.AppendProgress(line);
+  ui.ProcessPendingEvents();
 }

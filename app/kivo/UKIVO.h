@@ -31,16 +31,24 @@ class TFormKIVO final : public QObject {
 
   // Logs in, copies the update script to the camera, stops its ANPR service when it runs,
   // runs the script and starts the service again; the outcome is shown in a message box.
+  // The password reaches the tools through a file in a private folder, removed at the end.
+  // The camera is held to the host key recorded for it; on first contact the key it shows is
+  // recorded. A changed key is refused before the password is sent, unless the user accepts it.
   // A missing tool file throws std::runtime_error "Cannot find file <path>" after the busy
   // window has closed.
-  bool UpdateDevice(TPuttyInfo info, QString updateFile);
+  // `ui`, when given, shows this update instead of the object's own (the update's log).
+  bool UpdateDevice(TPuttyInfo info, QString updateFile, TUserInterface* ui = nullptr);
   // One progress line of the busy window from a tool's new output, then pending events.
   void AppendProgress(const QString& output, const QString& errorOutput);
+
+  // Where the cameras' SSH host keys are recorded; empty: none is recorded or held to.
+  QString HostKeyFile;
 
  private:
   void ReadAnswers();
 
   TUserInterface& FUI;
+  TUserInterface* FUpdateUI = nullptr;  // while an update runs: what shows it
   QUdpSocket UDPRX;
   QTimer Timer1;
   TDeviceCallback FDeviceCallback;

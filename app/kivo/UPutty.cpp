@@ -2,8 +2,17 @@
 
 #include "kivo/UExecute.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -26,6 +35,32 @@ const QString HostKeyAnswer = QStringLiteral("y");
 
 }  // namespace
 
+TToolSession::TToolSession() = default;
+
+TToolSession::~TToolSession() {
+  if (!FFolder.isEmpty()) QDir(FFolder).removeRecursively();
+}
+
+bool TToolSession::Open(const QString& password, QString& error) {
+  QByteArray folder = QFile::encodeName(QDir::tempPath() + QStringLiteral("/vistello-XXXXXX"));
+  if (::mkdtemp(folder.data()) == nullptr) {  // mode 0700
+    error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+  }
+  FFolder = QFile::decodeName(folder);
+  const QByteArray path = QFile::encodeName(PasswordFile());
+  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  // The tools read the first line: the password as it is, with no line end.
+  const QByteArray bytes = password.toLocal8Bit();
+  const bool written = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+  const int reason = errno;
+  if (fd >= 0) ::close(fd);
+  if (!written) error = QString::fromLocal8Bit(std::strerror(reason));
+  return written;
+}
+
+QString TToolSession::PasswordFile() const { return FFolder + QStringLiteral("/password"); }
+
 void TPutty::CheckToolFile(const QString& path) {
   if (!QFileInfo(path).isFile())
     throw std::runtime_error("Cannot find file " + path.toLocal8Bit().toStdString());
@@ -34,13 +69,15 @@ void TPutty::CheckToolFile(const QString& path) {
 QString TPutty::UploadToolPath() const { return PuttyPath + UploadTool; }
 QString TPutty::CommandToolPath() const { return PuttyPath + CommandTool; }
 
-// User name, password and host are quoted when they hold blanks or double quotes, so each
-// reaches the tool as one whole argument; plain values stand as they are.
+// User name, host and host key are quoted when they hold blanks or double quotes, so each
+// reaches the tool as one whole argument; plain values stand as they are. The password goes
+// through its file only: a command line can be read by every local user.
 QString TPutty::CommonSwitches() const {
   QString line;
   if (RemotePort != 22) line += QStringLiteral(" -P ") + QString::number(RemotePort);
   if (!Username.isEmpty()) line += QStringLiteral(" -l ") + QuoteArgument(Username);
-  if (!Password.isEmpty()) line += QStringLiteral(" -pw ") + QuoteArgument(Password);
+  if (!PasswordFile.isEmpty()) line += QStringLiteral(" -pwfile ") + QuotedArgument(PasswordFile);
+  if (!HostKey.isEmpty()) line += QStringLiteral(" -hostkey ") + QuoteArgument(HostKey);
   if (!PrivateKeyFile.isEmpty()) line += QStringLiteral(" -i ") + QuotedArgument(PrivateKeyFile);
   if (ProtocolVersion == pvSSH1) line += QStringLiteral(" -1");
   if (ProtocolVersion == pvSSH2) line += QStringLiteral(" -2");
@@ -62,7 +99,7 @@ QString TPutty::RunCommandLine(const QString& command) const {
 
 bool TPutty::UploadFile(std::uint32_t timeoutMs, const TOutputCallback& callback) {
   CheckToolFile(UploadToolPath());
-  return Run(UploadCommandLine(), timeoutMs, callback);
+  return Run(UploadCommandLine(), timeoutMs, callback, HostKeyAnswer);
 }
 
 bool TPutty::RunCommand(const QString& command, std::uint32_t timeoutMs,
@@ -70,19 +107,48 @@ bool TPutty::RunCommand(const QString& command, std::uint32_t timeoutMs,
   CheckToolFile(CommandToolPath());
   // The command being run is reported before its output.
   if (callback) callback(CommandToolPath() + u' ' + command, QString());
-  return Run(RunCommandLine(command), timeoutMs, callback);
+  return Run(RunCommandLine(command), timeoutMs, callback, HostKeyAnswer);
+}
+
+// In batch mode the tool answers no question: it shows a key it does not know and gives up
+// before any log-in.
+QString TPutty::ReadHostKey(std::uint32_t timeoutMs) {
+  CheckToolFile(CommandToolPath());
+  QString line = Quoted(CommandToolPath());
+  if (RemotePort != 22) line += QStringLiteral(" -P ") + QString::number(RemotePort);
+  line += QStringLiteral(" -batch -ssh ") + HostArgument(RemoteHost) + QStringLiteral(" \"exit\"");
+  Run(line, timeoutMs, {}, QString());
+  return HostKeyFingerprintIn(FErrorOutput);
+}
+
+QStringList TPutty::Environment() const {
+  if (HomeFolder.isEmpty()) return {};
+  return {QStringLiteral("HOME=") + HomeFolder};
 }
 
 // plink gives the remote command's exit status as its own: a command that fails on the camera
 // fails the run even when it wrote to standard output.
-bool TPutty::Run(const QString& commandLine, std::uint32_t timeoutMs,
-                 const TOutputCallback& callback) {
+bool TPutty::Run(const QString& commandLine, std::uint32_t timeoutMs, const TOutputCallback& callback,
+                 const QString& input) {
   FExitStatus = -1;
-  const bool written =
-      RunProcess(commandLine, FOutput, FErrorOutput, timeoutMs, callback, HostKeyAnswer, &FExitStatus);
+  // The key the tool asks about stands before its question, which the error output loses.
+  QString asked;
+  const TOutputCallback watch = [&asked, &callback](const QString& output, const QString& errorOutput) {
+    asked += errorOutput;
+    if (callback) callback(output, errorOutput);
+  };
+  const bool written = RunProcess(commandLine, FOutput, FErrorOutput, timeoutMs, watch, input, &FExitStatus,
+                                  Environment());
+  FReportedHostKey = HostKeyFingerprintIn(asked);
   return written && FExitStatus == 0;
 }
 
 const QString& TPutty::GetOutput() const { return FOutput; }
 const QString& TPutty::GetErrorOutput() const { return FErrorOutput; }
 int TPutty::GetExitStatus() const { return FExitStatus; }
+const QString& TPutty::GetReportedHostKey() const { return FReportedHostKey; }
+
+QString HostKeyFingerprintIn(const QString& errorOutput) {
+  static const QRegularExpression fingerprint(QStringLiteral("SHA256:[A-Za-z0-9+/]{43}"));
+  return fingerprint.match(errorOutput).captured();
+}

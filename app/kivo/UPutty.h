@@ -1,9 +1,11 @@
 // SSH settings of a KIVO update, and the command lines of the PuTTY tools that carry it out.
 #pragma once
 
+#include "kivo/UExecute.h"
 #include "shell/UTypes.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 struct TPuttyInfo final {
@@ -11,9 +13,32 @@ struct TPuttyInfo final {
   QString ToolFolder;  // folder of plink and pscp, ending with a path separator
   QString User;
   QString Password;
+  QString MACAddress;  // the camera whose SSH host key is recorded; empty: by its host
 };
 
 enum TProtocolVersion : std::uint8_t { pvDefault, pvSSH1, pvSSH2 };
+
+// A private folder (mode 0700) for the tool runs of one update: the password file the tools
+// read (mode 0600), and their home, where they keep what they learn of host keys, so that
+// nothing of it lands in the user's own cache. Removed with everything in it when the object
+// goes, also when the update fails or is stopped.
+class TToolSession final {
+ public:
+  TToolSession();
+  ~TToolSession();
+  TToolSession(const TToolSession&) = delete;
+  TToolSession& operator=(const TToolSession&) = delete;
+
+  // Writes the password file; false (with the reason in `error`) when the folder or the file
+  // cannot be made.
+  bool Open(const QString& password, QString& error);
+  const QString& Folder() const { return FFolder; }
+  QString PasswordFile() const;
+
+ private:
+  TChildSessionScope FStopWaits;  // first: a stop waits until the folder is gone
+  QString FFolder;
+};
 
 // Copies a file to a camera (pscp) or runs one shell command on it (plink), and keeps what
 // the tool wrote during its last run.
@@ -25,8 +50,10 @@ class TPutty final {
   QString RemoteFile;
   QString LocalFile;
   QString Username;
-  QString Password;
-  QString Options;  // further switches, inserted unchanged
+  QString PasswordFile;  // a file that holds the password: it never stands on a command line
+  QString HostKey;       // the camera's recorded host key; empty: the tool asks and is told "y"
+  QString HomeFolder;    // the tools' home folder; empty: the user's own
+  QString Options;       // further switches, inserted unchanged
   TProtocolVersion ProtocolVersion = pvDefault;
   QString PrivateKeyFile;
 
@@ -43,6 +70,9 @@ class TPutty final {
   // exit status 0, and wrote something to standard output or nothing to standard error.
   bool UploadFile(std::uint32_t timeoutMs, const TOutputCallback& callback);
   bool RunCommand(const QString& command, std::uint32_t timeoutMs, const TOutputCallback& callback);
+  // The camera's host key as it shows it now, asked without a password and without trusting
+  // it (nothing is run on the camera); empty when it cannot be reached.
+  QString ReadHostKey(std::uint32_t timeoutMs);
 
   // What the tool wrote to standard output and to standard error during its last run.
   const QString& GetOutput() const;
@@ -50,12 +80,21 @@ class TPutty final {
   // The tool's exit status in its last run (plink's is the remote command's), or -1 when it
   // did not start or did not end by itself.
   int GetExitStatus() const;
+  // The host key fingerprint that the tool reported in its last run, when it asked whether to
+  // trust it; else empty.
+  const QString& GetReportedHostKey() const;
 
  private:
   QString CommonSwitches() const;
-  bool Run(const QString& commandLine, std::uint32_t timeoutMs, const TOutputCallback& callback);
+  QStringList Environment() const;
+  bool Run(const QString& commandLine, std::uint32_t timeoutMs, const TOutputCallback& callback,
+           const QString& input);
 
   QString FOutput;
   QString FErrorOutput;
   int FExitStatus = -1;
+  QString FReportedHostKey;
 };
+
+// The first host key fingerprint ("SHA256:" and its digits) in a tool's error output.
+QString HostKeyFingerprintIn(const QString& errorOutput);

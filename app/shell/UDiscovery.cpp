@@ -1,5 +1,7 @@
 #include "shell/UDiscovery.h"
 
+#include "kivo/UExecute.h"
+
 #include "UVersion.h"
 #include "shell/UAbout.h"
 #include "shell/UControlRules.h"
@@ -433,6 +435,8 @@ void TFormDiscovery::closeEvent(QCloseEvent* event) {
   // A running command still uses the core's state and may have a worker thread: the window
   // closes once it has ended.
   if (FCore.IsCommandRunning()) {
+    // A running SSH tool ends now (with its password file), and the update with it.
+    StopChildProcesses();
     FCloseRequested = true;
     event->ignore();
     return;

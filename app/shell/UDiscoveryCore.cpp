@@ -1,10 +1,12 @@
 #include "shell/UDiscoveryCore.h"
 
+#include "kivo/UHostKeys.h"
 #include "kivo/UKIVO.h"
 #include "kordex/UKordexDevices.h"
 #include "kordex/UWendaro.h"
 #include "kordexv2/UWendaroV2.h"
 #include "shell/USettingsFile.h"
+#include "shell/UUpdateLog.h"
 #include "shell/UUserInterface.h"
 
 #include <QDir>
@@ -77,6 +79,7 @@ TDiscoveryCore::TDiscoveryCore(TUserInterface& ui, const QString& settingsPath,
                                                [this](const TNetWorkInfo& info) { AddOrUpdateDevice(info); })),
       FFormKIVO(std::make_unique<TFormKIVO>(ui)) {
   setObjectName(QStringLiteral("DiscoveryCore"));
+  FFormKIVO->HostKeyFile = HostKeyFilePath(settingsPath);
   FKordexV2Update = [this](const QString& mac, const QString& file) {
     return RunKordexV2Update(Nolmak(), FUI, FNetworkIF, mac, file);
   };
@@ -357,18 +360,19 @@ void TDiscoveryCore::btnUpdateV2Click() {
   if (!scope.Entered()) return;
   if (RefusedForConflict()) return;
   if (!FUI.Confirm(QStringLiteral("Update will take a few minutes. Update now?"))) return;
-  FUI.ShowBusy(QStringLiteral("Update busy. This will take few minutes"));
+  TUpdateLog log(FUI, FDevice.MACAddress);
+  log.ShowBusy(QStringLiteral("Update busy. This will take few minutes"));
   bool ok = false;
   try {
     ok = FKordexV2Update && FKordexV2Update(FDevice.MACAddress, FUpdateFileV2);
   } catch (const std::exception&) {
     ok = false;  // whatever went wrong, the update did not happen: the user is told so below
   }
-  FUI.HideBusy();
+  log.HideBusy();
   if (ok)
-    FUI.ShowInformation(QStringLiteral("Update finished. Device is rebooting ..."));
+    log.ShowInformation(QStringLiteral("Update finished. Device is rebooting ..."));
   else
-    FUI.ShowError(QStringLiteral("Error: failed to update OS"));
+    log.ShowError(QStringLiteral("Error: failed to update OS"));
 }
 
 void TDiscoveryCore::btnUpdateKIVOClick() {
@@ -393,10 +397,12 @@ void TDiscoveryCore::btnUpdateKIVOClick() {
   FPuttyInfo.User = FUser;
   FPuttyInfo.Password = FPassword;
   FPuttyInfo.Host = FDevice.IPAddress;
+  FPuttyInfo.MACAddress = FDevice.MACAddress;
   if (!FUI.Confirm(QStringLiteral("Update will take several minutes. Update now?"))) return;
+  TUpdateLog log(FUI, FDevice.MACAddress, FPassword);
   try {
-    FFormKIVO->UpdateDevice(FPuttyInfo, FUpdateFileKIVO);
+    FFormKIVO->UpdateDevice(FPuttyInfo, FUpdateFileKIVO, &log);
   } catch (const std::exception& e) {
-    FUI.ShowError(QString::fromLocal8Bit(e.what()));
+    log.ShowError(QString::fromLocal8Bit(e.what()));
   }
 }

@@ -213,9 +213,15 @@ int WriteAll(int fd, const std::string& text) {
 }
 
 template <typename Fail>
-void RewriteInPlace(const std::string& target, const std::string& text, const Fail& fail) {
+void RewriteInPlace(const std::string& target, const std::string& text, bool ownerOnly, const Fail& fail) {
   const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) throw fail(std::strerror(errno));
+  // Tightened before the text goes in, so no reader sees it under the old permissions.
+  if (ownerOnly && ::fchmod(fd, 0600) != 0) {
+    const int error = errno;
+    ::close(fd);
+    throw fail(std::strerror(error));
+  }
   const int writeError = WriteAll(fd, text);
   const bool ok = writeError == 0 && ::ftruncate(fd, off_t(text.size())) == 0 && ::fsync(fd) == 0;
   const int error = writeError != 0 ? writeError : errno;
@@ -224,7 +230,7 @@ void RewriteInPlace(const std::string& target, const std::string& text, const Fa
 
 }  // namespace
 
-void TProfileFile::Save(const std::string& path) const {
+void TProfileFile::Save(const std::string& path, bool ownerOnly) const {
   // The bytes go to a new file beside the old one, which takes the old one's place only
   // once they are all written: a write that fails half way (a full disk) leaves the old
   // settings as they were instead of a cut-off file.
@@ -242,12 +248,15 @@ void TProfileFile::Save(const std::string& path) const {
     // No new file can be made in the folder (a shared settings file in a folder that is
     // not the user's): the file itself may still be writable, so it is rewritten in place
     // rather than losing the user's settings.
-    RewriteInPlace(target, Text(), fail);
+    RewriteInPlace(target, Text(), ownerOnly, fail);
     return;
   }
   if (fd < 0) throw fail(std::strerror(errno));
   struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  if (ownerOnly)
+    ::fchmod(fd, 0600);
+  else if (::stat(target.c_str(), &st) == 0)
+    ::fchmod(fd, st.st_mode & 07777);
   const int writeError = WriteAll(fd, Text());
   const bool synced = writeError == 0 && ::fsync(fd) == 0;
   const int syncError = errno;

@@ -32,8 +32,9 @@ class TProfileFile final {
   std::string Text() const;
   // Writes the profile to the path, through a new file that replaces the old one only once
   // it is whole, so a failed write keeps the old file; a link keeps pointing at its file,
-  // and the file keeps its permissions. Throws std::runtime_error when that fails.
-  void Save(const std::string& path) const;
+  // and the file keeps its permissions, or with `ownerOnly` gets mode 0600 (a file that holds
+  // secrets). Throws std::runtime_error when that fails.
+  void Save(const std::string& path, bool ownerOnly = false) const;
 
  private:
   // Index of the section's header line, or -1.

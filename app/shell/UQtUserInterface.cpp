@@ -14,9 +14,11 @@ namespace {
 
 // Message texts carry camera names and tool output, so they are never read as rich text.
 QMessageBox::StandardButton Box(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-                                QMessageBox::StandardButtons buttons) {
+                                QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) {
   QMessageBox box(icon, QLatin1String(ApplicationTitle), text, buttons, parent);
   box.setTextFormat(Qt::PlainText);
+  if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
   return QMessageBox::StandardButton(box.exec());
 }
 
@@ -36,6 +38,11 @@ void TQtUserInterface::ShowMessage(const QString& text) {
 
 bool TQtUserInterface::Confirm(const QString& text) {
   return Box(FParent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool TQtUserInterface::ConfirmNewHostKey(const QString& text) {
+  return Box(FParent, QMessageBox::Warning, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+         QMessageBox::Yes;
 }
 
 void TQtUserInterface::ShowBusy(const QString& prompt) {

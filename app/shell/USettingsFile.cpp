@@ -1,5 +1,6 @@
 #include "shell/USettingsFile.h"
 
+#include "shell/UKeyring.h"
 #include "shell/UProfileFile.h"
 
 #include <QDir>
@@ -28,6 +29,9 @@ bool InstalledFolder(const QString& folder) {
 
 }  // namespace
 
+// Whether the file or the keyring holds the password: the keyring where one answers, and a
+// password the file still holds (as older versions wrote it) is read and moves there with the
+// next save.
 void TStoredSettings::Load(const QString& path) {
   const TProfileFile ini = TProfileFile::Load(Bytes(path));
   ANPRType = ini.ReadInteger("options", "anpr_type", 0);
@@ -37,6 +41,10 @@ void TStoredSettings::Load(const QString& path) {
   UpdateFileKIVO = Text(ini.ReadString("update_kivo", "filename", Bytes(UpdateFileKIVO)));
   UserName = Text(ini.ReadString("update_kivo", "username", ""));
   Password = Text(ini.ReadString("update_kivo", "password", ""));
+  if (UseKeyring) {
+    const std::optional<QString> kept = ReadKeyringPassword(UserName);
+    if (kept && !kept->isEmpty()) Password = *kept;
+  }
 }
 
 void TStoredSettings::Save(const QString& path) const {
@@ -47,9 +55,11 @@ void TStoredSettings::Save(const QString& path) const {
   ini.WriteString("update_v2", "filename", Bytes(UpdateFileV2));
   ini.WriteString("update_kivo", "filename", Bytes(UpdateFileKIVO));
   ini.WriteString("update_kivo", "username", Bytes(UserName));
-  ini.WriteString("update_kivo", "password", Bytes(Password));
+  // Where no keyring takes it, the password stays in the file, which only the user may read.
+  const bool inKeyring = UseKeyring && WriteKeyringPassword(UserName, Password);
+  ini.WriteString("update_kivo", "password", inKeyring ? std::string() : Bytes(Password));
   QDir().mkpath(QFileInfo(path).absolutePath());
-  ini.Save(Bytes(path));
+  ini.Save(Bytes(path), !inKeyring && !Password.isEmpty());
 }
 
 QString SettingsFilePath(const QString& executablePath) {

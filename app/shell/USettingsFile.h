@@ -12,13 +12,17 @@ struct TStoredSettings final {
   QString UpdateFileKIVO;
   QString UserName;
   QString Password;
+  // The password lives in the system's keyring where one answers, else in the file.
+  bool UseKeyring = true;
 
   // Reads the seven keys in order. Absent keys give 0 for the family, empty user and password,
   // and keep the current value of the other texts. Throws std::runtime_error when the file
   // exists but cannot be read.
   void Load(const QString& path);
-  // Writes the seven keys in order, leaving every other line of the file as it was. Throws
-  // std::runtime_error when the file cannot be written.
+  // Writes the seven keys in order, leaving every other line of the file as it was. The
+  // password goes to the keyring and its key is written empty; where no keyring takes it, it
+  // is written in the file, which then gets mode 0600. Throws std::runtime_error when the
+  // file cannot be written.
   void Save(const QString& path) const;
 };
 

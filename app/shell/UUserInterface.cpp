@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+bool TUserInterface::ConfirmNewHostKey(const QString&) { return false; }
+
 void TUserInterface::ProcessPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void TUserInterface::WaitForEvents(int maxMs) {

@@ -14,6 +14,9 @@ class TUserInterface {
   virtual void ShowInformation(const QString& text) = 0;  // information box, OK
   virtual void ShowMessage(const QString& text) = 0;      // plain box without icon, OK
   virtual bool Confirm(const QString& text) = 0;          // question box; true only for Yes
+  // A question that only a deliberate Yes answers (No is the default): a camera's SSH host
+  // key is not the one recorded. By default No.
+  virtual bool ConfirmNewHostKey(const QString& text);
 
   virtual void ShowBusy(const QString& prompt) = 0;
   virtual void HideBusy() = 0;

@@ -16,6 +16,9 @@ inline QApplication& TestApplication() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Update logs go to a scratch state folder of the test process, never the user's.
+    static QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
     return new QApplication(argc, argv);
   }();
   return *app;

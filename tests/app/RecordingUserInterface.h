@@ -5,11 +5,16 @@
 #include "shell/UUserInterface.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
-// One application object for tests that need only the core's event loop.
+// One application object for tests that need only the core's event loop. Update logs go to a
+// scratch state folder of the test process, never the user's.
 inline QCoreApplication& TestCoreApplication() {
   if (QCoreApplication::instance() != nullptr) return *QCoreApplication::instance();
+  static QTemporaryDir state;
+  qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
   static int argc = 1;
   static char name[] = "vistello_core_test";
   static char* argv[] = {name, nullptr};
@@ -24,13 +29,27 @@ class TRecordingUserInterface final : public TUserInterface {
   bool ConfirmAnswer = true;
   QString ChosenFile;
 
-  void ShowError(const QString& text) override { Errors << text; }
-  void ShowInformation(const QString& text) override { Informations << text; }
+  // An update's final message names its log after the text: the log goes to LogFiles.
+  void ShowError(const QString& text) override { Errors << WithoutLog(text); }
+  void ShowInformation(const QString& text) override { Informations << WithoutLog(text); }
+  QStringList LogFiles;
+  QString WithoutLog(const QString& text) {
+    const qsizetype at = text.lastIndexOf(QStringLiteral("\n\nLog: "));
+    if (at < 0) return text;
+    LogFiles << text.mid(at + 7);
+    return text.left(at);
+  }
   void ShowMessage(const QString& text) override { Messages << text; }
   bool Confirm(const QString& text) override {
     Questions << text;
     return ConfirmAnswer;
   }
+  bool ConfirmNewHostKey(const QString& text) override {
+    HostKeyQuestions << text;
+    return AcceptNewHostKey;
+  }
+  QStringList HostKeyQuestions;
+  bool AcceptNewHostKey = false;
   void ShowBusy(const QString& prompt) override { BusyPrompts << prompt; }
   void HideBusy() override { ++HideCount; }
   void AppendProgress(const QString& text) override { Progress << text; }

@@ -132,6 +132,8 @@ TEST(StripHostKeyQuestion, CutsThroughTheQuestionAndOneCharacter) {
       {"(y/n, never closed", "(y/n, never closed"},
       {"(y/no) (y/n) x", "x"},
       {"no question", "no question"},
+      {"WARNING - POTENTIAL SECURITY BREACH!\nkey changed\nUpdate cached key? (y/n) rest",
+       "WARNING - POTENTIAL SECURITY BREACH!\nkey changed\nUpdate cached key? (y/n) rest"},
   };
   for (const auto& c : cases) EXPECT_EQ(StripHostKeyQuestion(c.text), c.expected) << c.text.toStdString();
 }

@@ -3,14 +3,21 @@
 #include "kivo/UKIVO.h"
 
 #include "RecordingUserInterface.h"
+#include "kivo/UExecute.h"
 #include "shell/UDiscoveryCore.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -91,7 +98,7 @@ TEST_F(KivoForm, ProgressLineIsBothTextsTrimmedAndNothingWhenEmpty) {
 TEST_F(KivoForm, MissingToolFileEndsTheUpdateWithTheBusyWindowClosed) {
   QTemporaryDir folder;
   const TPuttyInfo info{QStringLiteral("198.18.1.10"), folder.path() + u'/', QStringLiteral("kivo"),
-                        QStringLiteral("secret")};
+                        QStringLiteral("secret"), {}};
   try {
     Form.UpdateDevice(info, folder.filePath("update.sh"));
     FAIL() << "no error";
@@ -111,7 +118,14 @@ class KivoUpdate : public KivoForm {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Folder.isValid());
-    Tool("plink",
+    // Both tools leave what any local user could see of them (their command line and their
+    // environment) and what they found in the password file.
+    const QByteArray exposed =
+        "prev=; for a; do [ \"$prev\" = -pwfile ] && pw=$a; prev=$a; done\n"
+        "tr '\\0' '\\n' </proc/$$/cmdline >>\"$here/exposed\"; tr '\\0' '\\n' </proc/$$/environ >>\"$here/exposed\"\n"
+        "[ -n \"$pw\" ] && { printf '%s\\n' \"$pw\" >>\"$here/pwfiles\"; cat \"$pw\" >\"$here/password-seen\";\n"
+        "  stat -c %a \"$pw\" \"$(dirname \"$pw\")\" >\"$here/modes\"; }\n";
+    Tool("plink", exposed +
          "for a; do cmd=$a; done\n"
          "printf '%s\\n' \"$cmd\" >>\"$here/log\"\n"
          "case $cmd in\n"
@@ -119,12 +133,12 @@ class KivoUpdate : public KivoForm {
          "  'systemctl is-active anprServer') s=$(cat \"$here/service\"); echo \"$s\"; [ \"$s\" = active ] || exit 3 ;;\n"
          "  /tmp/kivo.sh) . \"$here/camera/kivo.sh\" ;;\n"
          "esac\n");
-    Tool("pscp",
+    Tool("pscp", exposed +
          "for a; do last=$from; from=$a; done\n"
          "printf 'copy %s\\n' \"$last\" >>\"$here/log\"\n"
          "mkdir -p \"$here/camera\" && cp \"$last\" \"$here/camera/kivo.sh\"\n");
     Write("service", "active\n");
-    Info = {QStringLiteral("198.18.1.10"), Folder.path() + u'/', QStringLiteral("kivo"), QStringLiteral("secret")};
+    Info = {QStringLiteral("198.18.1.10"), Folder.path() + u'/', QStringLiteral("kivo"), QStringLiteral("secret"), {}};
   }
   void Write(const QString& name, const QByteArray& text) {
     QFile file(Folder.filePath(name));
@@ -144,6 +158,20 @@ class KivoUpdate : public KivoForm {
     return lines;
   }
   QString UpdateFile() const { return Folder.filePath("update.sh"); }
+  // The program's core with the stand-in tools, the update file, the login and the camera
+  // selected, as the user has them before "Update KIVO".
+  void ReadyToUpdate(TDiscoveryCore& core, const TNetWorkInfo& camera) const {
+    core.FormCreate();
+    core.FPuttyInfo.ToolFolder = Info.ToolFolder;
+    core.FUpdateFileKIVO = UpdateFile();
+    core.SetUser(Info.User);
+    core.SetPassword(Info.Password);
+    core.AddOrUpdateDevice(camera);
+  }
+  QByteArray Read(const QString& name) const {
+    QFile file(Folder.filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
   QTemporaryDir Folder;
   TPuttyInfo Info;
 };
@@ -191,6 +219,64 @@ TEST_F(KivoUpdate, ScriptsExitStatusDecidesTheOutcome) {
   }
 }
 
+TEST_F(KivoUpdate, PasswordReachesTheToolsOnlyThroughAPrivateFileThatGoesAfterwards) {
+  Write("update.sh", "echo installed\n");
+  const QString marker = Folder.filePath("ran-on-the-pc");
+  Info.Password = QStringLiteral(R"(pa ss "w'd $(touch %1) `touch %1`; touch %1)").arg(marker);
+  const struct {
+    const char* name;
+    QByteArray script;
+    std::uint32_t hangMs;
+  } cases[] = {
+      {"update succeeds", "echo installed\n", 0},
+      {"update fails", "exit 1\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("update.sh", c.script);
+    QFile::remove(Folder.filePath("pwfiles"));
+    QFile::remove(Folder.filePath("exposed"));
+    Form.UpdateDevice(Info, UpdateFile());
+    Log();
+    EXPECT_EQ(QString::fromLocal8Bit(Read("password-seen")), Info.Password);
+    EXPECT_EQ(Read("modes"), "600\n700\n");
+    const QByteArray exposed = Read("exposed");
+    EXPECT_FALSE(exposed.isEmpty());
+    EXPECT_FALSE(exposed.contains("pa ss")) << exposed.constData();
+    const QStringList files = QString::fromLocal8Bit(Read("pwfiles")).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(files.size(), 7) << "every tool run gets the file";
+    EXPECT_EQ(files.count(files[0]), 7) << "one file for the one update";
+    EXPECT_FALSE(QFileInfo::exists(files[0]));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(files[0]).absolutePath()));
+  }
+  EXPECT_FALSE(QFileInfo::exists(marker)) << "the password ran something";
+}
+
+// A stop signal while a tool runs (vistello-cli interrupted) ends the tool, and the update
+// removes the password file before the program ends by that signal.
+TEST_F(KivoUpdate, StopSignalEndsTheToolAndRemovesThePasswordFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Write("update.sh", "echo installed\n");
+  Tool("plink", "prev=; for a; do [ \"$prev\" = -pwfile ] && pw=$a; prev=$a; done\n"
+                "printf '%s\\n' \"$pw\" >\"$here/pwfiles\"; echo $$ >\"$here/pid\"\n"
+                "exec sleep 30\n");
+  const auto interrupted = [this] {
+    StopChildProcessesOnSignals();
+    QTimer::singleShot(500, [] { ::raise(SIGTERM); });
+    try {
+      Form.UpdateDevice(Info, UpdateFile());
+    } catch (const TProcessesStopped&) {
+      const QString file = QString::fromLocal8Bit(Read("pwfiles")).trimmed();
+      const bool toolEnded = ::kill(Read("pid").trimmed().toInt(), 0) != 0;
+      const bool removed = !file.isEmpty() && !QFileInfo::exists(QFileInfo(file).absolutePath());
+      std::fprintf(stderr, "tool ended %d, folder removed %d, busy closed %d\n", toolEnded, removed, UI.HideCount);
+      EndBySignalReceived();
+    }
+    std::_Exit(7);
+  };
+  EXPECT_EXIT(interrupted(), ::testing::KilledBySignal(SIGTERM), "tool ended 1, folder removed 1, busy closed 1");
+}
+
 TEST_F(KivoUpdate, FileNameWithAQuoteReachesTheCopyToolWhole) {
   const QString odd = Folder.filePath(QStringLiteral(R"(my "new" update\.sh)"));
   QFile file(odd);
@@ -205,12 +291,7 @@ TEST_F(KivoUpdate, FileChosenWhileTheUpdateRunsChangesNothing) {
   Write("update.sh", "echo installed\n");
   Write("other.sh", "echo other\n");
   TDiscoveryCore core(UI, Folder.filePath("settings.ini"), Folder.path());
-  core.FormCreate();
-  core.FPuttyInfo.ToolFolder = Info.ToolFolder;
-  core.FUpdateFileKIVO = UpdateFile();
-  core.SetUser(Info.User);
-  core.SetPassword(Info.Password);
-  core.AddOrUpdateDevice(Kivo(Info.Host, 1, "", "X2"));
+  ReadyToUpdate(core, Kivo(Info.Host, 1, "", "X2"));
   // The user picks another file as soon as the update lets events run.
   UI.ChosenFile = Folder.filePath("other.sh");
   QTimer::singleShot(0, &core, [&core] { core.btnBrowseKIVOClick(); });
@@ -218,6 +299,42 @@ TEST_F(KivoUpdate, FileChosenWhileTheUpdateRunsChangesNothing) {
   EXPECT_EQ(Log().value(1), "copy " + UpdateFile());
   EXPECT_EQ(core.FUpdateFileKIVO, UpdateFile());
   EXPECT_EQ(UI.Informations, QStringList({"Update finished. Device is restarting ..."}));
+}
+
+// Each update keeps what the busy window showed, with times, in a file of the user's state
+// folder that only the user may read; the final message names it, and the password is not in it.
+TEST_F(KivoUpdate, EveryUpdateKeepsItsLogAndTheFinalMessageNamesIt) {
+  Write("update.sh", "echo installed; echo 'the password is secret' >&2\n");
+  TDiscoveryCore core(UI, Folder.filePath("settings.ini"), Folder.path());
+  ReadyToUpdate(core, Kivo(Info.Host, 1, "00:50:C2:52:01:0A", "X2"));
+  core.btnUpdateKIVOClick();
+  core.FKordexV2Update = [](const QString&, const QString&) { return false; };
+  core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:50:C2:00:00:07", "198.18.1.20"));
+  core.btnUpdateV2Click();
+
+  ASSERT_EQ(UI.LogFiles.size(), 2);
+  const QString folder = qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/vistello/");
+  const struct {
+    QString name;
+    QStringList lines;
+  } logs[] = {
+      {"update-00-50-C2-52-01-0A-", {"Update busy. This will take several minutes", "installedthe password is ********",
+                                     "Update finished. Device is restarting ..."}},
+      {"update-00-50-C2-00-00-07-", {"Update busy. This will take few minutes", "Error: failed to update OS"}},
+  };
+  for (int i = 0; i < 2; ++i) {
+    const QString path = UI.LogFiles[i];
+    SCOPED_TRACE(path.toStdString());
+    EXPECT_TRUE(path.startsWith(folder + logs[i].name));
+    EXPECT_EQ(QFile(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const QString& line : logs[i].lines) EXPECT_TRUE(text.contains(u' ' + line + u'\n')) << text.toStdString();
+    EXPECT_FALSE(text.contains(Info.Password)) << text.toStdString();
+    EXPECT_TRUE(QDateTime::fromString(text.section(u' ', 0, 0), Qt::ISODateWithMs).isValid()) << "with times: " << text.toStdString();
+  }
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include "shell/UProfileFile.h"
+#include "shell/UKeyring.h"
+#include "RecordingUserInterface.h"
 #include "shell/USettingsFile.h"
 
 #include <QDir>
@@ -164,6 +166,11 @@ TEST(ProfileFile, StrayCarriageReturnsDoNotChangeWhatASaveReadsBack) {
 
 class StoredSettingsTest : public ::testing::Test {
  protected:
+  // The user's own keyring is never touched: only the keyring run (keyring_test.sh) gives
+  // these tests a session bus, a private one.
+  StoredSettingsTest() {
+    if (qEnvironmentVariable("VISTELLO_TEST_KEYRING") != QLatin1String("1")) qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+  }
   QString Path() const { return Dir.filePath("vistello.ini"); }
   void Write(const char* text) const {
     QFile file(Path());
@@ -260,6 +267,23 @@ TEST(SettingsFilePath, LiesBesideTheExecutableOrInTheConfigurationFolder) {
 
 namespace {
 
+// Saves the settings as the user nobody (the test runs as root); true when the save went well.
+bool SavedAsAnotherUser(const TStoredSettings& stored, const QString& path) {
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    try {
+      stored.Save(path);
+    } catch (...) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // A settings file that another user may write, in a folder that user cannot write: the save
 // cannot make a new file beside it, so it rewrites the file in place instead of losing it.
 TEST_F(StoredSettingsTest, SharedFileInAFolderThatCannotBeWrittenIsRewrittenInPlace) {
@@ -274,29 +298,81 @@ TEST_F(StoredSettingsTest, SharedFileInAFolderThatCannotBeWrittenIsRewrittenInPl
   }
   ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
 
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
-    TStoredSettings stored;
-    stored.ANPRType = 3;
-    stored.UserName = "admin";
-    try {
-      stored.Save(path);
-    } catch (...) {
-      ::_exit(1);
-    }
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  TStoredSettings stored;
+  stored.ANPRType = 3;
+  stored.UserName = "admin";
+  EXPECT_TRUE(SavedAsAnotherUser(stored, path));
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray text = file.readAll();
   EXPECT_TRUE(text.startsWith("[options]\nanpr_type=3\n; kept\n")) << text.toStdString();
   EXPECT_TRUE(text.contains("username=admin")) << text.toStdString();
+}
+
+// Without a keyring the password stays in the file, which only the user may then read: a new
+// file, one that had wider permissions, and one rewritten in place in a folder that cannot
+// be written.
+TEST_F(StoredSettingsTest, FileThatHoldsThePasswordIsTheUsersAlone) {
+  const auto mode = [](const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+  };
+  TStoredSettings stored;
+  stored.UseKeyring = false;
+  stored.UserName = "admin";
+  stored.Password = "secret";
+  stored.Save(Path());
+  EXPECT_EQ(mode(Path()), 0600);
+  ASSERT_EQ(::chmod(QFile::encodeName(Path()).constData(), 0644), 0);
+  stored.Save(Path());
+  EXPECT_EQ(mode(Path()), 0600) << "wider permissions are tightened";
+
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  QTemporaryDir dir;
+  const QString path = dir.filePath("vistello.ini");
+  { QFile(path).open(QIODevice::WriteOnly); }
+  const QByteArray folder = QFile::encodeName(dir.path());
+  ASSERT_EQ(::chown(folder.constData(), 65534, 65534), 0);
+  ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+  ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+  EXPECT_TRUE(SavedAsAnotherUser(stored, path));
+  EXPECT_EQ(mode(path), 0600) << "rewritten in place";
+  ::chmod(folder.constData(), 0755);
+}
+
+// With a keyring (the test runs under a private session bus with one unlocked): the file
+// holds no password, the next start reads it back, and one found in the file moves over.
+TEST_F(StoredSettingsTest, KeyringKeepsThePasswordAndTakesOverOneFromTheFile) {
+  TestCoreApplication();  // the keyring answers through the event loop
+  if (!ReadKeyringPassword(QStringLiteral("probe")))
+    GTEST_SKIP() << "no keyring answers (the keyring run starts one)";
+  const auto text = [this] {
+    QFile file(Path());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  TStoredSettings stored;
+  stored.UserName = "kivo-a";
+  stored.Password = "first secret";
+  stored.Save(Path());
+  EXPECT_FALSE(text().contains("secret")) << text().constData();
+  TStoredSettings read;
+  read.Load(Path());
+  EXPECT_EQ(read.Password, "first secret");
+
+  // As an older version wrote it: in the file.
+  TStoredSettings old;
+  old.UseKeyring = false;
+  old.UserName = "kivo-b";
+  old.Password = "old secret";
+  old.Save(Path());
+  ASSERT_TRUE(text().contains("old secret"));
+  TStoredSettings migrated;
+  migrated.Load(Path());
+  EXPECT_EQ(migrated.Password, "old secret");
+  migrated.Save(Path());
+  EXPECT_FALSE(text().contains("secret")) << text().constData();
+  EXPECT_EQ(ReadKeyringPassword(QStringLiteral("kivo-b")).value_or(QString()), "old secret");
 }
 
 }  // namespace

@@ -16,18 +16,18 @@ TPutty Camera() {
   putty.PuttyPath = QStringLiteral("/opt/putty/");
   putty.RemoteHost = QStringLiteral("192.168.1.50");
   putty.Username = QStringLiteral("admin");
-  putty.Password = QStringLiteral("secret");
+  putty.PasswordFile = QStringLiteral("/run/me/pw");
   return putty;
 }
 
 TEST(TPutty, CommandLinesWithTheDefaults) {
   TPutty putty = Camera();
   EXPECT_EQ(putty.RunCommandLine("systemctl is-active anprServer"),
-            QStringLiteral(R"("/opt/putty/plink" -l admin -pw secret -ssh 192.168.1.50 "systemctl is-active anprServer")"));
+            QStringLiteral(R"("/opt/putty/plink" -l admin -pwfile "/run/me/pw" -ssh 192.168.1.50 "systemctl is-active anprServer")"));
   putty.LocalFile = QStringLiteral("/home/me/update.sh");
   putty.RemoteFile = QStringLiteral("/tmp/kivo.sh");
   EXPECT_EQ(putty.UploadCommandLine(),
-            QStringLiteral(R"("/opt/putty/pscp" -l admin -pw secret "/home/me/update.sh" 192.168.1.50:"/tmp/kivo.sh")"));
+            QStringLiteral(R"("/opt/putty/pscp" -l admin -pwfile "/run/me/pw" "/home/me/update.sh" 192.168.1.50:"/tmp/kivo.sh")"));
 }
 
 TEST(TPutty, CommandLinesWithEverySwitch) {
@@ -36,11 +36,13 @@ TEST(TPutty, CommandLinesWithEverySwitch) {
   putty.PrivateKeyFile = QStringLiteral("/keys/camera.ppk");
   putty.ProtocolVersion = pvSSH2;
   putty.Options = QStringLiteral("-v -batch");
+  putty.HostKey = QStringLiteral("SHA256:oY5a3WwXHDuoq2yU7Vle+Rgnf4qOLTQNpdyBKSOEFF4");
   EXPECT_EQ(putty.RunCommandLine("ls"),
-            QStringLiteral(R"("/opt/putty/plink" -P 2222 -l admin -pw secret -i "/keys/camera.ppk" -2 -v -batch -ssh 192.168.1.50 "ls")"));
+            QStringLiteral(R"("/opt/putty/plink" -P 2222 -l admin -pwfile "/run/me/pw" -hostkey SHA256:oY5a3WwXHDuoq2yU7Vle+Rgnf4qOLTQNpdyBKSOEFF4 -i "/keys/camera.ppk" -2 -v -batch -ssh 192.168.1.50 "ls")"));
   putty.ProtocolVersion = pvSSH1;
   putty.Username.clear();
-  putty.Password.clear();
+  putty.PasswordFile.clear();
+  putty.HostKey.clear();
   putty.LocalFile = QStringLiteral("a.sh");
   putty.RemoteFile = QStringLiteral("/tmp/a.sh");
   EXPECT_EQ(putty.UploadCommandLine(),
@@ -50,10 +52,10 @@ TEST(TPutty, CommandLinesWithEverySwitch) {
 TEST(TPutty, UserPasswordAndHostReachTheToolWhole) {
   TPutty putty = Camera();
   putty.Username = QStringLiteral("service user");
-  putty.Password = QStringLiteral(R"(pa ss"wo\rd\)");
+  putty.PasswordFile = QStringLiteral(R"(/tmp/pa ss"wo\rd\)");
   putty.RemoteHost = QStringLiteral("camera one");
   const QStringList run = SplitCommandLine(putty.RunCommandLine("ls"));
-  EXPECT_EQ(run, QStringList({"/opt/putty/plink", "-l", putty.Username, "-pw", putty.Password, "-ssh",
+  EXPECT_EQ(run, QStringList({"/opt/putty/plink", "-l", putty.Username, "-pwfile", putty.PasswordFile, "-ssh",
                               putty.RemoteHost, "ls"}));
   putty.LocalFile = QStringLiteral("/u/update.sh");
   putty.RemoteFile = QStringLiteral("/tmp/kivo.sh");
@@ -96,7 +98,7 @@ class StandInTools : public ::testing::Test {
     }
     Putty = Camera();
     Putty.PuttyPath = Folder.path() + u'/';
-    Putty.Password = QStringLiteral("two words");
+    Putty.PasswordFile = QStringLiteral("/run/two words");
   }
   QTemporaryDir Folder;
   TPutty Putty;
@@ -109,7 +111,7 @@ TEST_F(StandInTools, RunCommandReportsTheCommandFirstAndKeepsTheOutput) {
   ASSERT_FALSE(seen.isEmpty());
   EXPECT_EQ(seen.first(), Putty.PuttyPath + "plink test login && echo ok");
   EXPECT_EQ(Putty.GetOutput(),
-            "[-l]\n[admin]\n[-pw]\n[two words]\n[-ssh]\n[192.168.1.50]\n[test login && echo ok]\n");
+            "[-l]\n[admin]\n[-pwfile]\n[/run/two words]\n[-ssh]\n[192.168.1.50]\n[test login && echo ok]\n");
   EXPECT_EQ(Putty.GetErrorOutput(), QString());
 }
 
@@ -128,7 +130,7 @@ TEST_F(StandInTools, UploadFileRunsTheCopyTool) {
   Putty.RemoteFile = QStringLiteral("/tmp/kivo.sh");
   EXPECT_TRUE(Putty.UploadFile(10000, {}));
   EXPECT_EQ(Putty.GetOutput(),
-            "[-l]\n[admin]\n[-pw]\n[two words]\n[/u/my update.sh]\n[192.168.1.50:/tmp/kivo.sh]\n");
+            "[-l]\n[admin]\n[-pwfile]\n[/run/two words]\n[/u/my update.sh]\n[192.168.1.50:/tmp/kivo.sh]\n");
 }
 
 }  // namespace

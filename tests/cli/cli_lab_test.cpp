@@ -67,14 +67,14 @@ TEST_F(CliLab, UpdateSucceedsAndARefusingCameraFailsInTheWindowsWords) {
   EXPECT_TRUE(ok.Err.contains("Update will take a few minutes. Update now? Yes (--yes)\n"
                               "Update busy. This will take few minutes\n"))
       << ok.Err.toStdString();
-  EXPECT_TRUE(ok.Err.endsWith("  update successfully completed!\n\nUpdate finished. Device is rebooting ...\n"))
+  EXPECT_TRUE(ok.Err.contains("  update successfully completed!\n\nUpdate finished. Device is rebooting ...\n\nLog: "))
       << ok.Err.toStdString();
   EXPECT_EQ(ok.Out, "");
 
   // The camera by its IP address this time; it refuses.
   const TCliResult refused = Cli(With({"update", "198.18.1.11", Path("firmware.gpg"), "--family", "KORDEX-V2", "--yes"}));
   EXPECT_EQ(refused.Status, 1);
-  EXPECT_TRUE(refused.Err.endsWith("Error: failed to update OS\n")) << refused.Err.toStdString();
+  EXPECT_TRUE(refused.Err.contains("Error: failed to update OS\n\nLog: ")) << refused.Err.toStdString();
 
   // Without --yes nothing is sent.
   const std::size_t starts = lab_->recordLinesWith({"cmd=0xADA7"}).size();
@@ -242,7 +242,7 @@ TEST_F(CliMixedLab, UpdateOfAKIVOCameraOverSSHAndAFailedLoginInTheWindowsWords) 
                               "Update busy. This will take several minutes\n"))
       << ok.Err.toStdString();
   EXPECT_TRUE(ok.Err.contains("\n  installed\n")) << ok.Err.toStdString();  // the script's output, as it came
-  EXPECT_TRUE(ok.Err.endsWith("Update finished. Device is restarting ...\n")) << ok.Err.toStdString();
+  EXPECT_TRUE(ok.Err.contains("Update finished. Device is restarting ...\n\nLog: ")) << ok.Err.toStdString();
 
   // The password on standard input, a wrong one this time.
   const TCliResult denied =

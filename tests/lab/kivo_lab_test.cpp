@@ -1,6 +1,7 @@
 // KIVO cameras seen from the PC host of a lab: the multicast search against camsim's
 // KIVO cameras, and the update over SSH with the real PuTTY tools against an OpenSSH
 // server on the camera host (scripts/lab --ssh).
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QNetworkInterface>
+#include <QThread>
 #include <QNetworkProxy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -161,8 +163,10 @@ protected:
         ssh_dir_ = lab_->value("LAB_SSH_DIR");
         info_ = {QString::fromStdString(lab_->value("LAB_SSH_HOST")), QFileInfo(plink).absolutePath() + u'/',
                  QString::fromStdString(lab_->value("LAB_SSH_USER")),
-                 QString::fromStdString(lab_->value("LAB_SSH_PASSWORD"))};
+                 QString::fromStdString(lab_->value("LAB_SSH_PASSWORD")), {}};
         update_file_ = home_.filePath(QStringLiteral("update.sh"));
+        form_.HostKeyFile = home_.filePath(QStringLiteral("vistello-hostkeys.ini"));
+        info_.MACAddress = QStringLiteral("00:50:C2:52:01:0A");
         std::ofstream(update_file_.toStdString())
             << "#!/bin/sh\n"
                "echo \"ran as $(id -un), service $(cat /tmp/.kivo-lab/state/anprServer)\" "
@@ -196,6 +200,43 @@ protected:
     }
 
     bool update() { return form_.UpdateDevice(info_, update_file_); }
+
+    // The fingerprint of the camera's host key, as the tools show it.
+    std::string fingerprint() const
+    {
+        const std::string command = "ssh-keygen -lf " + ssh_dir_ + "/host_key.pub";
+        std::string text;
+        if (FILE *pipe = popen(command.c_str(), "r")) {
+            char buffer[512];
+            while (fgets(buffer, sizeof buffer, pipe))
+                text += buffer;
+            pclose(pipe);
+        }
+        std::istringstream words(text);
+        std::string bits, print;
+        words >> bits >> print;
+        return print;
+    }
+    // A new host key for the camera: the server is told to read its keys again.
+    void replaceHostKey() const
+    {
+        const std::string key = ssh_dir_ + "/host_key";
+        std::remove(key.c_str());
+        std::remove((key + ".pub").c_str());
+        ASSERT_EQ(std::system(("ssh-keygen -q -t ed25519 -N '' -f " + key).c_str()), 0);
+        const auto pid = readLines(ssh_dir_ + "/sshd.pid");
+        ASSERT_FALSE(pid.empty());
+        ASSERT_EQ(kill(std::stoi(pid[0]), SIGHUP), 0);
+        // The server starts anew in its place; it serves again once it listens.
+        QThread::msleep(500);
+    }
+    QString recordedKey() const
+    {
+        std::ifstream in(form_.HostKeyFile.toStdString());
+        std::ostringstream text;
+        text << in.rdbuf();
+        return QString::fromStdString(text.str());
+    }
 
     TRecordingUserInterface ui_;
     TFormKIVO form_{ui_};
@@ -240,16 +281,68 @@ TEST_F(KivoUpdateLab, InactiveServiceIsNeitherStoppedNorStarted)
 
 TEST_F(KivoUpdateLab, FailedLoginShowsTheToolsErrorWithoutTheHostKeyQuestion)
 {
-    info_.Password = QStringLiteral("not the password");
+    const auto failsWithTheToolsError = [this] {
+        const QString password = info_.Password;
+        info_.Password = QStringLiteral("not the password");
+        ui_.Errors.clear();
+        setState("commands", "");
+        EXPECT_FALSE(update());
+        info_.Password = password;
+        EXPECT_TRUE(commands().empty());
+        ASSERT_EQ(ui_.Errors.size(), 1);
+        const QString error = ui_.Errors[0];
+        const QString head = QStringLiteral("ANPR KIVO: failed to login:\n");
+        EXPECT_TRUE(error.startsWith(head)) << error.toStdString();
+        EXPECT_TRUE(error.mid(head.size()).startsWith(QStringLiteral("Access denied"))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("(y/n"))) << error.toStdString();
+    };
+    failsWithTheToolsError();
+    EXPECT_EQ(ui_.HideCount, 1);
+    // With the camera's key recorded: the same error, not that of the check of the key.
+    EXPECT_TRUE(update());
+    failsWithTheToolsError();
+}
+
+TEST_F(KivoUpdateLab, HostKeyIsRecordedOnFirstContactAndHeldToLater)
+{
+    const QString first = QString::fromStdString(fingerprint());
+    ASSERT_TRUE(first.startsWith(QStringLiteral("SHA256:")));
+    EXPECT_TRUE(update());
+    EXPECT_TRUE(recordedKey().contains(QStringLiteral("00:50:C2:52:01:0A=") + first)) << recordedKey().toStdString();
+    struct stat st {};
+    ASSERT_EQ(stat(form_.HostKeyFile.toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(QFileInfo::exists(home_.filePath(QStringLiteral(".putty/sshhostkeys"))))
+        << "the user's own key cache was written";
+
+    // Held to the recorded key, the second update needs no question: none is answered.
+    EXPECT_TRUE(ui_.Progress.join(u'\n').contains(QStringLiteral("not cached")));
+    setState("commands", "");
+    ui_.Progress.clear();
+    EXPECT_TRUE(update());
+    EXPECT_EQ(commands(), std::vector<std::string>({kLogin, kCopy, kStatus, kStop, kChmod, kScript, kStart}));
+    EXPECT_FALSE(ui_.Progress.join(u'\n').contains(QStringLiteral("not cached"))) << "the tool asked again";
+
+    // A new key: refused before the log-in, nothing copied or run.
+    replaceHostKey();
+    const QString second = QString::fromStdString(fingerprint());
+    ASSERT_NE(first, second);
+    setState("commands", "");
+    setState("update-ran", "");
+    ui_.Errors.clear();
     EXPECT_FALSE(update());
     EXPECT_TRUE(commands().empty());
-    ASSERT_EQ(ui_.Errors.size(), 1);
-    const QString error = ui_.Errors[0];
-    const QString head = QStringLiteral("ANPR KIVO: failed to login:\n");
-    EXPECT_TRUE(error.startsWith(head)) << error.toStdString();
-    EXPECT_TRUE(error.mid(head.size()).startsWith(QStringLiteral("Access denied"))) << error.toStdString();
-    EXPECT_FALSE(error.contains(QStringLiteral("(y/n"))) << error.toStdString();
-    EXPECT_EQ(ui_.HideCount, 1);
+    EXPECT_EQ(state("update-ran"), "");
+    EXPECT_EQ(ui_.Errors, QStringList({"ANPR KIVO: the camera's SSH host key has changed\nrecorded: " + first +
+                                       "\nnow: " + second}));
+    EXPECT_TRUE(recordedKey().contains(first));
+
+    // Accepted: the new key is recorded and the update runs.
+    ui_.AcceptNewHostKey = true;
+    EXPECT_TRUE(update());
+    EXPECT_EQ(commands(), std::vector<std::string>({kLogin, kCopy, kStatus, kStop, kChmod, kScript, kStart}));
+    EXPECT_TRUE(recordedKey().contains(second)) << recordedKey().toStdString();
+    EXPECT_EQ(ui_.HostKeyQuestions.size(), 2);
 }
 
 TEST_F(KivoUpdateLab, FailingScriptIsReportedWithItsErrorOutputAndTheServiceStartedAgain)
@@ -286,6 +379,30 @@ TEST_F(KivoUpdateLab, FailedChmodStillStartsTheService)
     EXPECT_EQ(commands(), std::vector<std::string>({kLogin, kCopy, kStatus, kStop, kChmod, kStart}));
     EXPECT_EQ(ui_.Errors.last(), QStringLiteral("ANPR KIVO: failed to start"));
     EXPECT_EQ(state("update-ran"), "");
+}
+
+// A password that a shell would take apart: it reaches the camera whole through the tools'
+// password file, and nothing of it runs on the PC.
+const char kMarker[] = "/tmp/vistello-kivo-lab-password-ran";
+
+class KivoShellPasswordLab : public KivoUpdateLab {
+protected:
+    std::vector<std::string> camsimArgs() const override
+    {
+        const std::string m = kMarker;
+        return {"--no-camsim", "--addresses", "1", "--ssh", "--ssh-password",
+                "pa ss \"w'd $(touch " + m + ") `touch " + m + "`; touch " + m};
+    }
+};
+
+TEST_F(KivoShellPasswordLab, ReachesTheCameraWholeAndRunsNothing)
+{
+    std::remove(kMarker);
+    ASSERT_TRUE(info_.Password.contains(QStringLiteral("$(touch"))) << info_.Password.toStdString();
+    EXPECT_TRUE(update()) << ui_.Errors.join(u'\n').toStdString();
+    EXPECT_EQ(commands(), std::vector<std::string>({kLogin, kCopy, kStatus, kStop, kChmod, kScript, kStart}));
+    struct stat st {};
+    EXPECT_NE(stat(kMarker, &st), 0) << "the password ran something on the PC";
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+#include "kivo/UHostKeys.h"
+
+#include "shell/UProfileFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const char* const Section = "hostkeys";
+
+std::string FileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// MAC addresses are written in upper case, so one camera has one entry however it was typed.
+std::string KeyOf(const QString& camera) { return camera.trimmed().toUpper().toStdString(); }
+
+}  // namespace
+
+QString THostKeys::Find(const QString& camera) const {
+  if (camera.trimmed().isEmpty()) return {};
+  return QString::fromStdString(TProfileFile::Load(FileName(FPath)).ReadString(Section, KeyOf(camera), ""));
+}
+
+void THostKeys::Record(const QString& camera, const QString& fingerprint) const {
+  if (camera.trimmed().isEmpty()) return;
+  TProfileFile file = TProfileFile::Load(FileName(FPath));
+  file.WriteString(Section, KeyOf(camera), fingerprint.toStdString());
+  QDir().mkpath(QFileInfo(FPath).absolutePath());
+  file.Save(FileName(FPath), true);
+}
+
+QString HostKeyFilePath(const QString& settingsPath) {
+  const QFileInfo settings(settingsPath);
+  return settings.absoluteDir().filePath(settings.completeBaseName() + QStringLiteral("-hostkeys.ini"));
+}
