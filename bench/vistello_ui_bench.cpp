@@ -19,7 +19,7 @@
 // and the 1500 ms KIVO window, 3.5 s in all.
 #include "kordexv2/UNolmakLibrary.h"
 #include "RecordingUserInterface.h"
-#include "shell/UDiscoveryCore.h"
+#include "core/UDiscoveryCore.h"
 
 #include <QTemporaryDir>
 

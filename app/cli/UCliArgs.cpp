@@ -1,6 +1,6 @@
 #include "cli/UCliArgs.h"
 
-#include "shell/UTypes.h"
+#include "base/UTypes.h"
 
 #include <QRegularExpression>
 #include <array>

@@ -2,7 +2,7 @@
 
 #include "cli/UCliFormat.h"
 #include "cli/UTerminalUserInterface.h"
-#include "shell/UDiscoveryCore.h"
+#include "core/UDiscoveryCore.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 #include "cli/UCliCommands.h"
 #include "cli/UTerminalUserInterface.h"
 #include "kordexv2/UNolmakLibrary.h"
-#include "shell/UDiscoveryCore.h"
-#include "shell/USettingsFile.h"
+#include "core/UDiscoveryCore.h"
+#include "core/USettingsFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

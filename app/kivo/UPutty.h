@@ -1,7 +1,7 @@
 // SSH settings of a KIVO update, and the command lines of the PuTTY tools that carry it out.
 #pragma once
 
-#include "shell/UTypes.h"
+#include "base/UTypes.h"
 
 #include <QString>
 #include <cstdint>

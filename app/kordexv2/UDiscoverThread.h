@@ -6,7 +6,7 @@
 #include "kordexv2/UDeviceHandOver.h"
 #include "kordexv2/UNolmakLibrary.h"
 #include "kordexv2/UThreadState.h"
-#include "shell/UTypes.h"
+#include "base/UTypes.h"
 
 #include <QString>
 #include <exception>

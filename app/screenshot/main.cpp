@@ -4,10 +4,10 @@
 // settings: the lab's interface and an update file.
 //
 //   vistello_screenshot SEARCH.png UPDATE.png
-#include "shell/UBusy.h"
-#include "shell/UDiscovery.h"
-#include "shell/UToolIcons.h"
-#include "shell/UUserInterface.h"
+#include "window/UBusy.h"
+#include "window/UDiscovery.h"
+#include "window/UToolIcons.h"
+#include "base/UUserInterface.h"
 
 #include <QApplication>
 #include <QDir>

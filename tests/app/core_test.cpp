@@ -1,7 +1,7 @@
 // The program core without any widget: what the window, the command-line tool and the tests
 // all drive.
 #include "RecordingUserInterface.h"
-#include "shell/UDiscoveryCore.h"
+#include "core/UDiscoveryCore.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
 #include "AppTestSupport.h"
-#include "shell/UProfileFile.h"
+#include "base/UProfileFile.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,7 +22,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "shell/UQtUserInterface.h"
+#include "window/UQtUserInterface.h"
 
 #include <atomic>
 #include <chrono>

@@ -3,7 +3,7 @@
 #include "kivo/UKIVO.h"
 
 #include "RecordingUserInterface.h"
-#include "shell/UDiscoveryCore.h"
+#include "core/UDiscoveryCore.h"
 
 #include <gtest/gtest.h>
 

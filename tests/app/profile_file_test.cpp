@@ -1,5 +1,5 @@
-#include "shell/UProfileFile.h"
-#include "shell/USettingsFile.h"
+#include "base/UProfileFile.h"
+#include "core/USettingsFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "RecordingUserInterface.h"
 #include "cli/UCliCommands.h"
 #include "cli/UTerminalUserInterface.h"
-#include "shell/UDiscoveryCore.h"
+#include "core/UDiscoveryCore.h"
 
 #include <QBuffer>
 #include <QDir>

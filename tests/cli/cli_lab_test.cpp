@@ -3,7 +3,7 @@
 // the window's words against a refusing camera.
 #include "CliProgram.h"
 #include "KordexV2LabTest.h"
-#include "shell/UDiscoveryCore.h"
+#include "core/UDiscoveryCore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,11 +1,11 @@
-#include "shell/UDiscoveryCore.h"
+#include "core/UDiscoveryCore.h"
 
 #include "kivo/UKIVO.h"
 #include "kordex/UKordexDevices.h"
 #include "kordex/UWendaro.h"
 #include "kordexv2/UWendaroV2.h"
-#include "shell/USettingsFile.h"
-#include "shell/UUserInterface.h"
+#include "core/USettingsFile.h"
+#include "base/UUserInterface.h"
 
 #include <QDir>
 #include <QFileInfo>

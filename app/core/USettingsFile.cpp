@@ -1,6 +1,6 @@
-#include "shell/USettingsFile.h"
+#include "core/USettingsFile.h"
 
-#include "shell/UProfileFile.h"
+#include "base/UProfileFile.h"
 
 #include <QDir>
 #include <QFileInfo>

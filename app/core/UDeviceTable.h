@@ -1,7 +1,7 @@
 // The device table: one row per camera and the program's only store of cameras.
 #pragma once
 
-#include "shell/UTypes.h"
+#include "base/UTypes.h"
 
 #include <QAbstractTableModel>
 #include <array>

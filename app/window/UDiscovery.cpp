@@ -1,9 +1,9 @@
-#include "shell/UDiscovery.h"
+#include "window/UDiscovery.h"
 
 #include "UVersion.h"
-#include "shell/UAbout.h"
-#include "shell/UControlRules.h"
-#include "shell/UToolIcons.h"
+#include "window/UAbout.h"
+#include "core/UControlRules.h"
+#include "window/UToolIcons.h"
 
 #include <QAction>
 #include <QCheckBox>

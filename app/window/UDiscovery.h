@@ -2,7 +2,7 @@
 // every command shares.
 #pragma once
 
-#include "shell/UDiscoveryCore.h"
+#include "core/UDiscoveryCore.h"
 
 #include <QMainWindow>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "shell/UControlRules.h"
+#include "core/UControlRules.h"
 
 #include <QDir>
 

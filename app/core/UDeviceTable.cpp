@@ -1,4 +1,4 @@
-#include "shell/UDeviceTable.h"
+#include "core/UDeviceTable.h"
 
 #include <algorithm>
 #include <numeric>

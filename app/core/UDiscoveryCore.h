@@ -6,10 +6,10 @@
 
 #include "kivo/UPutty.h"
 #include "kordexv2/UNolmakLibrary.h"
-#include "shell/UControlRules.h"
-#include "shell/UDeviceTable.h"
-#include "shell/UNIC.h"
-#include "shell/UTypes.h"
+#include "core/UControlRules.h"
+#include "core/UDeviceTable.h"
+#include "core/UNIC.h"
+#include "base/UTypes.h"
 
 #include <QObject>
 #include <QPersistentModelIndex>
