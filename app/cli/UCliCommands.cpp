@@ -2,6 +2,7 @@
 
 #include "cli/UCliFormat.h"
 #include "cli/UTerminalUserInterface.h"
+#include "core/UCameraBackEnd.h"
 #include "core/UDiscoveryCore.h"
 
 #include <QFile>
@@ -101,7 +102,7 @@ bool TCliCommands::RunSearch() {
 }
 
 int TCliCommands::Search() {
-  if (!ChooseFamilyAndInterface({ANPR_ANY, ANPR_KORDEX, ANPR_KORDEX_V2, ANPR_KIVO})) return CliExitUsage;
+  if (!ChooseFamilyAndInterface(CliFamiliesOf(TCliCommand::Search))) return CliExitUsage;
   if (!RunSearch()) return CliExitFailed;
   FOut.write(FormatTable(DeviceTableRows(FCore.FDeviceTable), FOptions.Format).toUtf8());
   return CliExitOK;
@@ -134,9 +135,9 @@ int TCliCommands::SelectTarget() {
 }
 
 int TCliCommands::SetIP() {
-  if (FOptions.HostName && FOptions.Family == ANPR_KORDEX_V2)
+  if (FOptions.HostName && FOptions.Family && !CapabilitiesOf(*FOptions.Family).HostName)
     return Usage(QStringLiteral("a KORDEX V2 camera's host name is not set here; leave out --hostname"));
-  if (!ChooseFamilyAndInterface({ANPR_KORDEX, ANPR_KORDEX_V2})) return CliExitUsage;
+  if (!ChooseFamilyAndInterface(CliFamiliesOf(TCliCommand::SetIP))) return CliExitUsage;
   if (!RunSearch()) return CliExitFailed;
   if (SelectTarget() < 0) return CliExitFailed;
 
@@ -150,7 +151,7 @@ int TCliCommands::SetIP() {
   FCore.OnInputChanged(panel);
 
   const TControlStates states = FCore.ControlStates();
-  if (FCore.FDevice.ANPRType == ANPR_KIVO)
+  if (CapabilitiesOf(FCore.FDevice.ANPRType).WebPageSettings)
     return Failed(QStringLiteral("%1 is a KIVO camera, whose network settings are changed on its web page "
                                  "http://%2")
                       .arg(CameraName(), FCore.FDevice.IPAddress));
@@ -192,16 +193,18 @@ int TCliCommands::Update() {
   if (!probe.open(QIODevice::ReadOnly))
     return Usage(QStringLiteral("cannot read the update file %1: %2").arg(FOptions.File, probe.errorString()));
   probe.close();
-  if (!ChooseFamilyAndInterface({ANPR_KORDEX_V2, ANPR_KIVO})) return CliExitUsage;
+  if (!ChooseFamilyAndInterface(CliFamiliesOf(TCliCommand::Update))) return CliExitUsage;
 
-  // Only a KIVO camera needs the SSH login; a search of every family may still find one.
+  // Only a family whose update logs in needs the SSH login; a search of every family may
+  // still find such a camera.
   const std::int32_t family = FCore.FANPRType;
+  const bool needsLogin = CapabilitiesOf(family).UpdateNeedsLogin;
   const QString user = FOptions.User.value_or(FCore.User());
   QString password;
-  if (family != ANPR_KORDEX_V2 || !FOptions.PasswordFile.isEmpty()) {
+  if (family == ANPR_ANY || needsLogin || !FOptions.PasswordFile.isEmpty()) {
     if (!ReadPassword(password)) return CliExitUsage;
   }
-  if (family == ANPR_KIVO) {
+  if (needsLogin) {
     if (user.isEmpty()) return Usage(QStringLiteral("missing user: give --user U"));
     if (password.isEmpty())
       return Usage(QStringLiteral("missing password: give --password-file F or pipe it on standard input"));

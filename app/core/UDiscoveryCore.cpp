@@ -1,9 +1,6 @@
 #include "core/UDiscoveryCore.h"
 
-#include "kivo/UKIVO.h"
-#include "kordex/UKordexDevices.h"
-#include "kordex/UWendaro.h"
-#include "kordexv2/UWendaroV2.h"
+#include "core/UCameraBackEnd.h"
 #include "core/USettingsFile.h"
 #include "base/UUserInterface.h"
 
@@ -71,15 +68,27 @@ TDiscoveryCore::TDiscoveryCore(TUserInterface& ui, const QString& settingsPath,
     : QObject(parent),
       FUI(ui),
       FSettingsPath(settingsPath),
-      FExecutableFolder(executableFolder),
-      FFormWendaro(std::make_unique<TFormWendaro>(ui)),
-      FKordex(std::make_unique<TKordexDevices>(*FFormWendaro, ui,
-                                               [this](const TNetWorkInfo& info) { AddOrUpdateDevice(info); })),
-      FFormKIVO(std::make_unique<TFormKIVO>(ui)) {
+      FExecutableFolder(executableFolder) {
   setObjectName(QStringLiteral("DiscoveryCore"));
-  FKordexV2Update = [this](const QString& mac, const QString& file) {
-    return RunKordexV2Update(Nolmak(), FUI, FNetworkIF, mac, file);
-  };
+  FBackEnds.push_back(MakeKordexBackEnd(ui));
+  SetKordexV2Update({});
+  FBackEnds.push_back(MakeKIVOBackEnd(ui));
+}
+
+void TDiscoveryCore::SetKordexV2Update(std::function<bool(const QString& mac, const QString& file)> update) {
+  auto backEnd = MakeKordexV2BackEnd(FUI, [this]() -> const TNolmakLibrary& { return Nolmak(); }, std::move(update));
+  for (auto& existing : FBackEnds)
+    if (existing->Family() == ANPR_KORDEX_V2) {
+      existing = std::move(backEnd);
+      return;
+    }
+  FBackEnds.push_back(std::move(backEnd));
+}
+
+TCameraBackEnd* TDiscoveryCore::BackEnd(std::int32_t family) const {
+  for (const auto& backEnd : FBackEnds)
+    if (backEnd->Family() == family) return backEnd.get();
+  return nullptr;
 }
 
 const TNolmakLibrary& TDiscoveryCore::Nolmak() const {
@@ -245,8 +254,6 @@ void TDiscoveryCore::UpdateControls() { emit ControlsChanged(); }
 
 // ---- Commands ---------------------------------------------------------------------------
 
-void TDiscoveryCore::BindKordexTransport(const QString& address) { FFormWendaro->SetLocalAddress(address); }
-
 void TDiscoveryCore::btnDiscoverClick() {
   TCommandScope scope(*this);
   if (!scope.Entered()) return;
@@ -257,14 +264,12 @@ void TDiscoveryCore::btnDiscoverClick() {
   try {
     FDeviceTable.Clear();
     GridDevicesSelectCell(-1, -1);
-    BindKordexTransport(network);
     const auto add = [this](const TNetWorkInfo& info) { AddOrUpdateDevice(info); };
-    if (family == ANPR_ANY || family == ANPR_KORDEX) FKordex->SearchKordexDevices();
-    if (family == ANPR_ANY || family == ANPR_KORDEX_V2) SearchKordexV2Devices(Nolmak(), FUI, network, add);
-    if (family == ANPR_ANY || family == ANPR_KIVO) {
-      FFormKIVO->StartSearch(network, 1500, add);
-      while (FFormKIVO->IsSearching()) FUI.WaitForEvents(1500);
-    }
+    // One family after the other, in the order of the family list; each waits out its own
+    // answer window.
+    for (TANPRType each : SearchOrder())
+      if (family == ANPR_ANY || family == each)
+        if (TCameraBackEnd* backEnd = BackEnd(each)) backEnd->Search(network, add, {});
   } catch (const std::exception& e) {
     FUI.HideBusy();
     FUI.ShowError(QString::fromLocal8Bit(e.what()));
@@ -292,31 +297,20 @@ void TDiscoveryCore::btnSetIPClick() {
   settings.IPAddress = Joined(FPanel.IP);
   settings.NetMask = Joined(FPanel.NM);
   settings.Gateway = Joined(FPanel.GW);
+  const TFamilyCapabilities& can = CapabilitiesOf(FDevice.ANPRType);
+  TCameraBackEnd* backEnd = BackEnd(FDevice.ANPRType);
+  if (!can.NetworkSettings || backEnd == nullptr) return;
   try {
-    switch (FDevice.ANPRType) {
-      case ANPR_KORDEX:
-        if (!FKordex->WriteKordexNetworkSettings(mac, settings))
-          FUI.ShowError(QStringLiteral("Error: failed to write network settings"));
-        else if (FUI.Confirm(QStringLiteral("Network settings changed. Reboot now?")))
-          FKordex->RebootKordexDevice(mac);
-        break;
-      case ANPR_KORDEX_V2:
-        UpdateKordexV2Settings(mac, settings);
-        break;
-      default:
-        break;
-    }
+    const TStepResult applied = backEnd->ApplyNetworkSettings(FNetworkIF, mac, settings);
+    if (!applied.Done)
+      FUI.ShowError(applied.Error);
+    else if (!can.RebootAfterSettings)
+      FUI.ShowInformation(QStringLiteral("Network settings changed."));
+    else if (FUI.Confirm(QStringLiteral("Network settings changed. Reboot now?")))
+      backEnd->Reboot(FNetworkIF, mac);
   } catch (const std::exception& e) {
     FUI.ShowError(QString::fromLocal8Bit(e.what()));
   }
-}
-
-void TDiscoveryCore::UpdateKordexV2Settings(const QString& mac, const TNetWorkInfo& settings) {
-  if (SetKordexV2NetworkSettings(Nolmak(), FNetworkIF, mac, settings.DHCP, settings.IPAddress, settings.NetMask,
-                                 settings.Gateway))
-    FUI.ShowInformation(QStringLiteral("Network settings changed."));
-  else
-    FUI.ShowError(QStringLiteral("Error: failed to set network settings"));
 }
 
 void TDiscoveryCore::btnWebConfigClick() {
@@ -356,19 +350,12 @@ void TDiscoveryCore::btnUpdateV2Click() {
   TCommandScope scope(*this);
   if (!scope.Entered()) return;
   if (RefusedForConflict()) return;
-  if (!FUI.Confirm(QStringLiteral("Update will take a few minutes. Update now?"))) return;
-  FUI.ShowBusy(QStringLiteral("Update busy. This will take few minutes"));
-  bool ok = false;
-  try {
-    ok = FKordexV2Update && FKordexV2Update(FDevice.MACAddress, FUpdateFileV2);
-  } catch (const std::exception&) {
-    ok = false;  // whatever went wrong, the update did not happen: the user is told so below
-  }
-  FUI.HideBusy();
-  if (ok)
+  if (!FUI.Confirm(CapabilitiesOf(ANPR_KORDEX_V2).UpdateQuestion)) return;
+  const TStepResult updated = BackEnd(ANPR_KORDEX_V2)->Update(FNetworkIF, FDevice, FUpdateFileV2, FPuttyInfo);
+  if (updated.Done)
     FUI.ShowInformation(QStringLiteral("Update finished. Device is rebooting ..."));
   else
-    FUI.ShowError(QStringLiteral("Error: failed to update OS"));
+    FUI.ShowError(updated.Error);
 }
 
 void TDiscoveryCore::btnUpdateKIVOClick() {
@@ -393,9 +380,9 @@ void TDiscoveryCore::btnUpdateKIVOClick() {
   FPuttyInfo.User = FUser;
   FPuttyInfo.Password = FPassword;
   FPuttyInfo.Host = FDevice.IPAddress;
-  if (!FUI.Confirm(QStringLiteral("Update will take several minutes. Update now?"))) return;
+  if (!FUI.Confirm(CapabilitiesOf(ANPR_KIVO).UpdateQuestion)) return;
   try {
-    FFormKIVO->UpdateDevice(FPuttyInfo, FUpdateFileKIVO);
+    BackEnd(ANPR_KIVO)->Update(FNetworkIF, FDevice, FUpdateFileKIVO, FPuttyInfo);
   } catch (const std::exception& e) {
     FUI.ShowError(QString::fromLocal8Bit(e.what()));
   }

@@ -18,11 +18,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TUserInterface;
-class TFormKIVO;
-class TFormWendaro;
-class TKordexDevices;
+class TCameraBackEnd;
 
 // What the settings panel holds: the selected camera's values as filled, then as edited.
 struct TSettingsPanel final {
@@ -99,8 +98,8 @@ class TDiscoveryCore final : public QObject {
   void btnUpdateKIVOClick();
 
   // The KORDEX V2 update as the update command runs it: true on success. Tests may put a
-  // stand-in here; by default it is the library's update thread, from the chosen interface.
-  std::function<bool(const QString& mac, const QString& file)> FKordexV2Update;
+  // stand-in here; empty, it is the library's update thread, from the chosen interface.
+  void SetKordexV2Update(std::function<bool(const QString& mac, const QString& file)> update);
 
   // ---- Shared state
   std::int32_t FANPRType = ANPR_ANY;
@@ -128,9 +127,9 @@ class TDiscoveryCore final : public QObject {
  private:
   class TCommandScope;
   void UpdateControls();
-  void BindKordexTransport(const QString& address);
+  // The back-end of the family; null for a value that is no family.
+  TCameraBackEnd* BackEnd(std::int32_t family) const;
   void ChooseUpdateFile(QString& member, const QString& what, const QString& filter);
-  void UpdateKordexV2Settings(const QString& mac, const TNetWorkInfo& settings);
   // True, after an error naming the claimants, when several devices answer as the selected
   // camera's MAC address: a command by that address would reach either of them.
   bool RefusedForConflict();
@@ -144,8 +143,6 @@ class TDiscoveryCore final : public QObject {
   TSettingsPanel FPanel;
   QPersistentModelIndex FSelected;
   TNolmakLibrary FNolmak;
-  std::unique_ptr<TFormWendaro> FFormWendaro;  // KORDEX message transport, never shown
-  std::unique_ptr<TKordexDevices> FKordex;     // KORDEX search, settings and reboot
-  std::unique_ptr<TFormKIVO> FFormKIVO;        // KIVO search and update, never shown
+  std::vector<std::unique_ptr<TCameraBackEnd>> FBackEnds;  // one per family
   bool FCommandRunning = false;
 };

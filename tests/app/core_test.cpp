@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
+#include <utility>
 #include <thread>
 
 namespace {
@@ -113,7 +115,7 @@ TEST_F(CoreTest, StoredCameraIsSelectedAndFillsTheSettingsPanel) {
 TEST_F(CoreTest, AMACAddressClaimedFromTwoAddressesIsAConflictAndNoCommandReachesIt) {
   TDiscoveryCore& core = Start();
   int updates = 0;
-  core.FKordexV2Update = [&](const QString&, const QString&) { return ++updates > 0; };
+  core.SetKordexV2Update([&](const QString&, const QString&) { return ++updates > 0; });
   core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:50:C2:52:01:0A", "198.18.1.10", "good", "anpr-engine", 7));
   core.AddOrUpdateDevice(Camera(ANPR_KIVO, "00-50-C2-52-01-0A", "198.18.1.11", "impostor", "KIVO", 9));
   core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:50:C2:52:01:0A", "198.18.1.10", "good", "anpr-engine", 7));
@@ -246,7 +248,7 @@ TEST_F(CoreTest, NoCommandStartsInsideAnother) {
   TDiscoveryCore& core = Start();
   core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:55", "10.1.2.3"));
   bool inert = false;
-  core.FKordexV2Update = [&](const QString& mac, const QString&) {
+  core.SetKordexV2Update([&](const QString& mac, const QString&) {
     EXPECT_TRUE(core.IsCommandRunning());
     core.btnDiscoverClick();
     UI.NewDeviceConfirmed = true;
@@ -254,17 +256,83 @@ TEST_F(CoreTest, NoCommandStartsInsideAnother) {
     core.btnAddDeviceClick();
     inert = core.FDeviceTable.rowCount() == 1 && UI.BusyPrompts.size() == 1;
     return mac == "00:11:22:33:44:55";
-  };
+  });
   core.btnUpdateV2Click();
   EXPECT_TRUE(inert);
   EXPECT_FALSE(core.IsCommandRunning());
   EXPECT_EQ(UI.Informations, QStringList{"Update finished. Device is rebooting ..."});
   EXPECT_EQ(UI.HideCount, 1);
 
-  core.FKordexV2Update = [](const QString&, const QString&) -> bool { throw std::runtime_error("gone"); };
+  core.SetKordexV2Update([](const QString&, const QString&) -> bool { throw std::runtime_error("gone"); });
   core.btnUpdateV2Click();
   EXPECT_EQ(UI.Errors, QStringList{"Error: failed to update OS"});
   EXPECT_FALSE(core.IsCommandRunning());
+}
+
+// The names of the controls that are on (enabled or shown).
+QString ControlsOn(const TControlStates& s) {
+  QStringList on;
+  const std::pair<bool, const char*> flags[] = {
+      {s.WebConfigEnabled, "WebConfig"},       {s.PanelIPADDRVisible, "PanelIPADDR"},
+      {s.PanelIPADDRKIVOVisible, "PanelIPADDRKIVO"}, {s.DHCPEnabled, "DHCP"},
+      {s.HostnameEnabled, "Hostname"},         {s.MACEnabled, "MAC"},
+      {s.AddressFieldsEnabled, "Address"},     {s.SetIPEnabled, "SetIP"},
+      {s.CancelIPEnabled, "CancelIP"},         {s.PanelUpdateV1Visible, "PanelUpdateV1"},
+      {s.PanelUpdateV2Visible, "PanelUpdateV2"}, {s.UpdateV2Enabled, "UpdateV2"},
+      {s.PanelUpdateKIVOVisible, "PanelUpdateKIVO"}, {s.UpdateKIVOEnabled, "UpdateKIVO"}};
+  for (const auto& [value, name] : flags)
+    if (value) on << QLatin1String(name);
+  return on.join(' ');
+}
+
+// Which controls each family's camera turns on, through the core as the window and the
+// command line drive it: the selection, an edit of the panel, and the chosen update files.
+TEST_F(CoreTest, ControlsFollowTheSelectedCamerasFamilyAndThePanel) {
+  enum TEdit { NoEdit, ValidEdit, InvalidEdit, DHCPOn };
+  struct TCase {
+    const char* name;
+    std::optional<TANPRType> family;  // none: no row is selected
+    const char* mac;
+    TEdit edit;
+    bool files;  // both update files chosen
+    const char* on;
+  };
+  const TCase cases[] = {
+      {"nothing selected", std::nullopt, "", NoEdit, true, ""},
+      // The update buttons follow their files alone; their panels are what the family shows.
+      {"KORDEX", ANPR_KORDEX, "00:11:22:33:44:01", NoEdit, true,
+       "WebConfig PanelIPADDR DHCP Hostname Address PanelUpdateV1 UpdateV2 UpdateKIVO"},
+      {"KORDEX edited", ANPR_KORDEX, "00:11:22:33:44:01", ValidEdit, false,
+       "WebConfig PanelIPADDR DHCP Hostname Address SetIP CancelIP PanelUpdateV1"},
+      {"KORDEX part out of range", ANPR_KORDEX, "00:11:22:33:44:01", InvalidEdit, false,
+       "WebConfig PanelIPADDR DHCP Hostname Address CancelIP PanelUpdateV1"},
+      {"KORDEX V2 with file", ANPR_KORDEX_V2, "00:11:22:33:44:02", NoEdit, true,
+       "WebConfig PanelIPADDR DHCP Address PanelUpdateV2 UpdateV2 UpdateKIVO"},
+      {"KORDEX V2 to DHCP, no file", ANPR_KORDEX_V2, "00:11:22:33:44:02", DHCPOn, false,
+       "WebConfig PanelIPADDR DHCP SetIP CancelIP PanelUpdateV2"},
+      {"KORDEX V2 without MAC", ANPR_KORDEX_V2, "", NoEdit, false, "WebConfig DHCP Address PanelUpdateV2"},
+      {"KIVO edited, with file", ANPR_KIVO, "00:11:22:33:44:03", ValidEdit, true,
+       "WebConfig PanelIPADDRKIVO DHCP Address CancelIP UpdateV2 PanelUpdateKIVO UpdateKIVO"},
+      {"no known family", ANPR_ANY, "00:11:22:33:44:04", NoEdit, true,
+       "WebConfig PanelIPADDR DHCP Address UpdateV2 UpdateKIVO"},
+  };
+  QFile file(Folder.filePath("update.bin"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  for (const TCase& c : cases) {
+    TDiscoveryCore& core = Start();
+    if (c.files) {
+      core.FUpdateFileV2 = file.fileName();
+      core.FUpdateFileKIVO = file.fileName();
+    }
+    if (c.family) core.AddOrUpdateDevice(Camera(*c.family, c.mac, "10.1.2.3"));
+    TSettingsPanel panel = core.Panel();
+    if (c.edit == ValidEdit) panel.IP[3] = "9";
+    if (c.edit == InvalidEdit) panel.IP[3] = "256";
+    if (c.edit == DHCPOn) panel.DHCP = true;
+    if (c.edit != NoEdit) core.OnInputChanged(panel);
+    EXPECT_EQ(ControlsOn(core.ControlStates()).toStdString(), c.on) << c.name;
+  }
 }
 
 TEST_F(CoreTest, WaitingSleepsUntilAnEventOrTheDeadline) {

@@ -547,7 +547,7 @@ TEST_F(DiscoveryTest, CloseDuringAnUpdateWaitsForItsEnd) {
   TFormDiscovery& w = Shown();
   w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:01", "192.168.1.2"));
   bool workerDone = false;
-  w.Core().FKordexV2Update = [&](const QString&, const QString&) {
+  w.Core().SetKordexV2Update([&](const QString&, const QString&) {
     std::atomic<bool> done{false};
     std::thread worker([&] {
       std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -557,7 +557,7 @@ TEST_F(DiscoveryTest, CloseDuringAnUpdateWaitsForItsEnd) {
     worker.join();
     workerDone = true;
     return true;
-  };
+  });
   QTimer::singleShot(200, &w, &QWidget::close);
   w.Core().btnUpdateV2Click();
   EXPECT_TRUE(workerDone);
