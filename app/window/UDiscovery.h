@@ -38,6 +38,20 @@ class TFormDiscovery final : public QMainWindow {
   void mnuExitClick();
   void mnuAboutClick();
 
+  // The user's actions: each reads the widgets it needs and hands the values to the core.
+  void btnDiscoverClick();
+  void btnAddDeviceClick();
+  void btnWebConfigClick();
+  void btnSetIPClick();
+  void btnCancelIPClick();
+  void btnBrowseV2Click();
+  void btnBrowseKIVOClick();
+  void btnUpdateV2Click();
+  void btnUpdateKIVOClick();
+  void GridDevicesSelectCell(int column, int row);
+  void EditANPRListChange(int row);
+  void EditNICListChange(int row);
+
   // Controls, named as the commands address them.
   QAction* mnuExit = nullptr;
   QAction* mnuDiscover = nullptr;

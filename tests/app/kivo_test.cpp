@@ -206,17 +206,17 @@ TEST_F(KivoUpdate, FileChosenWhileTheUpdateRunsChangesNothing) {
   Write("other.sh", "echo other\n");
   TDiscoveryCore core(UI, Folder.filePath("settings.ini"), Folder.path());
   core.FormCreate();
-  core.FPuttyInfo.ToolFolder = Info.ToolFolder;
-  core.FUpdateFileKIVO = UpdateFile();
+  core.SetToolFolder(Info.ToolFolder);
+  core.SetUpdateFile(ANPR_KIVO, UpdateFile());
   core.SetUser(Info.User);
   core.SetPassword(Info.Password);
   core.AddOrUpdateDevice(Kivo(Info.Host, 1, "", "X2"));
   // The user picks another file as soon as the update lets events run.
   UI.ChosenFile = Folder.filePath("other.sh");
-  QTimer::singleShot(0, &core, [&core] { core.btnBrowseKIVOClick(); });
-  core.btnUpdateKIVOClick();
+  QTimer::singleShot(0, &core, [&core] { core.ChooseUpdateFile(ANPR_KIVO); });
+  core.UpdateFirmware(core.Device(), core.UpdateFile(ANPR_KIVO));
   EXPECT_EQ(Log().value(1), "copy " + UpdateFile());
-  EXPECT_EQ(core.FUpdateFileKIVO, UpdateFile());
+  EXPECT_EQ(core.UpdateFile(ANPR_KIVO), UpdateFile());
   EXPECT_EQ(UI.Informations, QStringList({"Update finished. Device is restarting ..."}));
 }
 
