@@ -19,7 +19,7 @@
 // and the 1500 ms KIVO window, 3.5 s in all.
 #include "kordexv2/UNolmakLibrary.h"
 #include "RecordingUserInterface.h"
-#include "shell/UDiscoveryCore.h"
+#include "core/UDiscoveryCore.h"
 
 #include <QTemporaryDir>
 
@@ -99,30 +99,29 @@ int main() {
   Measure("spin", idle([] { QCoreApplication::processEvents(); }));
 
   Measure("search", [&] {
-    core.btnDiscoverClick();
+    core.Search();
     int families[4] = {};
-    for (int row = 0; row < core.FDeviceTable.rowCount(); ++row)
-      ++families[std::max(0, ANPRTypeFromText(core.FDeviceTable.Cell(row, colTYP)))];
+    for (int row = 0; row < core.DeviceTable().rowCount(); ++row)
+      ++families[std::max(0, ANPRTypeFromText(core.DeviceTable().Cell(row, colTYP)))];
     return QStringLiteral("%1 KORDEX, %2 V2, %3 KIVO").arg(families[1]).arg(families[2]).arg(families[3]);
   });
   int v2 = -1;
-  for (int row = 0; row < core.FDeviceTable.rowCount() && v2 < 0; ++row)
-    if (core.FDeviceTable.Cell(row, colTYP) == QLatin1String("KORDEX V2")) v2 = row;
+  for (int row = 0; row < core.DeviceTable().rowCount() && v2 < 0; ++row)
+    if (core.DeviceTable().Cell(row, colTYP) == QLatin1String("KORDEX V2")) v2 = row;
   if (v2 < 0) {
     std::fprintf(stderr, "no KORDEX V2 camera found: no update to measure\n");
     return 1;
   }
-  core.GridDevicesSelectCell(colSN, v2);
+  core.SelectDevice(v2);
 
   QTemporaryFile file;
   if (!file.open()) return 1;
   const QByteArray block(1024 * 1024, '\x5A');
   for (int i = 0; i < 64; ++i) file.write(block);
   file.flush();
-  core.FUpdateFileV2 = file.fileName();
+  core.SetUpdateFile(ANPR_KORDEX_V2, file.fileName());
   Measure("update", [&] {
-    core.btnUpdateV2Click();
-    const bool ok = ui.Informations.contains(QStringLiteral("Update finished. Device is rebooting ..."));
+    const bool ok = core.UpdateFirmware(core.Device(), file.fileName()).IsDone();
     return QStringLiteral("64 MiB %1").arg(ok ? QStringLiteral("ok") : QStringLiteral("FAILED"));
   });
   return 0;

@@ -1,6 +1,7 @@
 #include "cli/UCliArgs.h"
 
-#include "shell/UTypes.h"
+#include "base/UTypes.h"
+#include "core/UCameraBackEnd.h"
 
 #include <QRegularExpression>
 #include <array>
@@ -60,14 +61,6 @@ bool Serves(const TOptionShape& option, TCliCommand command) {
 
 // The families each command serves: the search all of them, set-ip those whose network
 // settings the program changes, update those whose firmware it sends.
-QList<std::int32_t> FamiliesOf(TCliCommand command) {
-  switch (command) {
-    case TCliCommand::Search: return {ANPR_ANY, ANPR_KORDEX, ANPR_KORDEX_V2, ANPR_KIVO};
-    case TCliCommand::SetIP: return {ANPR_KORDEX, ANPR_KORDEX_V2};
-    case TCliCommand::Update: return {ANPR_KORDEX_V2, ANPR_KIVO};
-    default: return {};
-  }
-}
 
 // "A, B or C"; "A and B" with the conjunction "and".
 QString Listed(QStringList items, const QString& conjunction) {
@@ -96,7 +89,7 @@ QString Apply(TCliOptions& o, const QString& name, const QString& value) {
   } else if (name == QLatin1String("--family")) {
     // The window's row text, with a '-' for the blank so that it needs no quoting.
     const int family = ANPRTypeFromText(value.toUpper().replace(QLatin1Char('-'), QLatin1Char(' ')));
-    const QList<std::int32_t> served = FamiliesOf(o.Command);
+    const QList<std::int32_t> served = CliFamiliesOf(o.Command);
     if (family < 0)
       return QStringLiteral("unknown family %1 (%2)").arg(Quoted(value), FamilyList(served, QStringLiteral("or")));
     if (!served.contains(family))
@@ -356,4 +349,18 @@ QString CliHelpText(TCliCommand command) {
       "\n"
       "'vistello-cli COMMAND --help' tells more. Exit status: 0 success, 1 failed operation,\n"
       "2 wrong command line.\n");
+}
+
+QList<std::int32_t> CliFamiliesOf(TCliCommand command) {
+  QList<std::int32_t> families;
+  const auto add = [&families](const std::vector<TANPRType>& list) {
+    for (TANPRType family : list) families << family;
+  };
+  switch (command) {
+    case TCliCommand::Search: families << ANPR_ANY; add(SearchOrder()); break;
+    case TCliCommand::SetIP: add(FamiliesWith(&TFamilyCapabilities::NetworkSettings)); break;
+    case TCliCommand::Update: add(FamiliesWith(&TFamilyCapabilities::Update)); break;
+    default: break;
+  }
+  return families;
 }

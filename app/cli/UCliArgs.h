@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <cstdint>
 #include <optional>
@@ -49,6 +50,9 @@ QString CliHelpText(TCliCommand command);
 
 // The name by which the command is typed; empty for None.
 QString CliCommandName(TCliCommand command);
+
+// The families a command serves, as the capability table says; search also takes ANPR_ANY.
+QList<std::int32_t> CliFamiliesOf(TCliCommand command);
 
 // The family text of the command line (ALL, KORDEX, KORDEX-V2, KIVO) for a family value.
 QString CliFamilyName(std::int32_t family);

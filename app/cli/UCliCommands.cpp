@@ -2,18 +2,16 @@
 
 #include "cli/UCliFormat.h"
 #include "cli/UTerminalUserInterface.h"
-#include "shell/UDiscoveryCore.h"
+#include "core/UCameraBackEnd.h"
+#include "core/UDiscoveryCore.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 
-namespace {
+#include <algorithm>
 
-std::array<QString, 4> AddressParts(const QString& address) {
-  const QStringList parts = address.split(QLatin1Char('.'));
-  return {parts.value(0), parts.value(1), parts.value(2), parts.value(3)};
-}
+namespace {
 
 bool SameMAC(const QString& a, const QString& b) {
   return TDeviceTableModel::NormalisedMAC(a).compare(TDeviceTableModel::NormalisedMAC(b), Qt::CaseInsensitive) == 0;
@@ -58,10 +56,6 @@ int TCliCommands::Failed(const QString& text) {
   return CliExitFailed;
 }
 
-bool TCliCommands::FailedSince(int failures, int refusals) const {
-  return FUI.Failures() > failures || FUI.Refusals() > refusals;
-}
-
 QString TCliCommands::CameraName() const {
   return (FOptions.TargetKind == TCliTargetKind::MAC ? QStringLiteral("the camera with the MAC address ")
                                                      : QStringLiteral("the camera with the IP address ")) +
@@ -70,7 +64,7 @@ QString TCliCommands::CameraName() const {
 
 int TCliCommands::Interfaces() {
   QString out;
-  for (const TNetworkInterface& nic : FCore.FInterfaces) out += nic.IPAddress + QLatin1Char('\n');
+  for (const TNetworkInterface& nic : FCore.Interfaces()) out += nic.IPAddress + QLatin1Char('\n');
   FOut.write(out.toUtf8());
   return CliExitOK;
 }
@@ -78,37 +72,33 @@ int TCliCommands::Interfaces() {
 bool TCliCommands::ChooseFamilyAndInterface(const QList<std::int32_t>& served) {
   if (!FOptions.Interface.isEmpty()) {
     int row = -1;
-    for (int i = 0; i < FCore.FInterfaces.size() && row < 0; ++i)
-      if (FCore.FInterfaces[i].IPAddress == FOptions.Interface) row = i;
+    for (int i = 0; i < FCore.Interfaces().size() && row < 0; ++i)
+      if (FCore.Interfaces()[i].IPAddress == FOptions.Interface) row = i;
     if (row < 0) {
       Usage(QStringLiteral("no interface of this PC has the address %1 (see 'vistello-cli interfaces')")
                 .arg(FOptions.Interface));
       return false;
     }
-    FCore.EditNICListChange(row);
+    FCore.SelectInterface(row);
   }
   // The window's family when the command serves it, else every family.
-  std::int32_t family = FOptions.Family.value_or(FCore.FANPRType);
+  std::int32_t family = FOptions.Family.value_or(FCore.Family());
   if (!FOptions.Family && !served.contains(family)) family = ANPR_ANY;
-  FCore.SelectANPRType(family);
+  FCore.SelectFamily(family);
   return true;
 }
 
-bool TCliCommands::RunSearch() {
-  const int failures = FUI.Failures();
-  FCore.btnDiscoverClick();
-  return FUI.Failures() == failures;
-}
+bool TCliCommands::RunSearch() { return FCore.Search().IsDone(); }
 
 int TCliCommands::Search() {
-  if (!ChooseFamilyAndInterface({ANPR_ANY, ANPR_KORDEX, ANPR_KORDEX_V2, ANPR_KIVO})) return CliExitUsage;
+  if (!ChooseFamilyAndInterface(CliFamiliesOf(TCliCommand::Search))) return CliExitUsage;
   if (!RunSearch()) return CliExitFailed;
-  FOut.write(FormatTable(DeviceTableRows(FCore.FDeviceTable), FOptions.Format).toUtf8());
+  FOut.write(FormatTable(DeviceTableRows(FCore.DeviceTable()), FOptions.Format).toUtf8());
   return CliExitOK;
 }
 
 int TCliCommands::SelectTarget() {
-  const TDeviceTableModel& table = FCore.FDeviceTable;
+  const TDeviceTableModel& table = FCore.DeviceTable();
   QList<int> rows;
   for (int row = 0; row < table.rowCount(); ++row) {
     if (FOptions.TargetKind == TCliTargetKind::MAC ? SameMAC(table.Cell(row, colMACADDR), FOptions.Target)
@@ -117,7 +107,7 @@ int TCliCommands::SelectTarget() {
   }
   if (rows.isEmpty()) {
     Failed(QStringLiteral("%1 did not answer the search (family %2, interface %3)")
-               .arg(CameraName(), CliFamilyName(FCore.FANPRType), FCore.FNetworkIF));
+               .arg(CameraName(), CliFamilyName(FCore.Family()), FCore.NetworkIF()));
     return -1;
   }
   if (rows.size() > 1) {
@@ -129,41 +119,46 @@ int TCliCommands::SelectTarget() {
                .arg(FOptions.Target));
     return -1;
   }
-  FCore.GridDevicesSelectCell(colMACADDR, rows.first());
+  FCore.SelectDevice(rows.first());
   return rows.first();
 }
 
 int TCliCommands::SetIP() {
-  if (FOptions.HostName && FOptions.Family == ANPR_KORDEX_V2)
+  if (FOptions.HostName && FOptions.Family && !CapabilitiesOf(*FOptions.Family).HostName)
     return Usage(QStringLiteral("a KORDEX V2 camera's host name is not set here; leave out --hostname"));
-  if (!ChooseFamilyAndInterface({ANPR_KORDEX, ANPR_KORDEX_V2})) return CliExitUsage;
+  if (!ChooseFamilyAndInterface(CliFamiliesOf(TCliCommand::SetIP))) return CliExitUsage;
   if (!RunSearch()) return CliExitFailed;
   if (SelectTarget() < 0) return CliExitFailed;
 
-  // The settings panel as the user would edit it: filled from the camera, then changed.
-  TSettingsPanel panel = FCore.Panel();
-  panel.DHCP = FOptions.DHCP;
-  if (!FOptions.IP.isEmpty()) panel.IP = AddressParts(FOptions.IP);
-  if (!FOptions.NetMask.isEmpty()) panel.NM = AddressParts(FOptions.NetMask);
-  if (!FOptions.Gateway.isEmpty()) panel.GW = AddressParts(FOptions.Gateway);
-  if (FOptions.HostName) panel.HostName = *FOptions.HostName;
-  FCore.OnInputChanged(panel);
+  // The camera's settings as the panel shows them, with what the command line changes.
+  const TNetWorkInfo& camera = FCore.Device();
+  TNetworkSettings settings = FCore.Panel().Settings();
+  settings.DHCP = FOptions.DHCP;
+  if (!FOptions.IP.isEmpty()) settings.IPAddress = FOptions.IP;
+  if (!FOptions.NetMask.isEmpty()) settings.NetMask = FOptions.NetMask;
+  if (!FOptions.Gateway.isEmpty()) settings.Gateway = FOptions.Gateway;
+  if (FOptions.HostName) settings.HostName = *FOptions.HostName;
 
-  const TControlStates states = FCore.ControlStates();
-  if (FCore.FDevice.ANPRType == ANPR_KIVO)
+  const TFamilyCapabilities& can = CapabilitiesOf(camera.ANPRType);
+  if (can.WebPageSettings)
     return Failed(QStringLiteral("%1 is a KIVO camera, whose network settings are changed on its web page "
                                  "http://%2")
-                      .arg(CameraName(), FCore.FDevice.IPAddress));
-  if (!states.SetIPEnabled || !states.PanelIPADDRVisible)
+                      .arg(CameraName(), camera.IPAddress));
+  // An address the camera reported out of range, and not replaced here, is not sent back.
+  const TSettingsPanel& shown = FCore.Panel();
+  const auto kept = [](const QString& given, const std::array<QString, 4>& parts) {
+    return given.isEmpty() && !std::all_of(parts.begin(), parts.end(), IsValidAddressPart);
+  };
+  const bool invalid = kept(FOptions.IP, shown.IP) || kept(FOptions.NetMask, shown.NM) ||
+                       kept(FOptions.Gateway, shown.GW);
+  if (!can.NetworkSettings || camera.MACAddress.isEmpty() || invalid)
     return Failed(QStringLiteral("the network settings of %1 cannot be set").arg(CameraName()));
-  if (FOptions.HostName && !states.HostnameEnabled)
+  if (FOptions.HostName && !can.HostName)
     return Failed(QStringLiteral("%1 is a %2 camera, whose host name is not set here; leave out --hostname")
-                      .arg(CameraName(), ANPRTypeTexts().value(FCore.FDevice.ANPRType)));
+                      .arg(CameraName(), ANPRTypeTexts().value(camera.ANPRType)));
 
-  const int failures = FUI.Failures();
-  FCore.btnSetIPClick();
   // A refused reboot question leaves the new settings written: not a failure.
-  return FUI.Failures() > failures ? CliExitFailed : CliExitOK;
+  return FCore.ApplyNetworkSettings(camera, settings).IsDone() ? CliExitOK : CliExitFailed;
 }
 
 bool TCliCommands::ReadPassword(QString& password) {
@@ -192,16 +187,18 @@ int TCliCommands::Update() {
   if (!probe.open(QIODevice::ReadOnly))
     return Usage(QStringLiteral("cannot read the update file %1: %2").arg(FOptions.File, probe.errorString()));
   probe.close();
-  if (!ChooseFamilyAndInterface({ANPR_KORDEX_V2, ANPR_KIVO})) return CliExitUsage;
+  if (!ChooseFamilyAndInterface(CliFamiliesOf(TCliCommand::Update))) return CliExitUsage;
 
-  // Only a KIVO camera needs the SSH login; a search of every family may still find one.
-  const std::int32_t family = FCore.FANPRType;
+  // Only a family whose update logs in needs the SSH login; a search of every family may
+  // still find such a camera.
+  const std::int32_t family = FCore.Family();
+  const bool needsLogin = CapabilitiesOf(family).UpdateNeedsLogin;
   const QString user = FOptions.User.value_or(FCore.User());
   QString password;
-  if (family != ANPR_KORDEX_V2 || !FOptions.PasswordFile.isEmpty()) {
+  if (family == ANPR_ANY || needsLogin || !FOptions.PasswordFile.isEmpty()) {
     if (!ReadPassword(password)) return CliExitUsage;
   }
-  if (family == ANPR_KIVO) {
+  if (needsLogin) {
     if (user.isEmpty()) return Usage(QStringLiteral("missing user: give --user U"));
     if (password.isEmpty())
       return Usage(QStringLiteral("missing password: give --password-file F or pipe it on standard input"));
@@ -210,28 +207,17 @@ int TCliCommands::Update() {
   if (!RunSearch()) return CliExitFailed;
   if (SelectTarget() < 0) return CliExitFailed;
 
-  const int failures = FUI.Failures();
-  const int refusals = FUI.Refusals();
-  const QString path = file.absoluteFilePath();
-  switch (FCore.FDevice.ANPRType) {
-    case ANPR_KORDEX_V2:
-      FCore.FUpdateFileV2 = path;
-      if (!FCore.ControlStates().UpdateV2Enabled)
-        return Failed(QStringLiteral("cannot read the update file %1").arg(FOptions.File));
-      FCore.btnUpdateV2Click();
-      break;
-    case ANPR_KIVO:
-      FCore.FUpdateFileKIVO = path;
-      FCore.SetUser(user);
-      FCore.SetPassword(password);
-      FCore.btnUpdateKIVOClick();
-      break;
-    case ANPR_KORDEX:
-      return Failed(QStringLiteral("%1 is a KORDEX camera, whose firmware is updated on its web page http://%2")
-                        .arg(CameraName(), FCore.FDevice.IPAddress));
-    default:
-      return Failed(QStringLiteral("the family of %1 is not known").arg(CameraName()));
+  const TNetWorkInfo& camera = FCore.Device();
+  const TFamilyCapabilities& can = CapabilitiesOf(camera.ANPRType);
+  if (can.WebPageUpdate)
+    return Failed(QStringLiteral("%1 is a KORDEX camera, whose firmware is updated on its web page http://%2")
+                      .arg(CameraName(), camera.IPAddress));
+  if (!can.Update) return Failed(QStringLiteral("the family of %1 is not known").arg(CameraName()));
+  if (can.UpdateNeedsLogin) {
+    FCore.SetUser(user);
+    FCore.SetPassword(password);
   }
-  if (FUI.Refusals() > refusals) FUI.Note(QStringLiteral("update: nothing was updated"));
-  return FailedSince(failures, refusals) ? CliExitFailed : CliExitOK;
+  const TOutcome outcome = FCore.UpdateFirmware(camera, file.absoluteFilePath());
+  if (outcome.Kind == TOutcome::Declined) FUI.Note(QStringLiteral("update: nothing was updated"));
+  return outcome.IsDone() ? CliExitOK : CliExitFailed;
 }

@@ -1,5 +1,6 @@
 // vistello-cli's commands: each sets the core's family and interface as the user would in the
-// window, then presses the same buttons, and reads the outcome from what the core showed.
+// window, then runs the core's command with the values of the command line, and takes its
+// exit status from the command's outcome.
 #pragma once
 
 #include "cli/UCliArgs.h"
@@ -41,7 +42,6 @@ class TCliCommands final {
   bool RunSearch();
   // The row of the camera named on the command line, selected; -1 after a message.
   int SelectTarget();
-  bool FailedSince(int failures, int refusals) const;
   int Usage(const QString& text);
   int Failed(const QString& text);
   QString CameraName() const;

@@ -1,6 +1,6 @@
 #include "cli/UCliFormat.h"
 
-#include "shell/UDeviceTable.h"
+#include "core/UDeviceTable.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // answered Yes only when the command line said so.
 #pragma once
 
-#include "shell/UUserInterface.h"
+#include "base/UUserInterface.h"
 
 #include <QString>
 

@@ -5,8 +5,8 @@
 #include "cli/UTerminalUserInterface.h"
 #include "kivo/UExecute.h"
 #include "kordexv2/UNolmakLibrary.h"
-#include "shell/UDiscoveryCore.h"
-#include "shell/USettingsFile.h"
+#include "core/UDiscoveryCore.h"
+#include "core/USettingsFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

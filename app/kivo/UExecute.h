@@ -2,7 +2,7 @@
 // that turn one command-line text into the child's arguments.
 #pragma once
 
-#include "shell/UTypes.h"
+#include "base/UTypes.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "kivo/UHostKeys.h"
 
-#include "shell/UProfileFile.h"
+#include "base/UProfileFile.h"
 
 #include <QDir>
 #include <QFile>

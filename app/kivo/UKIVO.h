@@ -3,8 +3,8 @@
 #pragma once
 
 #include "kivo/UPutty.h"
-#include "shell/UTypes.h"
-#include "shell/UUserInterface.h"
+#include "base/UTypes.h"
+#include "base/UUserInterface.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

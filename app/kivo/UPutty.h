@@ -2,7 +2,7 @@
 #pragma once
 
 #include "kivo/UExecute.h"
-#include "shell/UTypes.h"
+#include "base/UTypes.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // Comments, empty lines and lines before the first section do not survive the round trip.
 #pragma once
 
-#include "shell/UTypes.h"
+#include "base/UTypes.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "kordex/UDeviceIni.h"
 #include "kordex/UKordexReply.h"
 #include "kordex/UWendaro.h"
-#include "shell/UUserInterface.h"
+#include "base/UUserInterface.h"
 
 #include <QScopedValueRollback>
 #include <utility>

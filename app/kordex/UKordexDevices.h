@@ -3,7 +3,7 @@
 // seam, so the operations also run headless.
 #pragma once
 
-#include "shell/UTypes.h"
+#include "base/UTypes.h"
 
 #include <QString>
 #include <QStringList>

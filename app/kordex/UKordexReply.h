@@ -2,7 +2,7 @@
 // read file. Pure functions over the answer's bytes; every read stays inside the bytes given.
 #pragma once
 
-#include "shell/UTypes.h"
+#include "base/UTypes.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "kordex/UWendaro.h"
 
-#include "shell/UUserInterface.h"
+#include "base/UUserInterface.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>

@@ -4,7 +4,7 @@
 
 #include "kordex/UWendaroAnswer.h"
 #include "kordex/UWendaroMsg.h"
-#include "shell/UTypes.h"
+#include "base/UTypes.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>

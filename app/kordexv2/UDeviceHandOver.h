@@ -2,7 +2,7 @@
 // one at a time: the worker waits until the callback has returned.
 #pragma once
 
-#include "shell/UTypes.h"
+#include "base/UTypes.h"
 
 #include <QObject>
 #include <condition_variable>

@@ -3,7 +3,6 @@
 #include "kordexv2/UKordexV2Record.h"
 #include "kordexv2/UNolmakHandle.h"
 
-#include <thread>
 #include <utility>
 
 namespace {
@@ -17,17 +16,14 @@ std::shared_ptr<const TThreadState> TDiscoverThread::Execute(const TNolmakLibrar
                                                              const QString& interfaceAddress,
                                                              TDeviceHandOver* handOver) {
   std::unique_ptr<TDiscoverThread> thread(new TDiscoverThread(library, interfaceAddress, handOver));
-  std::shared_ptr<const TThreadState> state = thread->FState;
-  // The thread owns its object and frees it when the body ends.
-  std::thread([self = std::move(thread)] { self->Run(); }).detach();
-  return state;
+  return StartWorkerThread([self = std::move(thread)](TThreadState& state) { self->Run(state); });
 }
 
 TDiscoverThread::TDiscoverThread(const TNolmakLibrary& library, const QString& interfaceAddress,
                                  TDeviceHandOver* handOver)
     : FLibrary(library), FInterfaceAddress(interfaceAddress), FHandOver(handOver) {}
 
-void TDiscoverThread::Run() {
+void TDiscoverThread::Run(TThreadState& state) {
   TNolmakHandle handle(FLibrary, FInterfaceAddress);
   try {
     if (handle) Search(handle.Get());
@@ -35,7 +31,7 @@ void TDiscoverThread::Run() {
     FError = std::current_exception();
   }
   // Done before the handle goes: the waiter need not wait for the library's clean-up.
-  FState->Finish(true, FError);
+  state.Finish(true, FError);
 }
 
 void TDiscoverThread::Search(void* handle) {

@@ -6,7 +6,7 @@
 #include "kordexv2/UDeviceHandOver.h"
 #include "kordexv2/UNolmakLibrary.h"
 #include "kordexv2/UThreadState.h"
-#include "shell/UTypes.h"
+#include "base/UTypes.h"
 
 #include <QString>
 #include <exception>
@@ -22,7 +22,7 @@ class TDiscoverThread final {
 
  private:
   TDiscoverThread(const TNolmakLibrary& library, const QString& interfaceAddress, TDeviceHandOver* handOver);
-  void Run();
+  void Run(TThreadState& state);
   void Search(void* handle);
 
   const TNolmakLibrary FLibrary;
@@ -30,5 +30,4 @@ class TDiscoverThread final {
   TDeviceHandOver* const FHandOver;
   TNetWorkInfo FInfo;  // refilled for every camera
   std::exception_ptr FError;
-  const std::shared_ptr<TThreadState> FState = std::make_shared<TThreadState>();
 };

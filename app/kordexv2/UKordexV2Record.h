@@ -2,7 +2,7 @@
 #pragma once
 
 #include "nolmak/nolmak_types.h"
-#include "shell/UTypes.h"
+#include "base/UTypes.h"
 
 // Resets info and fills it from the discovery record: family, serial number, addresses, host
 // name, and the first application's name as the description. The network fields stay reset.

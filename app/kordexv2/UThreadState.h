@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <exception>
+#include <memory>
+#include <thread>
+#include <utility>
 
 class TThreadState final {
  public:
@@ -22,3 +25,13 @@ class TThreadState final {
   std::atomic<bool> FResult{false};
   std::exception_ptr FError;
 };
+
+// Starts the work on a thread of its own, which owns the work and frees it when the work ends;
+// the work ends by calling Finish on the state it is given. The waiter reads the returned
+// state, which outlives the thread.
+template <class TWork>
+std::shared_ptr<const TThreadState> StartWorkerThread(TWork work) {
+  auto state = std::make_shared<TThreadState>();
+  std::thread([state, work = std::move(work)]() mutable { work(*state); }).detach();
+  return state;
+}

@@ -3,7 +3,6 @@
 #include "kordexv2/UNolmakHandle.h"
 
 #include <QFile>
-#include <thread>
 
 namespace {
 
@@ -16,17 +15,14 @@ std::shared_ptr<const TThreadState> TUpdateThread::Execute(const TNolmakLibrary&
                                                            const QString& interfaceAddress, const QString& macAddress,
                                                            const QString& updateFile) {
   std::unique_ptr<TUpdateThread> thread(new TUpdateThread(library, interfaceAddress, macAddress, updateFile));
-  std::shared_ptr<const TThreadState> state = thread->FState;
-  // The thread owns its object and frees it when the body ends.
-  std::thread([self = std::move(thread)] { self->Run(); }).detach();
-  return state;
+  return StartWorkerThread([self = std::move(thread)](TThreadState& state) { self->Run(state); });
 }
 
 TUpdateThread::TUpdateThread(const TNolmakLibrary& library, const QString& interfaceAddress,
                              const QString& macAddress, const QString& updateFile)
     : FLibrary(library), FInterfaceAddress(interfaceAddress), FMACAddress(macAddress), FUpdateFile(updateFile) {}
 
-void TUpdateThread::Run() {
+void TUpdateThread::Run(TThreadState& state) {
   TNolmakHandle handle(FLibrary, FInterfaceAddress);
   bool result = false;
   try {
@@ -36,5 +32,5 @@ void TUpdateThread::Run() {
     result = false;
   }
   // Done before the handle goes: the waiter need not wait for the library's clean-up.
-  FState->Finish(result);
+  state.Finish(result);
 }

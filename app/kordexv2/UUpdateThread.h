@@ -19,11 +19,10 @@ class TUpdateThread final {
  private:
   TUpdateThread(const TNolmakLibrary& library, const QString& interfaceAddress, const QString& macAddress,
                 const QString& updateFile);
-  void Run();
+  void Run(TThreadState& state);
 
   const TNolmakLibrary FLibrary;
   const QString FInterfaceAddress;
   const QString FMACAddress;
   const QString FUpdateFile;
-  const std::shared_ptr<TThreadState> FState = std::make_shared<TThreadState>();
 };

@@ -10,13 +10,17 @@ namespace {
 // The threads wake the wait when they are done; the slice only bounds a missed wake.
 constexpr int kWaitSliceMs = 250;
 
+void WaitUntilDone(TUserInterface& ui, const TThreadState& state) {
+  while (!state.IsDone()) ui.WaitForEvents(kWaitSliceMs);
+}
+
 }  // namespace
 
 bool SearchKordexV2Devices(const TNolmakLibrary& library, TUserInterface& ui, const QString& interfaceAddress,
                            const TDeviceCallback& callback) {
   TDeviceHandOver handOver(callback);  // lives on this thread, so the rows are handed over here
   const auto state = TDiscoverThread::Execute(library, interfaceAddress, &handOver);
-  while (!state->IsDone()) ui.WaitForEvents(kWaitSliceMs);
+  WaitUntilDone(ui, *state);
   if (state->Error()) std::rethrow_exception(state->Error());
   return true;
 }
@@ -24,8 +28,9 @@ bool SearchKordexV2Devices(const TNolmakLibrary& library, TUserInterface& ui, co
 bool RunKordexV2Update(const TNolmakLibrary& library, TUserInterface& ui, const QString& interfaceAddress,
                        const QString& macAddress, const QString& updateFile) {
   const auto state = TUpdateThread::Execute(library, interfaceAddress, macAddress, updateFile);
+  WaitUntilDone(ui, *state);
   bool result = false;
-  while (!state->GetUpdateResult(result)) ui.WaitForEvents(kWaitSliceMs);
+  state->GetUpdateResult(result);
   return result;
 }
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "kordexv2/UNolmakLibrary.h"
-#include "shell/UTypes.h"
-#include "shell/UUserInterface.h"
+#include "base/UTypes.h"
+#include "base/UUserInterface.h"
 
 #include <QString>
 

@@ -4,10 +4,10 @@
 // settings: the lab's interface and an update file.
 //
 //   vistello_screenshot SEARCH.png UPDATE.png
-#include "shell/UBusy.h"
-#include "shell/UDiscovery.h"
-#include "shell/UToolIcons.h"
-#include "shell/UUserInterface.h"
+#include "window/UBusy.h"
+#include "window/UDiscovery.h"
+#include "window/UToolIcons.h"
+#include "base/UUserInterface.h"
 
 #include <QApplication>
 #include <QDir>
@@ -81,10 +81,10 @@ int main(int argc, char** argv) {
   TFormDiscovery window(core);
   window.resize(960, 640);
   window.show();
-  core.btnDiscoverClick();
+  core.Search();
   // A KORDEX V2 camera, as a user would click it, so its update tab is the one shown.
-  for (int row = 0; row < core.FDeviceTable.rowCount(); ++row) {
-    if (core.FDeviceTable.Cell(row, colTYP) == QLatin1String("KORDEX V2")) {
+  for (int row = 0; row < core.DeviceTable().rowCount(); ++row) {
+    if (core.DeviceTable().Cell(row, colTYP) == QLatin1String("KORDEX V2")) {
       window.GridDevices->selectRow(row);
       break;
     }
@@ -103,6 +103,6 @@ int main(int argc, char** argv) {
     painter.end();
     saved = Save(picture, argv[2]);
   });
-  core.btnUpdateV2Click();
+  window.btnUpdateV2Click();
   return saved ? 0 : 1;
 }

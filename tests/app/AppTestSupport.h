@@ -2,7 +2,7 @@
 // stands in for the window behind the logic-window seam.
 #pragma once
 
-#include "shell/UDiscovery.h"
+#include "window/UDiscovery.h"
 #include "RecordingUserInterface.h"
 
 #include <QApplication>

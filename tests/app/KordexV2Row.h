@@ -1,7 +1,7 @@
 // The row that the KORDEX V2 back-end should hand over for one camera, for its tests.
 #pragma once
 
-#include "shell/UTypes.h"
+#include "base/UTypes.h"
 
 struct TKordexV2Row {
   const char *IP, *MAC;

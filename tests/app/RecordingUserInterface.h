@@ -2,7 +2,7 @@
 // logic headless: it records what the logic shows and answers as the test says.
 #pragma once
 
-#include "shell/UUserInterface.h"
+#include "base/UUserInterface.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "AppTestSupport.h"
 #include "UVersion.h"
-#include "shell/UAbout.h"
+#include "window/UAbout.h"
 
 #include <QLabel>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "AppTestSupport.h"
-#include "shell/UBusy.h"
+#include "window/UBusy.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

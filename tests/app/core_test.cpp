@@ -1,7 +1,7 @@
 // The program core without any widget: what the window, the command-line tool and the tests
 // all drive.
 #include "RecordingUserInterface.h"
-#include "shell/UDiscoveryCore.h"
+#include "core/UDiscoveryCore.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
+#include <utility>
 #include <thread>
 
 namespace {
@@ -45,24 +47,24 @@ TEST_F(CoreTest, SettingsChooseFamilyInterfaceAndLoginAndAreSavedBack) {
   QSignalSpy nic(core.get(), &TDiscoveryCore::InterfaceSelected);
   QSignalSpy login(core.get(), &TDiscoveryCore::LoginLoaded);
   core->FormCreate();
-  EXPECT_EQ(core->FANPRType, ANPR_KORDEX_V2);
+  EXPECT_EQ(core->Family(), ANPR_KORDEX_V2);
   ASSERT_EQ(family.count(), 1);
   EXPECT_EQ(family.at(0).at(0).toInt(), 2);
   // The stored address is not on this machine: the first row is chosen and saved instead.
   ASSERT_EQ(nic.count(), 1);
   EXPECT_EQ(nic.at(0).at(0).toInt(), 0);
-  EXPECT_EQ(core->FNetworkIF, core->FInterfaces.first().IPAddress);
-  EXPECT_EQ(core->FInterfaces.last().IPAddress, "99.99.99.99");
+  EXPECT_EQ(core->NetworkIF(), core->Interfaces().first().IPAddress);
+  EXPECT_EQ(core->Interfaces().last().IPAddress, "99.99.99.99");
   EXPECT_EQ(login.count(), 1);
   EXPECT_EQ(core->User(), "admin");
   EXPECT_EQ(core->Password(), "pw");
 
-  core->SelectANPRType(7);  // no row, kept as it is
+  core->SelectFamily(7);  // no row, kept as it is
   core->SetPassword("secret");
   core->FormClose();
   const QByteArray saved = ReadSettings();
   EXPECT_TRUE(saved.contains("anpr_type=7\n")) << saved.toStdString();
-  EXPECT_TRUE(saved.contains("network_if=" + core->FNetworkIF.toUtf8() + "\n")) << saved.toStdString();
+  EXPECT_TRUE(saved.contains("network_if=" + core->NetworkIF().toUtf8() + "\n")) << saved.toStdString();
   EXPECT_TRUE(saved.contains("password=secret\n")) << saved.toStdString();
 }
 
@@ -73,38 +75,36 @@ TEST_F(CoreTest, StoredCameraIsSelectedAndFillsTheSettingsPanel) {
   core.AddOrUpdateDevice(Camera(ANPR_KORDEX, "00-11-22-33-44-55", "10.1.2.3", "gate"));
   core.AddOrUpdateDevice(Camera(ANPR_KIVO, "", "10.1.2.4"));
   core.AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:55", "10.1.2.3", "gate-2"));
-  ASSERT_EQ(core.FDeviceTable.rowCount(), 2);
+  ASSERT_EQ(core.DeviceTable().rowCount(), 2);
   ASSERT_EQ(selected.count(), 3);
   EXPECT_EQ(selected.at(2).at(0).toInt(), 0);  // merged into the first row, which is selected
   EXPECT_EQ(filled.count(), 3);
   EXPECT_EQ(core.SelectedRow(), 0);
-  EXPECT_EQ(core.FDevice.HostName, "gate-2");
+  EXPECT_EQ(core.Device().HostName, "gate-2");
   EXPECT_EQ(core.Panel().IP, (std::array<QString, 4>{"10", "1", "2", "3"}));
   EXPECT_EQ(core.Panel().GW, (std::array<QString, 4>{"192", "168", "1", "1"}));
   EXPECT_EQ(core.Panel().MACAddress, "00:11:22:33:44:55");
-  EXPECT_FALSE(core.FModified);
+  EXPECT_FALSE(core.IsModified());
   EXPECT_TRUE(core.ControlStates().PanelIPADDRVisible);
   EXPECT_FALSE(core.ControlStates().SetIPEnabled);
 
   // An edit marks the panel modified; an out-of-range part keeps "Set IP" off.
   TSettingsPanel edited = core.Panel();
   edited.IP[3] = "300";
-  core.OnInputChanged(edited);
-  EXPECT_TRUE(core.FModified);
+  core.EditPanel(edited);
+  EXPECT_TRUE(core.IsModified());
   EXPECT_FALSE(core.ControlStates().SetIPEnabled);
   edited.IP[3] = "30";
-  core.OnInputChanged(edited);
+  core.EditPanel(edited);
   EXPECT_TRUE(core.ControlStates().SetIPEnabled);
-  core.btnCancelIPClick();
+  core.CancelPanelEdit();
   EXPECT_EQ(core.Panel().IP[3], "3");
-  EXPECT_FALSE(core.FModified);
+  EXPECT_FALSE(core.IsModified());
 
-  core.GridDevicesSelectCell(-1, -1);
+  core.SelectDevice(-1);
   EXPECT_FALSE(core.IsOneSelected());
-  core.btnWebConfigClick();  // no row: nothing opens
-  EXPECT_TRUE(UI.WebPages.isEmpty());
-  core.GridDevicesSelectCell(0, 1);
-  core.btnWebConfigClick();
+  core.SelectDevice(1);
+  EXPECT_TRUE(core.OpenWebPage(core.Device()).IsDone());
   EXPECT_EQ(UI.WebPages, QStringList{"http://10.1.2.4"});
 }
 
@@ -113,11 +113,11 @@ TEST_F(CoreTest, StoredCameraIsSelectedAndFillsTheSettingsPanel) {
 TEST_F(CoreTest, AMACAddressClaimedFromTwoAddressesIsAConflictAndNoCommandReachesIt) {
   TDiscoveryCore& core = Start();
   int updates = 0;
-  core.FKordexV2Update = [&](const QString&, const QString&) { return ++updates > 0; };
+  core.SetKordexV2Update([&](const QString&, const QString&) { return ++updates > 0; });
   core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:50:C2:52:01:0A", "198.18.1.10", "good", "anpr-engine", 7));
   core.AddOrUpdateDevice(Camera(ANPR_KIVO, "00-50-C2-52-01-0A", "198.18.1.11", "impostor", "KIVO", 9));
   core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:50:C2:52:01:0A", "198.18.1.10", "good", "anpr-engine", 7));
-  const TDeviceTableModel& table = core.FDeviceTable;
+  const TDeviceTableModel& table = core.DeviceTable();
   ASSERT_EQ(table.rowCount(), 1);
   const QString conflict = "two devices answer as MAC 00:50:C2:52:01:0A: 198.18.1.10 and 198.18.1.11";
   EXPECT_EQ(table.Cell(0, colTYP), "KORDEX V2");
@@ -130,14 +130,16 @@ TEST_F(CoreTest, AMACAddressClaimedFromTwoAddressesIsAConflictAndNoCommandReache
   EXPECT_EQ(table.Conflict(0), "3 devices answer as MAC 00:50:C2:52:01:0A: 198.18.1.10, 198.18.1.11 and 198.18.1.12");
 
   const QString refusal = "Error: " + table.Conflict(0);
-  core.FUpdateFileV2 = Folder.filePath("vistello.ini");
+  core.SetUpdateFile(ANPR_KORDEX_V2, Folder.filePath("vistello.ini"));
   WriteSettings("");
   TSettingsPanel edited = core.Panel();
   edited.IP[3] = "99";
-  core.OnInputChanged(edited);
-  core.btnSetIPClick();
-  core.btnUpdateV2Click();
+  core.EditPanel(edited);
+  const TOutcome applied = core.ApplyNetworkSettings(core.Device(), core.Panel().Settings());
+  const TOutcome updated = core.UpdateFirmware(core.Device(), core.UpdateFile(ANPR_KORDEX_V2));
   EXPECT_EQ(UI.Errors, (QStringList{refusal, refusal}));
+  EXPECT_EQ(applied.Kind, TOutcome::Failed);
+  EXPECT_EQ(updated.Text, refusal);
   EXPECT_TRUE(UI.Questions.isEmpty());
   EXPECT_EQ(updates, 0);
 
@@ -146,19 +148,19 @@ TEST_F(CoreTest, AMACAddressClaimedFromTwoAddressesIsAConflictAndNoCommandReache
   core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:50:C2:52:01:0B", "198.18.1.20", "b"));
   EXPECT_EQ(table.Conflict(1), "");
   EXPECT_EQ(table.Cell(1, colHOSTNAME), "b");
-  core.btnUpdateV2Click();
+  core.UpdateFirmware(core.Device(), core.UpdateFile(ANPR_KORDEX_V2));
   EXPECT_EQ(updates, 1);
 }
 
 TEST_F(CoreTest, SearchForNoKnownFamilyStillEmptiesTheTableAndClosesTheBusyWindow) {
   TDiscoveryCore& core = Start();
   core.AddOrUpdateDevice(Camera(ANPR_KIVO, "", "10.1.2.4"));
-  core.SelectANPRType(7);
+  core.SelectFamily(7);
   QSignalSpy running(&core, &TDiscoveryCore::CommandRunningChanged);
-  core.btnDiscoverClick();
+  core.Search();
   EXPECT_EQ(UI.BusyPrompts, QStringList{"Searching for cameras . . ."});
   EXPECT_EQ(UI.HideCount, 1);
-  EXPECT_EQ(core.FDeviceTable.rowCount(), 0);
+  EXPECT_EQ(core.DeviceTable().rowCount(), 0);
   EXPECT_FALSE(core.IsOneSelected());
   EXPECT_TRUE(UI.Errors.isEmpty());
   ASSERT_EQ(running.count(), 2);
@@ -169,14 +171,14 @@ TEST_F(CoreTest, SearchForNoKnownFamilyStillEmptiesTheTableAndClosesTheBusyWindo
 TEST_F(CoreTest, SearchThatCannotBindShowsTheErrorAndClosesTheBusyWindow) {
   TDiscoveryCore& core = Start();
   core.AddOrUpdateDevice(Camera(ANPR_KIVO, "", "10.1.2.4"));
-  core.SelectANPRType(ANPR_KORDEX);
-  core.EditNICListChange(int(core.FInterfaces.size()) - 1);  // the fixed entry, on no interface
-  ASSERT_EQ(core.FNetworkIF, "99.99.99.99");
-  core.btnDiscoverClick();
+  core.SelectFamily(ANPR_KORDEX);
+  core.SelectInterface(int(core.Interfaces().size()) - 1);  // the fixed entry, on no interface
+  ASSERT_EQ(core.NetworkIF(), "99.99.99.99");
+  core.Search();
   ASSERT_EQ(UI.Errors.size(), 1);
   EXPECT_TRUE(UI.Errors[0].contains("99.99.99.99")) << UI.Errors[0].toStdString();
   EXPECT_EQ(UI.HideCount, 1);
-  EXPECT_EQ(core.FDeviceTable.rowCount(), 0);
+  EXPECT_EQ(core.DeviceTable().rowCount(), 0);
   EXPECT_FALSE(core.IsCommandRunning());
 }
 
@@ -186,16 +188,16 @@ TEST_F(CoreTest, AddDeviceByHandIsAKivoCameraMergedByItsAddress) {
   UI.NewDevice.IPAddress = "10.0.0.5";
   UI.NewDevice.Description = "Lab";
   UI.NewDeviceConfirmed = true;
-  core.btnAddDeviceClick();
-  core.btnAddDeviceClick();
-  ASSERT_EQ(core.FDeviceTable.rowCount(), 1);
-  EXPECT_EQ(core.FDeviceTable.Cell(0, colTYP), "KIVO");
-  EXPECT_EQ(core.FDeviceTable.Cell(0, colSN), "0");
-  EXPECT_EQ(core.FDeviceTable.Cell(0, colDESCRIPTION), "Lab");
+  core.AddDevice();
+  core.AddDevice();
+  ASSERT_EQ(core.DeviceTable().rowCount(), 1);
+  EXPECT_EQ(core.DeviceTable().Cell(0, colTYP), "KIVO");
+  EXPECT_EQ(core.DeviceTable().Cell(0, colSN), "0");
+  EXPECT_EQ(core.DeviceTable().Cell(0, colDESCRIPTION), "Lab");
   UI.NewDeviceConfirmed = false;  // cancelled: nothing added
   UI.NewDevice.IPAddress = "10.0.0.6";
-  core.btnAddDeviceClick();
-  EXPECT_EQ(core.FDeviceTable.rowCount(), 1);
+  core.AddDevice();
+  EXPECT_EQ(core.DeviceTable().rowCount(), 1);
 }
 
 TEST_F(CoreTest, UpdateFileChoiceKeepsOnlyFilesThatExist) {
@@ -204,28 +206,28 @@ TEST_F(CoreTest, UpdateFileChoiceKeepsOnlyFilesThatExist) {
   ASSERT_TRUE(image.open(QIODevice::WriteOnly));
   image.close();
   UI.ChosenFile = image.fileName();
-  core.btnBrowseV2Click();
-  EXPECT_EQ(core.FUpdateFileV2, image.fileName());
+  core.ChooseUpdateFile(ANPR_KORDEX_V2);
+  EXPECT_EQ(core.UpdateFile(ANPR_KORDEX_V2), image.fileName());
   UI.ChosenFile.clear();  // cancelled: unchanged
-  core.btnBrowseV2Click();
-  EXPECT_EQ(core.FUpdateFileV2, image.fileName());
+  core.ChooseUpdateFile(ANPR_KORDEX_V2);
+  EXPECT_EQ(core.UpdateFile(ANPR_KORDEX_V2), image.fileName());
   UI.ChosenFile = Folder.filePath("gone.sh");
-  core.btnBrowseKIVOClick();
-  EXPECT_EQ(core.FUpdateFileKIVO, "");
+  core.ChooseUpdateFile(ANPR_KIVO);
+  EXPECT_EQ(core.UpdateFile(ANPR_KIVO), "");
 }
 
 TEST_F(CoreTest, KivoUpdateChecksFileUserAndPasswordInOrder) {
   TDiscoveryCore& core = Start();
   core.AddOrUpdateDevice(Camera(ANPR_KIVO, "", "10.1.2.4"));
   QSignalSpy focus(&core, &TDiscoveryCore::FocusRequested);
-  core.btnUpdateKIVOClick();
+  core.UpdateFirmware(core.Device(), core.UpdateFile(ANPR_KIVO));
   QFile script(Folder.filePath("kivo.sh"));
   ASSERT_TRUE(script.open(QIODevice::WriteOnly));
   script.close();
-  core.FUpdateFileKIVO = script.fileName();
-  core.btnUpdateKIVOClick();
+  core.SetUpdateFile(ANPR_KIVO, script.fileName());
+  core.UpdateFirmware(core.Device(), core.UpdateFile(ANPR_KIVO));
   core.SetUser("admin");
-  core.btnUpdateKIVOClick();
+  core.UpdateFirmware(core.Device(), core.UpdateFile(ANPR_KIVO));
   EXPECT_EQ(UI.Errors, (QStringList{"Error: update file must be specified", "Error: username must be specified",
                                     "Error: password must be specified"}));
   ASSERT_EQ(focus.count(), 3);
@@ -233,11 +235,11 @@ TEST_F(CoreTest, KivoUpdateChecksFileUserAndPasswordInOrder) {
 
   core.SetPassword("pw");
   UI.ConfirmAnswer = false;  // the login is kept even when the user says No
-  core.btnUpdateKIVOClick();
+  EXPECT_EQ(core.UpdateFirmware(core.Device(), core.UpdateFile(ANPR_KIVO)).Kind, TOutcome::Declined);
   EXPECT_EQ(UI.Questions.last(), "Update will take several minutes. Update now?");
-  EXPECT_EQ(core.FPuttyInfo.Host, "10.1.2.4");
-  EXPECT_EQ(core.FPuttyInfo.User, "admin");
-  EXPECT_EQ(core.FPuttyInfo.Password, "pw");
+  EXPECT_EQ(core.PuttyInfo().Host, "10.1.2.4");
+  EXPECT_EQ(core.PuttyInfo().User, "admin");
+  EXPECT_EQ(core.PuttyInfo().Password, "pw");
 }
 
 // While a command waits, the user's events run; a second command started from one of them
@@ -246,25 +248,94 @@ TEST_F(CoreTest, NoCommandStartsInsideAnother) {
   TDiscoveryCore& core = Start();
   core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:55", "10.1.2.3"));
   bool inert = false;
-  core.FKordexV2Update = [&](const QString& mac, const QString&) {
+  core.SetKordexV2Update([&](const QString& mac, const QString&) {
     EXPECT_TRUE(core.IsCommandRunning());
-    core.btnDiscoverClick();
+    const TOutcome search = core.Search();
     UI.NewDeviceConfirmed = true;
     UI.NewDevice = Camera(ANPR_KIVO, "", "10.9.9.9");
-    core.btnAddDeviceClick();
-    inert = core.FDeviceTable.rowCount() == 1 && UI.BusyPrompts.size() == 1;
+    const TOutcome add = core.AddDevice();
+    inert = core.DeviceTable().rowCount() == 1 && UI.BusyPrompts.size() == 1 && search.Kind == TOutcome::NotRun &&
+            add.Kind == TOutcome::NotRun;
     return mac == "00:11:22:33:44:55";
-  };
-  core.btnUpdateV2Click();
+  });
+  EXPECT_TRUE(core.UpdateFirmware(core.Device(), core.UpdateFile(ANPR_KORDEX_V2)).IsDone());
   EXPECT_TRUE(inert);
   EXPECT_FALSE(core.IsCommandRunning());
   EXPECT_EQ(UI.Informations, QStringList{"Update finished. Device is rebooting ..."});
   EXPECT_EQ(UI.HideCount, 1);
 
-  core.FKordexV2Update = [](const QString&, const QString&) -> bool { throw std::runtime_error("gone"); };
-  core.btnUpdateV2Click();
+  core.SetKordexV2Update([](const QString&, const QString&) -> bool { throw std::runtime_error("gone"); });
+  const TOutcome failed = core.UpdateFirmware(core.Device(), core.UpdateFile(ANPR_KORDEX_V2));
   EXPECT_EQ(UI.Errors, QStringList{"Error: failed to update OS"});
+  EXPECT_EQ(failed.Kind, TOutcome::Failed);
+  EXPECT_EQ(failed.Text, "Error: failed to update OS");
   EXPECT_FALSE(core.IsCommandRunning());
+}
+
+// The names of the controls that are on (enabled or shown).
+QString ControlsOn(const TControlStates& s) {
+  QStringList on;
+  const std::pair<bool, const char*> flags[] = {
+      {s.WebConfigEnabled, "WebConfig"},       {s.PanelIPADDRVisible, "PanelIPADDR"},
+      {s.PanelIPADDRKIVOVisible, "PanelIPADDRKIVO"}, {s.DHCPEnabled, "DHCP"},
+      {s.HostnameEnabled, "Hostname"},         {s.MACEnabled, "MAC"},
+      {s.AddressFieldsEnabled, "Address"},     {s.SetIPEnabled, "SetIP"},
+      {s.CancelIPEnabled, "CancelIP"},         {s.PanelUpdateV1Visible, "PanelUpdateV1"},
+      {s.PanelUpdateV2Visible, "PanelUpdateV2"}, {s.UpdateV2Enabled, "UpdateV2"},
+      {s.PanelUpdateKIVOVisible, "PanelUpdateKIVO"}, {s.UpdateKIVOEnabled, "UpdateKIVO"}};
+  for (const auto& [value, name] : flags)
+    if (value) on << QLatin1String(name);
+  return on.join(' ');
+}
+
+// Which controls each family's camera turns on, through the core as the window and the
+// command line drive it: the selection, an edit of the panel, and the chosen update files.
+TEST_F(CoreTest, ControlsFollowTheSelectedCamerasFamilyAndThePanel) {
+  enum TEdit { NoEdit, ValidEdit, InvalidEdit, DHCPOn };
+  struct TCase {
+    const char* name;
+    std::optional<TANPRType> family;  // none: no row is selected
+    const char* mac;
+    TEdit edit;
+    bool files;  // both update files chosen
+    const char* on;
+  };
+  const TCase cases[] = {
+      {"nothing selected", std::nullopt, "", NoEdit, true, ""},
+      // The update buttons follow their files alone; their panels are what the family shows.
+      {"KORDEX", ANPR_KORDEX, "00:11:22:33:44:01", NoEdit, true,
+       "WebConfig PanelIPADDR DHCP Hostname Address PanelUpdateV1 UpdateV2 UpdateKIVO"},
+      {"KORDEX edited", ANPR_KORDEX, "00:11:22:33:44:01", ValidEdit, false,
+       "WebConfig PanelIPADDR DHCP Hostname Address SetIP CancelIP PanelUpdateV1"},
+      {"KORDEX part out of range", ANPR_KORDEX, "00:11:22:33:44:01", InvalidEdit, false,
+       "WebConfig PanelIPADDR DHCP Hostname Address CancelIP PanelUpdateV1"},
+      {"KORDEX V2 with file", ANPR_KORDEX_V2, "00:11:22:33:44:02", NoEdit, true,
+       "WebConfig PanelIPADDR DHCP Address PanelUpdateV2 UpdateV2 UpdateKIVO"},
+      {"KORDEX V2 to DHCP, no file", ANPR_KORDEX_V2, "00:11:22:33:44:02", DHCPOn, false,
+       "WebConfig PanelIPADDR DHCP SetIP CancelIP PanelUpdateV2"},
+      {"KORDEX V2 without MAC", ANPR_KORDEX_V2, "", NoEdit, false, "WebConfig DHCP Address PanelUpdateV2"},
+      {"KIVO edited, with file", ANPR_KIVO, "00:11:22:33:44:03", ValidEdit, true,
+       "WebConfig PanelIPADDRKIVO DHCP Address CancelIP UpdateV2 PanelUpdateKIVO UpdateKIVO"},
+      {"no known family", ANPR_ANY, "00:11:22:33:44:04", NoEdit, true,
+       "WebConfig PanelIPADDR DHCP Address UpdateV2 UpdateKIVO"},
+  };
+  QFile file(Folder.filePath("update.bin"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  for (const TCase& c : cases) {
+    TDiscoveryCore& core = Start();
+    if (c.files) {
+      core.SetUpdateFile(ANPR_KORDEX_V2, file.fileName());
+      core.SetUpdateFile(ANPR_KIVO, file.fileName());
+    }
+    if (c.family) core.AddOrUpdateDevice(Camera(*c.family, c.mac, "10.1.2.3"));
+    TSettingsPanel panel = core.Panel();
+    if (c.edit == ValidEdit) panel.IP[3] = "9";
+    if (c.edit == InvalidEdit) panel.IP[3] = "256";
+    if (c.edit == DHCPOn) panel.DHCP = true;
+    if (c.edit != NoEdit) core.EditPanel(panel);
+    EXPECT_EQ(ControlsOn(core.ControlStates()).toStdString(), c.on) << c.name;
+  }
 }
 
 TEST_F(CoreTest, WaitingSleepsUntilAnEventOrTheDeadline) {

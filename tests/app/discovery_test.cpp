@@ -1,5 +1,5 @@
 #include "AppTestSupport.h"
-#include "shell/UProfileFile.h"
+#include "base/UProfileFile.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,7 +22,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "shell/UQtUserInterface.h"
+#include "window/UQtUserInterface.h"
 
 #include <atomic>
 #include <chrono>
@@ -44,8 +44,8 @@ class DiscoveryTest : public ::testing::Test, public TWindowFixture {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
     return w;
   }
-  int Rows() { return Core->FDeviceTable.rowCount(); }
-  QString Cell(int row, TDeviceColumn column) { return Core->FDeviceTable.Cell(row, column); }
+  int Rows() { return Core->DeviceTable().rowCount(); }
+  QString Cell(int row, TDeviceColumn column) { return Core->DeviceTable().Cell(row, column); }
   int SelectedRow() {
     const auto rows = Window->GridDevices->selectionModel()->selectedRows();
     return rows.size() == 1 ? rows.first().row() : -1;
@@ -60,20 +60,20 @@ TEST_F(DiscoveryTest, FirstRunWithoutSettingsFile) {
   }
   TFormDiscovery& w = Open();
   EXPECT_EQ(w.windowTitle(), "TOVRA VISTELLO v2.6");
-  EXPECT_EQ(w.Core().FANPRType, ANPR_ANY);
+  EXPECT_EQ(w.Core().Family(), ANPR_ANY);
   EXPECT_EQ(w.EditANPRList->currentText(), "ALL");
   EXPECT_EQ(w.EditNICList->currentIndex(), 0);
-  EXPECT_EQ(w.Core().FNetworkIF, w.EditNICList->itemText(0));
-  EXPECT_EQ(w.Core().FPuttyInfo.ToolFolder, Folder.path() + "/");
+  EXPECT_EQ(w.Core().NetworkIF(), w.EditNICList->itemText(0));
+  EXPECT_EQ(w.Core().PuttyInfo().ToolFolder, Folder.path() + "/");
   EXPECT_EQ(w.EditUpdateV2->text(), "");
   EXPECT_EQ(w.EditUpdateKIVO->text(), "");
   EXPECT_FALSE(w.btnSetIP->isEnabled());
   EXPECT_FALSE(w.btnUpdateV2->isEnabled());
   EXPECT_FALSE(w.btnUpdateKIVO->isEnabled());
-  EXPECT_FALSE(w.Core().FModified);
+  EXPECT_FALSE(w.Core().IsModified());
   EXPECT_TRUE(w.chkDHCP->isChecked());
   EXPECT_TRUE(UI.Errors.isEmpty());
-  const QString network = w.Core().FNetworkIF;
+  const QString network = w.Core().NetworkIF();
   Close();
 
   EXPECT_EQ(ReadSettings().toStdString(),
@@ -100,7 +100,7 @@ TEST_F(DiscoveryTest, LayoutOfTheMainWindow) {
                            "Gateway", "MAC address", "Description"};
   const bool shown[] = {true, true, true, false, true, false, false, true, true};
   for (int c = 0; c < DeviceColumnCount; ++c) {
-    EXPECT_EQ(w.Core().FDeviceTable.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
+    EXPECT_EQ(w.Core().DeviceTable().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
     EXPECT_EQ(!w.GridDevices->isColumnHidden(c), shown[c]) << headers[c];
   }
   EXPECT_EQ(w.GridDevices->horizontalHeader()->sortIndicatorSection(), colSN);
@@ -144,7 +144,7 @@ TEST_F(DiscoveryTest, StoredUpdateFileThatIsGoneIsShownButCannotBeUsed) {
   WriteSettings(("[update_v2]\nfilename=" + gone + "\n[update_kivo]\nfilename=" + kivo.fileName() +
                  "\nusername=admin\npassword=pw\n").toUtf8());
   TFormDiscovery& w = Shown();
-  EXPECT_EQ(w.Core().FUpdateFileV2, gone);
+  EXPECT_EQ(w.Core().UpdateFile(ANPR_KORDEX_V2), gone);
   EXPECT_EQ(w.EditUser->text(), "admin");
   EXPECT_EQ(w.EditPassword->text(), "pw");
 
@@ -212,7 +212,7 @@ TEST_F(DiscoveryTest, EnablingDHCPDisablesTheTwelveFieldsAndKeepsTheirTexts) {
   for (const QLineEdit* field : w.AddressFields()) EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
   EXPECT_EQ(Texts(w.EditIP), (QStringList{"192", "168", "1", "2"}));
   EXPECT_EQ(Texts(w.EditGW), (QStringList{"192", "168", "1", "1"}));
-  EXPECT_TRUE(w.Core().FModified);
+  EXPECT_TRUE(w.Core().IsModified());
   EXPECT_TRUE(w.btnSetIP->isEnabled());
 }
 
@@ -275,7 +275,7 @@ TEST_F(DiscoveryTest, UpdateOverwritesEveryCellOfTheLowerOfTwoEqualRows) {
   w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:77", "192.168.1.51", "cam-b", "model B", 124));
   w.Core().AddOrUpdateDevice(Camera(ANPR_KIVO, "", "192.168.1.52"));
   // Two rows with one MAC address: the lower one is the camera's row.
-  w.Core().FDeviceTable.SetCell(1, colMACADDR, "00:11:22:33:44:66");
+  w.Core().DeviceTable().SetCell(1, colMACADDR, "00:11:22:33:44:66");
 
   w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:66", "192.168.1.51"));
   ASSERT_EQ(Rows(), 3);
@@ -289,13 +289,13 @@ TEST_F(DiscoveryTest, UpdateOverwritesEveryCellOfTheLowerOfTwoEqualRows) {
 
   // And the first camera's row loses its host name, DHCP flag and serial number when a later
   // answer lacks them.
-  w.Core().FDeviceTable.SetCell(1, colMACADDR, "00:11:22:33:44:77");
+  w.Core().DeviceTable().SetCell(1, colMACADDR, "00:11:22:33:44:77");
   w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:66", "192.168.1.50", "", "", -5));
   EXPECT_EQ(SelectedRow(), 0);
   EXPECT_EQ(Cell(0, colHOSTNAME), "");
   EXPECT_EQ(Cell(0, colSN), "-5");
   EXPECT_EQ(Cell(0, colDESCRIPTION), "");
-  EXPECT_FALSE(w.Core().FDeviceTable.DHCPCell(0));
+  EXPECT_FALSE(w.Core().DeviceTable().DHCPCell(0));
 }
 
 TEST_F(DiscoveryTest, SelectionFillsFDeviceAndThePanel) {
@@ -305,16 +305,16 @@ TEST_F(DiscoveryTest, SelectionFillsFDeviceAndThePanel) {
   w.Core().AddOrUpdateDevice(info);
   w.Core().AddOrUpdateDevice(Camera(ANPR_KIVO, "", "10.1.2.4"));
   w.GridDevices->selectRow(0);  // as a user's click
-  EXPECT_EQ(w.Core().FDevice.ANPRType, ANPR_KORDEX);
-  EXPECT_EQ(w.Core().FDevice.MACAddress, "00:11:22:33:44:55");
-  EXPECT_EQ(w.Core().FDevice.HostName, "gate");
-  EXPECT_TRUE(w.Core().FDevice.DHCP);
-  EXPECT_EQ(w.Core().FDevice.SerialNumber, 0);
-  EXPECT_EQ(w.Core().FDevice.Description, "");
+  EXPECT_EQ(w.Core().Device().ANPRType, ANPR_KORDEX);
+  EXPECT_EQ(w.Core().Device().MACAddress, "00:11:22:33:44:55");
+  EXPECT_EQ(w.Core().Device().HostName, "gate");
+  EXPECT_TRUE(w.Core().Device().DHCP);
+  EXPECT_EQ(w.Core().Device().SerialNumber, 0);
+  EXPECT_EQ(w.Core().Device().Description, "");
   EXPECT_EQ(w.EditMAC->text(), "00:11:22:33:44:55");
   EXPECT_EQ(Texts(w.EditIP), (QStringList{"10", "1", "2", "3"}));
   EXPECT_TRUE(w.chkDHCP->isChecked());
-  EXPECT_FALSE(w.Core().FModified);
+  EXPECT_FALSE(w.Core().IsModified());
   EXPECT_FALSE(w.btnSetIP->isEnabled());
   EXPECT_FALSE(w.btnCancelIP->isEnabled());
 
@@ -394,7 +394,7 @@ TEST_F(DiscoveryTest, OutOfRangeFieldTurnsRedAndBlocksSetIPUntilMended) {
   EXPECT_TRUE(w.IsFieldInvalid(field));
   EXPECT_EQ(field->palette().color(QPalette::Base), QColor(Qt::red));
   EXPECT_TRUE(w.EditIP[3]->hasFocus());  // three digits move on to the next field
-  EXPECT_TRUE(w.Core().FModified);
+  EXPECT_TRUE(w.Core().IsModified());
   EXPECT_FALSE(w.btnSetIP->isEnabled());
   EXPECT_TRUE(w.btnCancelIP->isEnabled());
 
@@ -424,7 +424,7 @@ TEST_F(DiscoveryTest, CancelRestoresTheRowsValues) {
   EXPECT_EQ(Texts(w.EditNM), (QStringList{"255", "255", "255", "0"}));
   EXPECT_FALSE(w.IsFieldInvalid(w.EditNM[3]));
   EXPECT_FALSE(w.chkDHCP->isChecked());
-  EXPECT_FALSE(w.Core().FModified);
+  EXPECT_FALSE(w.Core().IsModified());
   EXPECT_FALSE(w.btnSetIP->isEnabled());
   EXPECT_FALSE(w.btnCancelIP->isEnabled());
 }
@@ -497,7 +497,7 @@ TEST_F(DiscoveryTest, CameraTextsAreShownAsPlainText) {
   TFormDiscovery& w = Shown();
   const QString host = "<img src=/dev/zero><b>bold</b> and a name far too long for its column";
   w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:01", "192.168.1.2", host));
-  const QRect cell = w.GridDevices->visualRect(w.Core().FDeviceTable.index(0, colHOSTNAME));
+  const QRect cell = w.GridDevices->visualRect(w.Core().DeviceTable().index(0, colHOSTNAME));
   QHelpEvent help(QEvent::ToolTip, cell.center(), w.GridDevices->viewport()->mapToGlobal(cell.center()));
   QApplication::sendEvent(w.GridDevices->viewport(), &help);
   QTextDocument shown;
@@ -547,7 +547,7 @@ TEST_F(DiscoveryTest, CloseDuringAnUpdateWaitsForItsEnd) {
   TFormDiscovery& w = Shown();
   w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:01", "192.168.1.2"));
   bool workerDone = false;
-  w.Core().FKordexV2Update = [&](const QString&, const QString&) {
+  w.Core().SetKordexV2Update([&](const QString&, const QString&) {
     std::atomic<bool> done{false};
     std::thread worker([&] {
       std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -557,9 +557,9 @@ TEST_F(DiscoveryTest, CloseDuringAnUpdateWaitsForItsEnd) {
     worker.join();
     workerDone = true;
     return true;
-  };
+  });
   QTimer::singleShot(200, &w, &QWidget::close);
-  w.Core().btnUpdateV2Click();
+  w.btnUpdateV2Click();
   EXPECT_TRUE(workerDone);
   EXPECT_TRUE(ReadSettings().isEmpty());  // not closed, not saved, while it ran
   QTest::qWait(50);

@@ -4,7 +4,8 @@
 
 #include "RecordingUserInterface.h"
 #include "kivo/UExecute.h"
-#include "shell/UDiscoveryCore.h"
+#include "kivo/UHostKeys.h"
+#include "core/UDiscoveryCore.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,16 @@ class KivoUpdate : public KivoForm {
         "tr '\\0' '\\n' </proc/$$/cmdline >>\"$here/exposed\"; tr '\\0' '\\n' </proc/$$/environ >>\"$here/exposed\"\n"
         "[ -n \"$pw\" ] && { printf '%s\\n' \"$pw\" >>\"$here/pwfiles\"; cat \"$pw\" >\"$here/password-seen\";\n"
         "  stat -c %a \"$pw\" \"$(dirname \"$pw\")\" >\"$here/modes\"; }\n";
-    Tool("plink", exposed +
+    // A camera with a "hostkey" file shows that key: plink asks about it when none is given,
+    // and refuses before log-in one given that is another.
+    const QByteArray hostKey =
+        "if [ -f \"$here/hostkey\" ]; then key=$(cat \"$here/hostkey\"); given=; prev=\n"
+        "  for a; do [ \"$prev\" = -hostkey ] && given=$a; prev=$a; done\n"
+        "  if [ -z \"$given\" ]; then echo \"The host key is not cached. ssh-ed25519 255 $key\" >&2\n"
+        "    for a; do [ \"$a\" = -batch ] && exit 1; done\n"
+        "  elif [ \"$given\" != \"$key\" ]; then echo 'host key does not match' >&2; exit 1; fi\n"
+        "fi\n";
+    Tool("plink", exposed + hostKey +
          "for a; do cmd=$a; done\n"
          "printf '%s\\n' \"$cmd\" >>\"$here/log\"\n"
          "case $cmd in\n"
@@ -162,8 +172,8 @@ class KivoUpdate : public KivoForm {
   // selected, as the user has them before "Update KIVO".
   void ReadyToUpdate(TDiscoveryCore& core, const TNetWorkInfo& camera) const {
     core.FormCreate();
-    core.FPuttyInfo.ToolFolder = Info.ToolFolder;
-    core.FUpdateFileKIVO = UpdateFile();
+    core.SetToolFolder(Info.ToolFolder);
+    core.SetUpdateFile(ANPR_KIVO, UpdateFile());
     core.SetUser(Info.User);
     core.SetPassword(Info.Password);
     core.AddOrUpdateDevice(camera);
@@ -294,11 +304,38 @@ TEST_F(KivoUpdate, FileChosenWhileTheUpdateRunsChangesNothing) {
   ReadyToUpdate(core, Kivo(Info.Host, 1, "", "X2"));
   // The user picks another file as soon as the update lets events run.
   UI.ChosenFile = Folder.filePath("other.sh");
-  QTimer::singleShot(0, &core, [&core] { core.btnBrowseKIVOClick(); });
-  core.btnUpdateKIVOClick();
+  QTimer::singleShot(0, &core, [&core] { core.ChooseUpdateFile(ANPR_KIVO); });
+  core.UpdateFirmware(core.Device(), core.UpdateFile(ANPR_KIVO));
   EXPECT_EQ(Log().value(1), "copy " + UpdateFile());
-  EXPECT_EQ(core.FUpdateFileKIVO, UpdateFile());
+  EXPECT_EQ(core.UpdateFile(ANPR_KIVO), UpdateFile());
   EXPECT_EQ(UI.Informations, QStringList({"Update finished. Device is restarting ..."}));
+}
+
+// The core holds each camera, by its MAC address, to the SSH host key it showed first, in the
+// file beside the settings: a changed key is refused unless the user accepts it.
+TEST_F(KivoUpdate, TheCoreRecordsTheCamerasHostKeyByMACBesideTheSettingsAndHoldsItToIt) {
+  Write("update.sh", "echo installed\n");
+  const QString first = QStringLiteral("SHA256:") + QString(43, u'A');
+  const QString changed = QStringLiteral("SHA256:") + QString(43, u'B');
+  Write("hostkey", first.toLatin1());
+  const QString settings = Folder.filePath("settings.ini");
+  TDiscoveryCore core(UI, settings, Folder.path());
+  ReadyToUpdate(core, Kivo(Info.Host, 1, "00:50:c2:52:01:0b", "X2"));
+  const THostKeys recorded(Folder.filePath("settings-hostkeys.ini"));
+  ASSERT_EQ(recorded.Path(), HostKeyFilePath(settings));
+
+  EXPECT_TRUE(core.UpdateFirmware(core.Device(), core.UpdateFile(ANPR_KIVO)).IsDone());
+  EXPECT_EQ(recorded.Find("00:50:C2:52:01:0B"), first);
+  EXPECT_TRUE(recorded.Find(Info.Host).isEmpty()) << "pinned to the camera, not its address";
+
+  Write("hostkey", changed.toLatin1());
+  Log();
+  EXPECT_EQ(core.UpdateFirmware(core.Device(), core.UpdateFile(ANPR_KIVO)).Kind, TOutcome::Failed);
+  ASSERT_EQ(UI.HostKeyQuestions.size(), 1);
+  EXPECT_TRUE(UI.HostKeyQuestions[0].contains(first) && UI.HostKeyQuestions[0].contains(changed));
+  EXPECT_TRUE(Log().isEmpty()) << "nothing runs on a camera whose key changed";
+  EXPECT_EQ(UI.Errors.value(0).section(u'\n', 0, 0), "ANPR KIVO: the camera's SSH host key has changed");
+  EXPECT_EQ(recorded.Find("00:50:C2:52:01:0B"), first);
 }
 
 // Each update keeps what the busy window showed, with times, in a file of the user's state
@@ -307,10 +344,10 @@ TEST_F(KivoUpdate, EveryUpdateKeepsItsLogAndTheFinalMessageNamesIt) {
   Write("update.sh", "echo installed; echo 'the password is secret' >&2\n");
   TDiscoveryCore core(UI, Folder.filePath("settings.ini"), Folder.path());
   ReadyToUpdate(core, Kivo(Info.Host, 1, "00:50:C2:52:01:0A", "X2"));
-  core.btnUpdateKIVOClick();
-  core.FKordexV2Update = [](const QString&, const QString&) { return false; };
+  EXPECT_TRUE(core.UpdateFirmware(core.Device(), core.UpdateFile(ANPR_KIVO)).IsDone());
+  core.SetKordexV2Update([](const QString&, const QString&) { return false; });
   core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:50:C2:00:00:07", "198.18.1.20"));
-  core.btnUpdateV2Click();
+  EXPECT_EQ(core.UpdateFirmware(core.Device(), core.UpdateFile(ANPR_KORDEX_V2)).Kind, TOutcome::Failed);
 
   ASSERT_EQ(UI.LogFiles.size(), 2);
   const QString folder = qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/vistello/");

@@ -4,7 +4,7 @@
 #include "kordex/UKordexDevices.h"
 #include "kordex/UKordexReply.h"
 #include "kordex/UWendaro.h"
-#include "shell/UDeviceTable.h"
+#include "core/UDeviceTable.h"
 
 #include <gtest/gtest.h>
 

@@ -53,15 +53,15 @@ TEST_F(NICTest, ListsEveryIPv4AdapterButLoopbackInSystemOrder) {
 
   TFormDiscovery& w = Open();
   EXPECT_EQ(Rows(w.EditNICList), (QStringList{"192.168.1.10", "10.0.0.2", "99.99.99.99"}));
-  EXPECT_EQ(w.Core().FInterfaces.size(), 3);
+  EXPECT_EQ(w.Core().Interfaces().size(), 3);
   EXPECT_EQ(w.EditNICList->currentIndex(), 0);
-  EXPECT_EQ(w.Core().FNetworkIF, "192.168.1.10");
+  EXPECT_EQ(w.Core().NetworkIF(), "192.168.1.10");
 }
 
 TEST_F(NICTest, OnlyLoopbackLeavesTheFixedEntryChosen) {
   TFormDiscovery& w = Open();
   EXPECT_EQ(Rows(w.EditNICList), QStringList{"99.99.99.99"});
-  EXPECT_EQ(w.Core().FNetworkIF, "99.99.99.99");
+  EXPECT_EQ(w.Core().NetworkIF(), "99.99.99.99");
 }
 
 TEST_F(NICTest, StoredInterfaceIsChosenOrReplacedWhenGone) {
@@ -76,7 +76,7 @@ TEST_F(NICTest, StoredInterfaceIsChosenOrReplacedWhenGone) {
     WriteSettings(QByteArray("[options]\nnetwork_if=") + c.stored + "\n");
     TFormDiscovery& w = Open();
     EXPECT_EQ(w.EditNICList->currentIndex(), c.row) << c.stored;
-    EXPECT_EQ(w.Core().FNICIndex, c.row) << c.stored;
+    EXPECT_EQ(w.Core().NICIndex(), c.row) << c.stored;
     Close();
     EXPECT_TRUE(ReadSettings().contains(QByteArray("network_if=") + c.chosen)) << c.stored;
   }
@@ -87,12 +87,12 @@ TEST_F(NICTest, TwoAdaptersWithOneAddressGiveTwoRowsAndChoosingEitherSelectsTheF
   AddAdapter("nt1", "192.168.1.10/24");
   TFormDiscovery& w = Open();
   EXPECT_EQ(Rows(w.EditNICList), (QStringList{"192.168.1.10", "192.168.1.10", "99.99.99.99"}));
-  w.Core().EditNICListChange(2);
-  EXPECT_EQ(w.Core().FNetworkIF, "99.99.99.99");
-  w.Core().EditNICListChange(1);
+  w.Core().SelectInterface(2);
+  EXPECT_EQ(w.Core().NetworkIF(), "99.99.99.99");
+  w.Core().SelectInterface(1);
   EXPECT_EQ(w.EditNICList->currentIndex(), 0);
-  EXPECT_EQ(w.Core().FNICIndex, 0);
-  EXPECT_EQ(w.Core().FNetworkIF, "192.168.1.10");
+  EXPECT_EQ(w.Core().NICIndex(), 0);
+  EXPECT_EQ(w.Core().NetworkIF(), "192.168.1.10");
 }
 
 TEST_F(NICTest, MoreThanThirteenAdaptersAreAllListed) {

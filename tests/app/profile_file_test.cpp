@@ -1,7 +1,7 @@
-#include "shell/UProfileFile.h"
-#include "shell/UKeyring.h"
+#include "base/UProfileFile.h"
+#include "core/UKeyring.h"
 #include "RecordingUserInterface.h"
-#include "shell/USettingsFile.h"
+#include "core/USettingsFile.h"
 
 #include <QDir>
 #include <QFile>

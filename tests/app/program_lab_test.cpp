@@ -60,7 +60,7 @@ class ProgramLab : public lab::LabTest, public TWindowFixture {
     Window = std::make_unique<TFormDiscovery>(*Core);
     Window->show();  // clicks land only on buttons that are laid out
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-    ASSERT_EQ(Core->FNetworkIF, QString::fromStdString(lab_->pcIp()));
+    ASSERT_EQ(Core->NetworkIF(), QString::fromStdString(lab_->pcIp()));
   }
 
   void TearDown() override {
@@ -71,8 +71,8 @@ class ProgramLab : public lab::LabTest, public TWindowFixture {
   }
 
   TFormDiscovery& W() { return *Window; }
-  int Rows() { return Core->FDeviceTable.rowCount(); }
-  QString Cell(int row, TDeviceColumn column) { return Core->FDeviceTable.Cell(row, column); }
+  int Rows() { return Core->DeviceTable().rowCount(); }
+  QString Cell(int row, TDeviceColumn column) { return Core->DeviceTable().Cell(row, column); }
   int RowOf(const QString& ip) {
     for (int row = 0; row < Rows(); ++row)
       if (Cell(row, colIPADDR) == ip) return row;
@@ -105,7 +105,7 @@ TEST_F(ProgramLab, SearchAllListsTheFamiliesInOrderAndSelectsTheLastAnswer) {
   QTimer::singleShot(300, Window.get(), [&] {
     inertDuringSearch = !W().mnuDiscover->isEnabled() && !W().tbnDiscover->isEnabled();
     W().mnuDiscover->trigger();
-    Core->btnDiscoverClick();
+    Core->Search();
   });
   Search();
   EXPECT_TRUE(inertDuringSearch);

@@ -6,7 +6,7 @@
 #include "RecordingUserInterface.h"
 #include "cli/UCliCommands.h"
 #include "cli/UTerminalUserInterface.h"
-#include "shell/UDiscoveryCore.h"
+#include "core/UDiscoveryCore.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -80,8 +80,8 @@ TEST_F(CliCommandsTest, SearchTakesTheSettingsDefaultsAndNeverWritesThem) {
       "[options]\r\nanpr_type=131\r\nnetwork_if=198.18.8.1\r\n; a note\r\n[update_kivo]\r\nusername=tech\r\n";
   WriteFile("vistello.ini", settings);
   EXPECT_EQ(Command("search --format csv"), 0);
-  EXPECT_EQ(Core->FANPRType, ANPR_KIVO);  // 131 keeps its low seven bits, as in the window
-  EXPECT_EQ(Core->FNetworkIF, "198.18.8.1");
+  EXPECT_EQ(Core->Family(), ANPR_KIVO);  // 131 keeps its low seven bits, as in the window
+  EXPECT_EQ(Core->NetworkIF(), "198.18.8.1");
   EXPECT_EQ(CommandsRun, 1);
   EXPECT_EQ(OutText(), "SN,ANPR type,Hostname,DHCP,IP address,Netmask,Gateway,MAC address,Description\n");
   EXPECT_EQ(ErrText(), "Searching for cameras . . .\n");
@@ -89,8 +89,8 @@ TEST_F(CliCommandsTest, SearchTakesTheSettingsDefaultsAndNeverWritesThem) {
   EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"fw.gpg", "vistello.ini"}));
 
   EXPECT_EQ(Command("search --family KORDEX-V2 --interface 198.18.7.1"), 0);
-  EXPECT_EQ(Core->FANPRType, ANPR_KORDEX_V2);
-  EXPECT_EQ(Core->FNetworkIF, "198.18.7.1");
+  EXPECT_EQ(Core->Family(), ANPR_KORDEX_V2);
+  EXPECT_EQ(Core->NetworkIF(), "198.18.7.1");
   EXPECT_EQ(ReadFile("vistello.ini"), settings);
 }
 
@@ -114,7 +114,7 @@ TEST_F(CliCommandsTest, EachCommandSearchesTheSettingsFamilyWhenItServesItElseEv
     WriteFile("vistello.ini", QByteArray("[options]\nanpr_type=") + QByteArray::number(c.Stored) + "\nnetwork_if=198.18.7.1\n");
     const QString line = QString(c.Line).replace("FW", Path("fw.gpg"));
     EXPECT_EQ(Command(line), 1) << c.Line;
-    EXPECT_EQ(Core->FANPRType, c.Searched) << c.Line;
+    EXPECT_EQ(Core->Family(), c.Searched) << c.Line;
     EXPECT_EQ(CommandsRun, 1) << c.Line;
     // No camera answers in this namespace: the last line says so, with what was searched.
     const QString target = line.section(' ', 1, 1);

@@ -3,7 +3,7 @@
 // document or the terminal.
 #include "RecordingUserInterface.h"
 #include "cli/UCliFormat.h"
-#include "shell/UDeviceTable.h"
+#include "core/UDeviceTable.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

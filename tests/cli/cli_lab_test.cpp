@@ -3,7 +3,7 @@
 // the window's words against a refusing camera.
 #include "CliProgram.h"
 #include "KordexV2LabTest.h"
-#include "shell/UDiscoveryCore.h"
+#include "core/UDiscoveryCore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -202,12 +202,12 @@ TEST_F(CliMixedLab, SearchOfEveryFamilyListsTheRowsOfTheWindowsSearch) {
   TDiscoveryCore core(ui, Path("window.ini"), Folder.path());
   core.UseNolmakLibrary(Library);
   core.FormCreate();
-  core.SelectANPRType(ANPR_ANY);
+  core.SelectFamily(ANPR_ANY);
   core.SelectNIC(PC);
-  core.btnDiscoverClick();
+  core.Search();
   ASSERT_TRUE(ui.Errors.isEmpty()) << ui.Errors.join('\n').toStdString();
 
-  const TDeviceTableModel& table = core.FDeviceTable;
+  const TDeviceTableModel& table = core.DeviceTable();
   ASSERT_EQ(printed.size(), std::size_t(table.rowCount()));
   QStringList families;
   for (int row = 0; row < table.rowCount(); ++row) {

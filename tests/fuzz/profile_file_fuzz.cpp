@@ -1,6 +1,6 @@
 // Fuzzes the settings-file reader of the program Vistello: any bytes parse, every read is
 // answered, and a value written into any file reads back as written.
-#include "../../app/shell/UProfileFile.cpp"
+#include "../../app/base/UProfileFile.cpp"
 
 #include <cstdint>
 #include <cstdlib>

@@ -15,7 +15,7 @@
 #include "kordex/UKordexDevices.h"
 #include "kordex/UWendaro.h"
 #include "lab_fixture.h"
-#include "shell/UDeviceTable.h"
+#include "core/UDeviceTable.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 // The device table: one row per camera and the program's only store of cameras.
 #pragma once
 
-#include "shell/UTypes.h"
+#include "base/UTypes.h"
 
 #include <QAbstractTableModel>
-#include <array>
 #include <vector>
 
 // Columns by their identity; the user may drag them into another display order, so cells
@@ -47,7 +46,9 @@ class TDeviceTableModel final : public QAbstractTableModel {
   // The camera of a row as the selection reads it back: no serial number, no description.
   TNetWorkInfo ReadDevice(int row) const;
 
+  // The text a cell shows, rendered from the row's camera.
   QString Cell(int row, TDeviceColumn column) const;
+  // Replaces one value of the row's camera by the text of its cell.
   void SetCell(int row, TDeviceColumn column, const QString& text);
   bool DHCPCell(int row) const;
   void Clear();
@@ -58,10 +59,10 @@ class TDeviceTableModel final : public QAbstractTableModel {
 
  private:
   struct TRow {
-    std::array<QString, DeviceColumnCount> cells;
-    bool dhcp = false;
-    QStringList claims;  // the IP addresses that answered as this row's MAC address
+    TNetWorkInfo device;  // its MAC address normalised
+    QStringList claims;   // the IP addresses that answered as this row's MAC address
   };
+  static QString Render(const TRow& row, TDeviceColumn column);
   int FindLastRow(TDeviceColumn column, const QString& text) const;
 
   std::vector<TRow> FRows;

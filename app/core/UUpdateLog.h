@@ -3,7 +3,7 @@
 // the window, forwards everything, and names the file in the final message.
 #pragma once
 
-#include "shell/UUserInterface.h"
+#include "base/UUserInterface.h"
 
 #include <QFile>
 #include <QString>

@@ -1,7 +1,7 @@
 // The rules behind the main window's controls, kept apart from the widgets that show them.
 #pragma once
 
-#include "shell/UTypes.h"
+#include "base/UTypes.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,23 +1,25 @@
-#include "shell/UControlRules.h"
+#include "core/UControlRules.h"
+
+#include "core/UCameraBackEnd.h"
 
 #include <QDir>
 
 TControlStates ComputeControlStates(const TControlInputs& in) {
   TControlStates s;
-  const bool kivo = in.Family == ANPR_KIVO;
+  const TFamilyCapabilities& can = CapabilitiesOf(in.Family);
   s.WebConfigEnabled = in.One;
-  s.PanelIPADDRVisible = in.One && !kivo && in.HasMAC;
-  s.PanelIPADDRKIVOVisible = in.One && kivo;
+  s.PanelIPADDRVisible = in.One && !can.WebPageSettings && in.HasMAC;
+  s.PanelIPADDRKIVOVisible = in.One && can.WebPageSettings;
   s.DHCPEnabled = in.One;
-  s.HostnameEnabled = in.One && in.Family == ANPR_KORDEX;
+  s.HostnameEnabled = in.One && can.HostName;
   s.MACEnabled = false;
   s.AddressFieldsEnabled = in.One && !in.DHCP;
-  s.SetIPEnabled = in.Modified && !in.Invalid && !kivo;
+  s.SetIPEnabled = in.Modified && !in.Invalid && !can.WebPageSettings;
   s.CancelIPEnabled = in.Modified;
-  s.PanelUpdateV1Visible = in.One && in.Family == ANPR_KORDEX;
-  s.PanelUpdateV2Visible = in.One && in.Family == ANPR_KORDEX_V2;
+  s.PanelUpdateV1Visible = in.One && can.WebPageUpdate;
+  s.PanelUpdateV2Visible = in.One && can.Update && !can.UpdateNeedsLogin;
   s.UpdateV2Enabled = in.One && in.UpdateFileV2Exists;
-  s.PanelUpdateKIVOVisible = in.One && kivo;
+  s.PanelUpdateKIVOVisible = in.One && can.Update && can.UpdateNeedsLogin;
   s.UpdateKIVOEnabled = in.One && in.UpdateFileKIVOExists;
   return s;
 }

@@ -1,4 +1,4 @@
-#include "shell/UBusy.h"
+#include "window/UBusy.h"
 
 #include <QApplication>
 #include <QLabel>

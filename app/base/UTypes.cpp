@@ -1,4 +1,4 @@
-#include "shell/UTypes.h"
+#include "base/UTypes.h"
 
 void TNetWorkInfo::Reset() { *this = TNetWorkInfo{}; }
 

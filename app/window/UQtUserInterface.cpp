@@ -1,8 +1,8 @@
-#include "shell/UQtUserInterface.h"
+#include "window/UQtUserInterface.h"
 
-#include "shell/UAddDevice.h"
-#include "shell/UBusy.h"
-#include "shell/UTypes.h"
+#include "window/UAddDevice.h"
+#include "window/UBusy.h"
+#include "base/UTypes.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

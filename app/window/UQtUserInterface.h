@@ -2,7 +2,7 @@
 // program's busy window.
 #pragma once
 
-#include "shell/UUserInterface.h"
+#include "base/UUserInterface.h"
 
 class QWidget;
 class TFormAddDevice;

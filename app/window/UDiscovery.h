@@ -2,7 +2,7 @@
 // every command shares.
 #pragma once
 
-#include "shell/UDiscoveryCore.h"
+#include "core/UDiscoveryCore.h"
 
 #include <QMainWindow>
 #include <QList>
@@ -37,6 +37,20 @@ class TFormDiscovery final : public QMainWindow {
   static QString ShortenPath(const QString& path, const QFont& font, int maximum);
   void mnuExitClick();
   void mnuAboutClick();
+
+  // The user's actions: each reads the widgets it needs and hands the values to the core.
+  void btnDiscoverClick();
+  void btnAddDeviceClick();
+  void btnWebConfigClick();
+  void btnSetIPClick();
+  void btnCancelIPClick();
+  void btnBrowseV2Click();
+  void btnBrowseKIVOClick();
+  void btnUpdateV2Click();
+  void btnUpdateKIVOClick();
+  void GridDevicesSelectCell(int column, int row);
+  void EditANPRListChange(int row);
+  void EditNICListChange(int row);
 
   // Controls, named as the commands address them.
   QAction* mnuExit = nullptr;

@@ -1,13 +1,14 @@
-#include "shell/UDiscoveryCore.h"
+#include "core/UDiscoveryCore.h"
 
 #include "kivo/UHostKeys.h"
 #include "kivo/UKIVO.h"
 #include "kordex/UKordexDevices.h"
 #include "kordex/UWendaro.h"
 #include "kordexv2/UWendaroV2.h"
-#include "shell/USettingsFile.h"
-#include "shell/UUpdateLog.h"
-#include "shell/UUserInterface.h"
+#include "core/USettingsFile.h"
+#include "core/UUpdateLog.h"
+#include "base/UUserInterface.h"
+#include "core/UCameraBackEnd.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,6 +37,16 @@ void FillAddress(const QString& address, std::array<QString, 4>& fields) {
 }
 
 }  // namespace
+
+TNetworkSettings TSettingsPanel::Settings() const {
+  TNetworkSettings settings;
+  settings.HostName = HostName;
+  settings.DHCP = DHCP;
+  settings.IPAddress = Joined(IP);
+  settings.NetMask = Joined(NM);
+  settings.Gateway = Joined(GW);
+  return settings;
+}
 
 bool TSettingsPanel::Invalid() const {
   for (const auto* group : {&IP, &NM, &GW})
@@ -73,16 +84,27 @@ TDiscoveryCore::TDiscoveryCore(TUserInterface& ui, const QString& settingsPath,
     : QObject(parent),
       FUI(ui),
       FSettingsPath(settingsPath),
-      FExecutableFolder(executableFolder),
-      FFormWendaro(std::make_unique<TFormWendaro>(ui)),
-      FKordex(std::make_unique<TKordexDevices>(*FFormWendaro, ui,
-                                               [this](const TNetWorkInfo& info) { AddOrUpdateDevice(info); })),
-      FFormKIVO(std::make_unique<TFormKIVO>(ui)) {
+      FExecutableFolder(executableFolder) {
   setObjectName(QStringLiteral("DiscoveryCore"));
-  FFormKIVO->HostKeyFile = HostKeyFilePath(settingsPath);
-  FKordexV2Update = [this](const QString& mac, const QString& file) {
-    return RunKordexV2Update(Nolmak(), FUI, FNetworkIF, mac, file);
-  };
+  FBackEnds.push_back(MakeKordexBackEnd(ui));
+  SetKordexV2Update({});
+  FBackEnds.push_back(MakeKIVOBackEnd(ui, HostKeyFilePath(settingsPath)));
+}
+
+void TDiscoveryCore::SetKordexV2Update(std::function<bool(const QString& mac, const QString& file)> update) {
+  auto backEnd = MakeKordexV2BackEnd(FUI, [this]() -> const TNolmakLibrary& { return Nolmak(); }, std::move(update));
+  for (auto& existing : FBackEnds)
+    if (existing->Family() == ANPR_KORDEX_V2) {
+      existing = std::move(backEnd);
+      return;
+    }
+  FBackEnds.push_back(std::move(backEnd));
+}
+
+TCameraBackEnd* TDiscoveryCore::BackEnd(std::int32_t family) const {
+  for (const auto& backEnd : FBackEnds)
+    if (backEnd->Family() == family) return backEnd.get();
+  return nullptr;
 }
 
 const TNolmakLibrary& TDiscoveryCore::Nolmak() const {
@@ -111,7 +133,7 @@ void TDiscoveryCore::FormCreate() {
     }
   };
   guarded([this] { LoadSettings(FSettingsPath); });
-  guarded([this] { SelectANPRType(FANPRType); });
+  guarded([this] { SelectFamily(FANPRType); });
   guarded([this] { SelectNIC(FNetworkIF); });
   UpdateControls();
 }
@@ -153,7 +175,7 @@ void TDiscoveryCore::SaveSettings(const QString& path) const {
   stored.Save(path);
 }
 
-void TDiscoveryCore::SelectANPRType(std::int32_t value) {
+void TDiscoveryCore::SelectFamily(std::int32_t value) {
   FANPRType = ANPRTypeFromStored(value);
   const int rows = int(ANPRTypeTexts().size());
   emit FamilySelected(FANPRType < rows ? FANPRType : -1);
@@ -175,7 +197,7 @@ void TDiscoveryCore::SelectNIC(const QString& address) {
   emit InterfaceSelected(FNICIndex);
 }
 
-void TDiscoveryCore::EditNICListChange(int row) {
+void TDiscoveryCore::SelectInterface(int row) {
   if (row < 0 || row >= FInterfaces.size()) return;
   FNetworkIF = FInterfaces[row].IPAddress;
   SelectNIC(FNetworkIF);
@@ -185,6 +207,21 @@ void TDiscoveryCore::SetUser(const QString& user) { FUser = user; }
 
 void TDiscoveryCore::SetPassword(const QString& password) { FPassword = password; }
 
+QString& TDiscoveryCore::UpdateFileMember(std::int32_t family) {
+  return CapabilitiesOf(family).UpdateNeedsLogin ? FUpdateFileKIVO : FUpdateFileV2;
+}
+
+const QString& TDiscoveryCore::UpdateFile(std::int32_t family) const {
+  return const_cast<TDiscoveryCore*>(this)->UpdateFileMember(family);
+}
+
+void TDiscoveryCore::SetUpdateFile(std::int32_t family, const QString& path) {
+  UpdateFileMember(family) = path;
+  UpdateControls();
+}
+
+void TDiscoveryCore::SetToolFolder(const QString& folder) { FPuttyInfo.ToolFolder = folder; }
+
 // ---- Device table and settings panel ------------------------------------------------------
 
 void TDiscoveryCore::AddOrUpdateDevice(const TNetWorkInfo& info) {
@@ -192,10 +229,10 @@ void TDiscoveryCore::AddOrUpdateDevice(const TNetWorkInfo& info) {
   const int row = FDeviceTable.StoreDevice(copy);
   if (row < 0) return;
   emit DeviceSelected(row);  // the window's view follows before the panel is filled
-  GridDevicesSelectCell(colSN, row);
+  SelectDevice(row);
 }
 
-void TDiscoveryCore::GridDevicesSelectCell(int /*column*/, int row) {
+void TDiscoveryCore::SelectDevice(int row) {
   if (row >= 0 && row < FDeviceTable.rowCount()) {
     FSelected = FDeviceTable.index(row, colSN);
     FDevice = FDeviceTable.ReadDevice(row);
@@ -219,13 +256,13 @@ void TDiscoveryCore::ShowDeviceSettings(const TNetWorkInfo& info) {
   UpdateControls();
 }
 
-void TDiscoveryCore::OnInputChanged(const TSettingsPanel& panel) {
+void TDiscoveryCore::EditPanel(const TSettingsPanel& panel) {
   FPanel = panel;
   FModified = true;
   UpdateControls();
 }
 
-void TDiscoveryCore::btnCancelIPClick() { ShowDeviceSettings(FDevice); }
+void TDiscoveryCore::CancelPanelEdit() { ShowDeviceSettings(FDevice); }
 
 bool TDiscoveryCore::IsOneSelected() const { return FSelected.isValid(); }
 
@@ -248,95 +285,95 @@ void TDiscoveryCore::UpdateControls() { emit ControlsChanged(); }
 
 // ---- Commands ---------------------------------------------------------------------------
 
-void TDiscoveryCore::BindKordexTransport(const QString& address) { FFormWendaro->SetLocalAddress(address); }
-
-void TDiscoveryCore::btnDiscoverClick() {
+TOutcome TDiscoveryCore::Search() {
   TCommandScope scope(*this);
-  if (!scope.Entered()) return;
+  if (!scope.Entered()) return TOutcome::NotRunNow();
   // The family and the interface are taken once: the user may pick others while it runs.
   const std::int32_t family = FANPRType;
   const QString network = FNetworkIF;
   FUI.ShowBusy(QStringLiteral("Searching for cameras . . ."));
   try {
     FDeviceTable.Clear();
-    GridDevicesSelectCell(-1, -1);
-    BindKordexTransport(network);
+    SelectDevice(-1);
     const auto add = [this](const TNetWorkInfo& info) { AddOrUpdateDevice(info); };
-    if (family == ANPR_ANY || family == ANPR_KORDEX) FKordex->SearchKordexDevices();
-    if (family == ANPR_ANY || family == ANPR_KORDEX_V2) SearchKordexV2Devices(Nolmak(), FUI, network, add);
-    if (family == ANPR_ANY || family == ANPR_KIVO) {
-      FFormKIVO->StartSearch(network, 1500, add);
-      while (FFormKIVO->IsSearching()) FUI.WaitForEvents(1500);
-    }
+    // One family after the other, in the order of the family list; each waits out its own
+    // answer window.
+    for (TANPRType each : SearchOrder())
+      if (family == ANPR_ANY || family == each)
+        if (TCameraBackEnd* backEnd = BackEnd(each)) backEnd->Search(network, add, {});
   } catch (const std::exception& e) {
     FUI.HideBusy();
-    FUI.ShowError(QString::fromLocal8Bit(e.what()));
-    return;
+    return Fail(QString::fromLocal8Bit(e.what()));
   }
   FUI.HideBusy();
+  return TOutcome::Ok();
 }
 
-bool TDiscoveryCore::RefusedForConflict() {
-  const QString conflict = IsOneSelected() ? FDeviceTable.Conflict(SelectedRow()) : QString();
-  if (conflict.isEmpty()) return false;
-  FUI.ShowError(QStringLiteral("Error: ") + conflict);
-  return true;
+TOutcome TDiscoveryCore::Fail(const QString& text) { return Fail(text, FUI); }
+
+TOutcome TDiscoveryCore::Fail(const QString& text, TUserInterface& shownBy) {
+  shownBy.ShowError(text);
+  return TOutcome::Failure(text);
 }
 
-void TDiscoveryCore::btnSetIPClick() {
-  if (!FModified) return;
+QString TDiscoveryCore::ConflictOf(const TNetWorkInfo& camera) const {
+  const QString mac = TDeviceTableModel::NormalisedMAC(camera.MACAddress);
+  if (mac.isEmpty()) return {};
+  for (int row = FDeviceTable.rowCount() - 1; row >= 0; --row)
+    if (FDeviceTable.Cell(row, colMACADDR) == mac) return FDeviceTable.Conflict(row);
+  return {};
+}
+
+TOutcome TDiscoveryCore::ApplyNetworkSettings(const TNetWorkInfo& camera, const TNetworkSettings& settings) {
   TCommandScope scope(*this);
-  if (!scope.Entered()) return;
-  if (RefusedForConflict()) return;
-  const QString mac = FDevice.MACAddress;
-  TNetWorkInfo settings;
-  settings.HostName = FPanel.HostName;
-  settings.DHCP = FPanel.DHCP;
-  settings.IPAddress = Joined(FPanel.IP);
-  settings.NetMask = Joined(FPanel.NM);
-  settings.Gateway = Joined(FPanel.GW);
+  if (!scope.Entered()) return TOutcome::NotRunNow();
+  if (const QString conflict = ConflictOf(camera); !conflict.isEmpty()) return Fail(QStringLiteral("Error: ") + conflict);
+  const TFamilyCapabilities& can = CapabilitiesOf(camera.ANPRType);
+  TCameraBackEnd* backEnd = BackEnd(camera.ANPRType);
+  if (!can.NetworkSettings || backEnd == nullptr) return TOutcome::NotRunNow();
+  TNetWorkInfo values;
+  values.HostName = settings.HostName;
+  values.DHCP = settings.DHCP;
+  values.IPAddress = settings.IPAddress;
+  values.NetMask = settings.NetMask;
+  values.Gateway = settings.Gateway;
   try {
-    switch (FDevice.ANPRType) {
-      case ANPR_KORDEX:
-        if (!FKordex->WriteKordexNetworkSettings(mac, settings))
-          FUI.ShowError(QStringLiteral("Error: failed to write network settings"));
-        else if (FUI.Confirm(QStringLiteral("Network settings changed. Reboot now?")))
-          FKordex->RebootKordexDevice(mac);
-        break;
-      case ANPR_KORDEX_V2:
-        UpdateKordexV2Settings(mac, settings);
-        break;
-      default:
-        break;
+    const TStepResult applied = backEnd->ApplyNetworkSettings(FNetworkIF, camera.MACAddress, values);
+    if (!applied.Done) return Fail(applied.Error);
+    if (!can.RebootAfterSettings) {
+      FUI.ShowInformation(QStringLiteral("Network settings changed."));
+      return TOutcome::Ok();
     }
+    if (!FUI.Confirm(QStringLiteral("Network settings changed. Reboot now?"))) return TOutcome::Ok();
+    const TStepResult rebooted = backEnd->Reboot(FNetworkIF, camera.MACAddress);
+    return rebooted.Done ? TOutcome::Ok() : TOutcome::Failure(rebooted.Error);
   } catch (const std::exception& e) {
-    FUI.ShowError(QString::fromLocal8Bit(e.what()));
+    return Fail(QString::fromLocal8Bit(e.what()));
   }
 }
 
-void TDiscoveryCore::UpdateKordexV2Settings(const QString& mac, const TNetWorkInfo& settings) {
-  if (SetKordexV2NetworkSettings(Nolmak(), FNetworkIF, mac, settings.DHCP, settings.IPAddress, settings.NetMask,
-                                 settings.Gateway))
-    FUI.ShowInformation(QStringLiteral("Network settings changed."));
-  else
-    FUI.ShowError(QStringLiteral("Error: failed to set network settings"));
+TOutcome TDiscoveryCore::OpenWebPage(const TNetWorkInfo& camera) {
+  FUI.OpenWebPage(QStringLiteral("http://") + camera.IPAddress);
+  return TOutcome::Ok();
 }
 
-void TDiscoveryCore::btnWebConfigClick() {
-  if (!IsOneSelected()) return;
-  FUI.OpenWebPage(QStringLiteral("http://") + FDeviceTable.Cell(SelectedRow(), colIPADDR));
-}
-
-void TDiscoveryCore::btnAddDeviceClick() {
+TOutcome TDiscoveryCore::AddDevice() {
   TCommandScope scope(*this);
-  if (!scope.Entered()) return;
+  if (!scope.Entered()) return TOutcome::NotRunNow();
   TNetWorkInfo info;
-  if (FUI.AskNewDevice(info)) AddOrUpdateDevice(info);
+  if (!FUI.AskNewDevice(info)) return TOutcome::DeclinedByUser();
+  AddOrUpdateDevice(info);
+  return TOutcome::Ok();
 }
 
-void TDiscoveryCore::ChooseUpdateFile(QString& member, const QString& what, const QString& filter) {
+void TDiscoveryCore::ChooseUpdateFile(std::int32_t family) {
   // A running update has taken its file; a choice now would only mislead.
   if (FCommandRunning) return;
+  const bool kivo = CapabilitiesOf(family).UpdateNeedsLogin;
+  const QString what = kivo ? QStringLiteral("KIVO file") : QStringLiteral("gpg file");
+  const QString filter = kivo ? QStringLiteral("ANPR KIVO update file (*.sh) | *.sh|Any file (*.*)|*.*")
+                              : QStringLiteral("GPG file (*.gpg) | *.gpg|Any file (*.*)|*.*");
+  QString& member = UpdateFileMember(family);
   const QString title = QLatin1String(ApplicationTitle) + QStringLiteral("  -  Open ") + what;
   const QString folder = member.isEmpty() ? QDir::currentPath() : QFileInfo(member).absolutePath();
   const QString chosen = FUI.ChooseFile(title, filter, folder);
@@ -345,64 +382,39 @@ void TDiscoveryCore::ChooseUpdateFile(QString& member, const QString& what, cons
   UpdateControls();
 }
 
-void TDiscoveryCore::btnBrowseV2Click() {
-  ChooseUpdateFile(FUpdateFileV2, QStringLiteral("gpg file"),
-                   QStringLiteral("GPG file (*.gpg) | *.gpg|Any file (*.*)|*.*"));
-}
-
-void TDiscoveryCore::btnBrowseKIVOClick() {
-  ChooseUpdateFile(FUpdateFileKIVO, QStringLiteral("KIVO file"),
-                   QStringLiteral("ANPR KIVO update file (*.sh) | *.sh|Any file (*.*)|*.*"));
-}
-
-void TDiscoveryCore::btnUpdateV2Click() {
+TOutcome TDiscoveryCore::UpdateFirmware(const TNetWorkInfo& camera, const QString& file) {
   TCommandScope scope(*this);
-  if (!scope.Entered()) return;
-  if (RefusedForConflict()) return;
-  if (!FUI.Confirm(QStringLiteral("Update will take a few minutes. Update now?"))) return;
-  TUpdateLog log(FUI, FDevice.MACAddress);
-  log.ShowBusy(QStringLiteral("Update busy. This will take few minutes"));
-  bool ok = false;
+  if (!scope.Entered()) return TOutcome::NotRunNow();
+  if (const QString conflict = ConflictOf(camera); !conflict.isEmpty()) return Fail(QStringLiteral("Error: ") + conflict);
+  const TFamilyCapabilities& can = CapabilitiesOf(camera.ANPRType);
+  TCameraBackEnd* backEnd = BackEnd(camera.ANPRType);
+  if (!can.Update || backEnd == nullptr) return TOutcome::NotRunNow();
+  if (can.UpdateNeedsLogin) {
+    const auto missing = [this](const char* text, TFocusField field) {
+      const TOutcome outcome = Fail(QLatin1String(text));
+      emit FocusRequested(field);
+      return outcome;
+    };
+    if (!FileExists(file)) return missing("Error: update file must be specified", TFocusField::UpdateFileKIVO);
+    if (FUser.isEmpty()) return missing("Error: username must be specified", TFocusField::User);
+    if (FPassword.isEmpty()) return missing("Error: password must be specified", TFocusField::Password);
+    FPuttyInfo.User = FUser;
+    FPuttyInfo.Password = FPassword;
+    FPuttyInfo.Host = camera.IPAddress;
+    FPuttyInfo.MACAddress = camera.MACAddress;
+  }
+  if (!FUI.Confirm(can.UpdateQuestion)) return TOutcome::DeclinedByUser();
+  // Everything the update shows from here on is kept in its log, and the final message names
+  // the log; the password is masked in it.
+  TUpdateLog log(FUI, camera.MACAddress, can.UpdateNeedsLogin ? FPassword : QString());
   try {
-    ok = FKordexV2Update && FKordexV2Update(FDevice.MACAddress, FUpdateFileV2);
-  } catch (const std::exception&) {
-    ok = false;  // whatever went wrong, the update did not happen: the user is told so below
-  }
-  log.HideBusy();
-  if (ok)
-    log.ShowInformation(QStringLiteral("Update finished. Device is rebooting ..."));
-  else
-    log.ShowError(QStringLiteral("Error: failed to update OS"));
-}
-
-void TDiscoveryCore::btnUpdateKIVOClick() {
-  TCommandScope scope(*this);
-  if (!scope.Entered()) return;
-  if (RefusedForConflict()) return;
-  if (!FileExists(FUpdateFileKIVO)) {
-    FUI.ShowError(QStringLiteral("Error: update file must be specified"));
-    emit FocusRequested(TFocusField::UpdateFileKIVO);
-    return;
-  }
-  if (FUser.isEmpty()) {
-    FUI.ShowError(QStringLiteral("Error: username must be specified"));
-    emit FocusRequested(TFocusField::User);
-    return;
-  }
-  if (FPassword.isEmpty()) {
-    FUI.ShowError(QStringLiteral("Error: password must be specified"));
-    emit FocusRequested(TFocusField::Password);
-    return;
-  }
-  FPuttyInfo.User = FUser;
-  FPuttyInfo.Password = FPassword;
-  FPuttyInfo.Host = FDevice.IPAddress;
-  FPuttyInfo.MACAddress = FDevice.MACAddress;
-  if (!FUI.Confirm(QStringLiteral("Update will take several minutes. Update now?"))) return;
-  TUpdateLog log(FUI, FDevice.MACAddress, FPassword);
-  try {
-    FFormKIVO->UpdateDevice(FPuttyInfo, FUpdateFileKIVO, &log);
+    const TStepResult updated = backEnd->Update(FNetworkIF, camera, file, FPuttyInfo, log);
+    if (!updated.Done)
+      return updated.Error.isEmpty() ? TOutcome::Failure(updated.Error) : Fail(updated.Error, log);
+    // A family that shows its own outcome has told the user already.
+    if (!can.UpdateNeedsLogin) log.ShowInformation(QStringLiteral("Update finished. Device is rebooting ..."));
+    return TOutcome::Ok();
   } catch (const std::exception& e) {
-    log.ShowError(QString::fromLocal8Bit(e.what()));
+    return Fail(QString::fromLocal8Bit(e.what()), log);
   }
 }

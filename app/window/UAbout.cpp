@@ -1,8 +1,8 @@
-#include "shell/UAbout.h"
+#include "window/UAbout.h"
 
 #include "UVersion.h"
-#include "shell/UToolIcons.h"
-#include "shell/UUserInterface.h"
+#include "window/UToolIcons.h"
+#include "base/UUserInterface.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "shell/UAddDevice.h"
+#include "window/UAddDevice.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

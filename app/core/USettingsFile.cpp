@@ -1,7 +1,7 @@
-#include "shell/USettingsFile.h"
+#include "core/USettingsFile.h"
 
-#include "shell/UKeyring.h"
-#include "shell/UProfileFile.h"
+#include "core/UKeyring.h"
+#include "base/UProfileFile.h"
 
 #include <QDir>
 #include <QFileInfo>

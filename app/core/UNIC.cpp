@@ -1,4 +1,4 @@
-#include "shell/UNIC.h"
+#include "core/UNIC.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>

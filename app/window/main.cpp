@@ -1,11 +1,11 @@
 // Vistello: finds TOVRA ANPR cameras on the attached network and manages them.
-#include "shell/UAbout.h"
-#include "shell/UAddDevice.h"
-#include "shell/UBusy.h"
-#include "shell/UDiscovery.h"
-#include "shell/UQtUserInterface.h"
-#include "shell/USettingsFile.h"
-#include "shell/UToolIcons.h"
+#include "window/UAbout.h"
+#include "window/UAddDevice.h"
+#include "window/UBusy.h"
+#include "window/UDiscovery.h"
+#include "window/UQtUserInterface.h"
+#include "core/USettingsFile.h"
+#include "window/UToolIcons.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,11 +1,11 @@
-#include "shell/UDiscovery.h"
+#include "window/UDiscovery.h"
 
 #include "kivo/UExecute.h"
 
 #include "UVersion.h"
-#include "shell/UAbout.h"
-#include "shell/UControlRules.h"
-#include "shell/UToolIcons.h"
+#include "window/UAbout.h"
+#include "core/UControlRules.h"
+#include "window/UToolIcons.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -128,11 +128,11 @@ void TFormDiscovery::CreateMenu() {
   mnuExit = file->addAction(QStringLiteral("E&xit"), this, &TFormDiscovery::mnuExitClick);
 
   QMenu* device = menuBar()->addMenu(QStringLiteral("&Device"));
-  mnuDiscover = device->addAction(QStringLiteral("&Search devices"), &FCore, &TDiscoveryCore::btnDiscoverClick);
+  mnuDiscover = device->addAction(QStringLiteral("&Search devices"), this, &TFormDiscovery::btnDiscoverClick);
   mnuDiscover->setShortcut(QKeySequence(Qt::Key_F5));
-  mnuAddDevice = device->addAction(QStringLiteral("&Add device manually"), &FCore, &TDiscoveryCore::btnAddDeviceClick);
+  mnuAddDevice = device->addAction(QStringLiteral("&Add device manually"), this, &TFormDiscovery::btnAddDeviceClick);
   device->addSeparator();
-  mnuWebConfig = device->addAction(QStringLiteral("&Open in browser"), &FCore, &TDiscoveryCore::btnWebConfigClick);
+  mnuWebConfig = device->addAction(QStringLiteral("&Open in browser"), this, &TFormDiscovery::btnWebConfigClick);
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   mnuAbout = help->addAction(QStringLiteral("&About ..."), this, &TFormDiscovery::mnuAboutClick);
@@ -161,9 +161,9 @@ QWidget* TFormDiscovery::CreateTopBar() {
   bar->addSeparator();
   tbnWebConfig = tool("tbnWebConfig", QStringLiteral("Open in browser"), WebConfigIcon());
   bar->addSeparator();
-  connect(tbnDiscover, &QToolButton::clicked, &FCore, &TDiscoveryCore::btnDiscoverClick);
-  connect(tbnAdd, &QToolButton::clicked, &FCore, &TDiscoveryCore::btnAddDeviceClick);
-  connect(tbnWebConfig, &QToolButton::clicked, &FCore, &TDiscoveryCore::btnWebConfigClick);
+  connect(tbnDiscover, &QToolButton::clicked, this, &TFormDiscovery::btnDiscoverClick);
+  connect(tbnAdd, &QToolButton::clicked, this, &TFormDiscovery::btnAddDeviceClick);
+  connect(tbnWebConfig, &QToolButton::clicked, this, &TFormDiscovery::btnWebConfigClick);
 
   auto* lists = new QWidget(bar);
   auto* grid = new QGridLayout(lists);
@@ -182,15 +182,15 @@ QWidget* TFormDiscovery::CreateTopBar() {
   grid->addWidget(EditNICList, 1, 1);
   bar->addWidget(lists);
 
-  connect(EditANPRList, &QComboBox::activated, &FCore, &TDiscoveryCore::SelectANPRType);
-  connect(EditNICList, &QComboBox::activated, &FCore, &TDiscoveryCore::EditNICListChange);
+  connect(EditANPRList, &QComboBox::activated, this, &TFormDiscovery::EditANPRListChange);
+  connect(EditNICList, &QComboBox::activated, this, &TFormDiscovery::EditNICListChange);
   return bar;
 }
 
 void TFormDiscovery::CreateGrid() {
   GridDevices = new QTableView(this);
   GridDevices->setObjectName(QStringLiteral("GridDevices"));
-  GridDevices->setModel(&FCore.FDeviceTable);
+  GridDevices->setModel(&FCore.DeviceTable());
   GridDevices->setItemDelegate(new TDeviceGridDelegate(GridDevices));
   GridDevices->setSelectionBehavior(QAbstractItemView::SelectRows);
   GridDevices->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -301,8 +301,8 @@ QWidget* TFormDiscovery::CreateIPTab() {
   grid->addLayout(buttons, row++, 0, 1, 8);
   grid->setColumnStretch(8, 1);
   grid->setColumnMinimumWidth(0, grid->itemAtPosition(1, 0)->widget()->sizeHint().width() + 6);
-  connect(btnSetIP, &QPushButton::clicked, &FCore, &TDiscoveryCore::btnSetIPClick);
-  connect(btnCancelIP, &QPushButton::clicked, &FCore, &TDiscoveryCore::btnCancelIPClick);
+  connect(btnSetIP, &QPushButton::clicked, this, &TFormDiscovery::btnSetIPClick);
+  connect(btnCancelIP, &QPushButton::clicked, this, &TFormDiscovery::btnCancelIPClick);
 
   page->addWidget(PanelIPADDR);
   page->addStretch();
@@ -345,8 +345,8 @@ QWidget* TFormDiscovery::CreateUpdateTab() {
   btnUpdateV2 = new QPushButton(QStringLiteral("Update OS"), PanelUpdateV2);
   btnUpdateV2->setObjectName(QStringLiteral("btnUpdateV2"));
   v2->addWidget(btnUpdateV2, 1, 1, 1, 2, Qt::AlignRight);
-  connect(btnBrowseV2, &QPushButton::clicked, &FCore, &TDiscoveryCore::btnBrowseV2Click);
-  connect(btnUpdateV2, &QPushButton::clicked, &FCore, &TDiscoveryCore::btnUpdateV2Click);
+  connect(btnBrowseV2, &QPushButton::clicked, this, &TFormDiscovery::btnBrowseV2Click);
+  connect(btnUpdateV2, &QPushButton::clicked, this, &TFormDiscovery::btnUpdateV2Click);
   page->addWidget(PanelUpdateV2);
 
   PanelUpdateKIVO = Panel("PanelUpdateKIVO", tsUPDATE);
@@ -368,8 +368,8 @@ QWidget* TFormDiscovery::CreateUpdateTab() {
   btnUpdateKIVO = new QPushButton(QStringLiteral("Update KIVO"), PanelUpdateKIVO);
   btnUpdateKIVO->setObjectName(QStringLiteral("btnUpdateKIVO"));
   kivo->addWidget(btnUpdateKIVO, 3, 1, 1, 2, Qt::AlignRight);
-  connect(btnBrowseKIVO, &QPushButton::clicked, &FCore, &TDiscoveryCore::btnBrowseKIVOClick);
-  connect(btnUpdateKIVO, &QPushButton::clicked, &FCore, &TDiscoveryCore::btnUpdateKIVOClick);
+  connect(btnBrowseKIVO, &QPushButton::clicked, this, &TFormDiscovery::btnBrowseKIVOClick);
+  connect(btnUpdateKIVO, &QPushButton::clicked, this, &TFormDiscovery::btnUpdateKIVOClick);
   connect(EditUser, &QLineEdit::textEdited, &FCore, &TDiscoveryCore::SetUser);
   connect(EditPassword, &QLineEdit::textEdited, &FCore, &TDiscoveryCore::SetPassword);
   page->addWidget(PanelUpdateKIVO);
@@ -389,7 +389,7 @@ QLabel* TFormDiscovery::CreateLinkLabel(QWidget* parent) {
   auto* label = new QLabel(QStringLiteral("<a href=\"#\">Click here to open in browser</a>"), parent);
   label->setTextFormat(Qt::RichText);
   label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-  connect(label, &QLabel::linkActivated, &FCore, &TDiscoveryCore::btnWebConfigClick);
+  connect(label, &QLabel::linkActivated, this, &TFormDiscovery::btnWebConfigClick);
   return label;
 }
 
@@ -473,7 +473,7 @@ void TFormDiscovery::mnuAboutClick() {
 
 void TFormDiscovery::ShowInterfaces() {
   EditNICList->clear();
-  for (const TNetworkInterface& nic : FCore.FInterfaces) EditNICList->addItem(nic.IPAddress);
+  for (const TNetworkInterface& nic : FCore.Interfaces()) EditNICList->addItem(nic.IPAddress);
 }
 
 // ---- Controls -----------------------------------------------------------------------------
@@ -518,8 +518,8 @@ void TFormDiscovery::UpdateControls() {
 }
 
 void TFormDiscovery::ShowUpdateFiles() {
-  EditUpdateV2->setText(ShortenPath(FCore.FUpdateFileV2, lblFileV2->font(), EditUpdateV2->width() - 6));
-  EditUpdateKIVO->setText(ShortenPath(FCore.FUpdateFileKIVO, lblFileKIVO->font(), EditUpdateKIVO->width() - 6));
+  EditUpdateV2->setText(ShortenPath(FCore.UpdateFile(ANPR_KORDEX_V2), lblFileV2->font(), EditUpdateV2->width() - 6));
+  EditUpdateKIVO->setText(ShortenPath(FCore.UpdateFile(ANPR_KIVO), lblFileKIVO->font(), EditUpdateKIVO->width() - 6));
 }
 
 namespace {
@@ -541,14 +541,14 @@ bool TFormDiscovery::eventFilter(QObject* watched, QEvent* event) {
   // Tab, Alt and Ctrl keys type nothing and keep their meaning, so the focus can leave.
   const bool typed = event->type() == QEvent::KeyPress && TypesText(*static_cast<QKeyEvent*>(event));
   if (typed && watched == EditUpdateV2) {
-    FCore.btnBrowseV2Click();
+    btnBrowseV2Click();
     return true;
   }
   if (typed && watched == EditUpdateKIVO) {
-    FCore.btnBrowseKIVOClick();
+    btnBrowseKIVOClick();
     return true;
   }
-  if (event->type() == QEvent::MouseButtonRelease && watched == EditUpdateV2) FCore.btnBrowseV2Click();
+  if (event->type() == QEvent::MouseButtonRelease && watched == EditUpdateV2) btnBrowseV2Click();
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -563,7 +563,7 @@ QString TFormDiscovery::ShortenPath(const QString& path, const QFont& font, int 
 void TFormDiscovery::SelectDeviceRow(int row) {
   FSelecting = true;
   GridDevices->selectionModel()->setCurrentIndex(
-      FCore.FDeviceTable.index(row, colSN), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      FCore.DeviceTable().index(row, colSN), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   FSelecting = false;
 }
 
@@ -571,9 +571,9 @@ void TFormDiscovery::OnGridSelectionChanged() {
   if (FSelecting) return;
   const QModelIndexList rows = GridDevices->selectionModel()->selectedRows();
   if (rows.size() == 1)
-    FCore.GridDevicesSelectCell(GridDevices->currentIndex().column(), rows.first().row());
+    GridDevicesSelectCell(GridDevices->currentIndex().column(), rows.first().row());
   else
-    FCore.GridDevicesSelectCell(-1, -1);
+    GridDevicesSelectCell(-1, -1);
 }
 
 void TFormDiscovery::ShowSettingsPanel() {
@@ -590,4 +590,34 @@ void TFormDiscovery::ShowSettingsPanel() {
   FFilling = false;
 }
 
-void TFormDiscovery::OnPanelEdited() { FCore.OnInputChanged(EnteredPanel()); }
+void TFormDiscovery::OnPanelEdited() { FCore.EditPanel(EnteredPanel()); }
+
+// ---- The user's actions -------------------------------------------------------------------
+
+void TFormDiscovery::btnDiscoverClick() { FCore.Search(); }
+
+void TFormDiscovery::btnAddDeviceClick() { FCore.AddDevice(); }
+
+void TFormDiscovery::btnWebConfigClick() {
+  if (FCore.IsOneSelected()) FCore.OpenWebPage(FCore.Device());
+}
+
+void TFormDiscovery::btnSetIPClick() {
+  if (FCore.IsModified()) FCore.ApplyNetworkSettings(FCore.Device(), EnteredPanel().Settings());
+}
+
+void TFormDiscovery::btnCancelIPClick() { FCore.CancelPanelEdit(); }
+
+void TFormDiscovery::btnBrowseV2Click() { FCore.ChooseUpdateFile(ANPR_KORDEX_V2); }
+
+void TFormDiscovery::btnBrowseKIVOClick() { FCore.ChooseUpdateFile(ANPR_KIVO); }
+
+void TFormDiscovery::btnUpdateV2Click() { FCore.UpdateFirmware(FCore.Device(), FCore.UpdateFile(ANPR_KORDEX_V2)); }
+
+void TFormDiscovery::btnUpdateKIVOClick() { FCore.UpdateFirmware(FCore.Device(), FCore.UpdateFile(ANPR_KIVO)); }
+
+void TFormDiscovery::GridDevicesSelectCell(int /*column*/, int row) { FCore.SelectDevice(row); }
+
+void TFormDiscovery::EditANPRListChange(int row) { FCore.SelectFamily(row); }
+
+void TFormDiscovery::EditNICListChange(int row) { FCore.SelectInterface(row); }

@@ -1,7 +1,7 @@
 // The dialog by which the user adds a camera by hand.
 #pragma once
 
-#include "shell/UTypes.h"
+#include "base/UTypes.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 // user or asks of the user goes through here, so every command also runs headless under test.
 #pragma once
 
-#include "shell/UTypes.h"
+#include "base/UTypes.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "shell/UUpdateLog.h"
+#include "core/UUpdateLog.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "shell/UKeyring.h"
+#include "core/UKeyring.h"
 
 #ifdef VISTELLO_HAS_KEYCHAIN
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "shell/UDeviceTable.h"
+#include "core/UDeviceTable.h"
 
 #include <algorithm>
 #include <numeric>
@@ -29,11 +29,10 @@ QVariant TDeviceTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const TRow& row = FRows[std::size_t(index.row())];
   if (index.column() == colDHCP) {
-    if (role == Qt::CheckStateRole) return row.dhcp ? Qt::Checked : Qt::Unchecked;
+    if (role == Qt::CheckStateRole) return row.device.DHCP ? Qt::Checked : Qt::Unchecked;
     return {};
   }
-  if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-    return row.cells[std::size_t(index.column())];
+  if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return Render(row, TDeviceColumn(index.column()));
   return {};
 }
 
@@ -52,10 +51,9 @@ Qt::ItemFlags TDeviceTableModel::flags(const QModelIndex& index) const {
 void TDeviceTableModel::sort(int column, Qt::SortOrder order) {
   if (column < 0 || column >= DeviceColumnCount) return;
   auto less = [column](const TRow& a, const TRow& b) {
-    if (column == colSN)
-      return a.cells[colSN].toLongLong() < b.cells[colSN].toLongLong();
-    if (column == colDHCP) return a.dhcp < b.dhcp;
-    return QString::compare(a.cells[std::size_t(column)], b.cells[std::size_t(column)],
+    if (column == colSN) return a.device.SerialNumber < b.device.SerialNumber;
+    if (column == colDHCP) return a.device.DHCP < b.device.DHCP;
+    return QString::compare(Render(a, TDeviceColumn(column)), Render(b, TDeviceColumn(column)),
                             Qt::CaseInsensitive) < 0;
   };
   std::vector<int> perm(FRows.size());
@@ -90,7 +88,7 @@ QString TDeviceTableModel::NormalisedMAC(const QString& mac) {
 
 int TDeviceTableModel::FindLastRow(TDeviceColumn column, const QString& text) const {
   for (int row = rowCount() - 1; row >= 0; --row)
-    if (FRows[std::size_t(row)].cells[column] == text) return row;
+    if (Render(FRows[std::size_t(row)], column) == text) return row;
   return -1;
 }
 
@@ -110,7 +108,6 @@ int TDeviceTableModel::StoreDevice(const TNetWorkInfo& info) {
     if (another) {
       // Which of them is the camera cannot be told; neither may replace the other.
       if (!claimed.claims.contains(info.IPAddress)) claimed.claims << info.IPAddress;
-      claimed.cells[colDESCRIPTION] = ConflictText(mac, claimed.claims);
       emit dataChanged(index(row, 0), index(row, DeviceColumnCount - 1));
       return row;
     }
@@ -123,48 +120,62 @@ int TDeviceTableModel::StoreDevice(const TNetWorkInfo& info) {
   }
   TRow& r = FRows[std::size_t(row)];
   r.claims = mac.isEmpty() || info.IPAddress.isEmpty() ? QStringList() : QStringList{info.IPAddress};
-  r.cells[colTYP] = ANPRTypeTexts().value(info.ANPRType);
-  r.cells[colSN] = QString::number(info.SerialNumber);
-  r.dhcp = info.DHCP;
-  r.cells[colIPADDR] = info.IPAddress;
-  r.cells[colNETMASK] = info.NetMask;
-  r.cells[colGATEWAY] = info.Gateway;
-  r.cells[colMACADDR] = mac;
-  r.cells[colHOSTNAME] = info.HostName;
-  r.cells[colDESCRIPTION] = info.Description;
+  r.device = info;
+  r.device.MACAddress = mac;
   emit dataChanged(index(row, 0), index(row, DeviceColumnCount - 1));
   return row;
 }
 
 TNetWorkInfo TDeviceTableModel::ReadDevice(int row) const {
-  TNetWorkInfo info;
-  const TRow& r = FRows.at(std::size_t(row));
-  const int family = ANPRTypeFromText(r.cells[colTYP]);
-  info.ANPRType = family < 0 ? ANPR_ANY : TANPRType(family);
-  info.DHCP = r.dhcp;
-  info.IPAddress = r.cells[colIPADDR];
-  info.NetMask = r.cells[colNETMASK];
-  info.Gateway = r.cells[colGATEWAY];
-  info.MACAddress = r.cells[colMACADDR];
-  info.HostName = r.cells[colHOSTNAME];
+  TNetWorkInfo info = FRows.at(std::size_t(row)).device;
+  info.SerialNumber = 0;
+  info.Description.clear();
   return info;
 }
 
 QString TDeviceTableModel::Conflict(int row) const {
   const TRow& r = FRows.at(std::size_t(row));
-  return r.claims.size() > 1 ? ConflictText(r.cells[colMACADDR], r.claims) : QString();
+  return r.claims.size() > 1 ? ConflictText(r.device.MACAddress, r.claims) : QString();
+}
+
+QString TDeviceTableModel::Render(const TRow& row, TDeviceColumn column) {
+  const TNetWorkInfo& d = row.device;
+  switch (column) {
+    case colSN: return QString::number(d.SerialNumber);
+    case colTYP: return ANPRTypeTexts().value(d.ANPRType);
+    case colHOSTNAME: return d.HostName;
+    case colIPADDR: return d.IPAddress;
+    case colNETMASK: return d.NetMask;
+    case colGATEWAY: return d.Gateway;
+    case colMACADDR: return d.MACAddress;
+    // A claimed MAC address names its claimants instead of any one camera's description.
+    case colDESCRIPTION: return row.claims.size() > 1 ? ConflictText(d.MACAddress, row.claims) : d.Description;
+    default: return {};
+  }
 }
 
 QString TDeviceTableModel::Cell(int row, TDeviceColumn column) const {
-  return FRows.at(std::size_t(row)).cells[column];
+  return Render(FRows.at(std::size_t(row)), column);
 }
 
 void TDeviceTableModel::SetCell(int row, TDeviceColumn column, const QString& text) {
-  FRows.at(std::size_t(row)).cells[column] = text;
+  TNetWorkInfo& d = FRows.at(std::size_t(row)).device;
+  switch (column) {
+    case colSN: d.SerialNumber = text.toInt(); break;
+    case colTYP: d.ANPRType = TANPRType(std::max(0, ANPRTypeFromText(text))); break;
+    case colHOSTNAME: d.HostName = text; break;
+    case colDHCP: break;
+    case colIPADDR: d.IPAddress = text; break;
+    case colNETMASK: d.NetMask = text; break;
+    case colGATEWAY: d.Gateway = text; break;
+    case colMACADDR: d.MACAddress = text; break;
+    case colDESCRIPTION: d.Description = text; break;
+    default: return;
+  }
   emit dataChanged(index(row, column), index(row, column));
 }
 
-bool TDeviceTableModel::DHCPCell(int row) const { return FRows.at(std::size_t(row)).dhcp; }
+bool TDeviceTableModel::DHCPCell(int row) const { return FRows.at(std::size_t(row)).device.DHCP; }
 
 void TDeviceTableModel::Clear() {
   beginResetModel();

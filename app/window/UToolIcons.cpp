@@ -1,4 +1,4 @@
-#include "shell/UToolIcons.h"
+#include "window/UToolIcons.h"
 
 #include <QFont>
 #include <QLinearGradient>

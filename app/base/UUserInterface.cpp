@@ -1,4 +1,4 @@
-#include "shell/UUserInterface.h"
+#include "base/UUserInterface.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,0 +1,194 @@
+#include "core/UCameraBackEnd.h"
+
+#include "base/UUserInterface.h"
+#include "kivo/UKIVO.h"
+#include "kordex/UKordexDevices.h"
+#include "kordex/UWendaro.h"
+#include "kordexv2/UWendaroV2.h"
+
+#include <array>
+
+namespace {
+
+const std::array<TFamilyCapabilities, 4>& Table() {
+  static const std::array<TFamilyCapabilities, 4> table = [] {
+    std::array<TFamilyCapabilities, 4> t;
+    t[ANPR_ANY].Family = ANPR_ANY;
+
+    TFamilyCapabilities& kordex = t[ANPR_KORDEX];
+    kordex.Family = ANPR_KORDEX;
+    kordex.NetworkSettings = true;
+    kordex.HostName = true;
+    kordex.RebootAfterSettings = true;
+    kordex.WebPageUpdate = true;
+
+    TFamilyCapabilities& v2 = t[ANPR_KORDEX_V2];
+    v2.Family = ANPR_KORDEX_V2;
+    v2.NetworkSettings = true;
+    v2.Update = true;
+    v2.UpdateQuestion = QStringLiteral("Update will take a few minutes. Update now?");
+
+    TFamilyCapabilities& kivo = t[ANPR_KIVO];
+    kivo.Family = ANPR_KIVO;
+    kivo.WebPageSettings = true;
+    kivo.Update = true;
+    kivo.UpdateNeedsLogin = true;
+    kivo.UpdateQuestion = QStringLiteral("Update will take several minutes. Update now?");
+    return t;
+  }();
+  return table;
+}
+
+// KORDEX: the message transport bound to the interface at each use; the camera callback of
+// the family's operations forwards to the sink of the search that runs.
+class TKordexBackEnd final : public TCameraBackEnd {
+ public:
+  explicit TKordexBackEnd(TUserInterface& ui)
+      : FWendaro(ui), FKordex(FWendaro, ui, [this](const TNetWorkInfo& info) {
+          if (FSink) FSink(info);
+        }) {}
+
+  TANPRType Family() const override { return ANPR_KORDEX; }
+
+  void Search(const QString& localAddress, const TDeviceCallback& sink, const TCancelled&) override {
+    FWendaro.SetLocalAddress(localAddress);
+    FSink = sink;
+    struct TReset {
+      TDeviceCallback& sink;
+      ~TReset() { sink = nullptr; }
+    } reset{FSink};
+    FKordex.SearchKordexDevices();
+  }
+
+  TStepResult ApplyNetworkSettings(const QString& localAddress, const QString& mac,
+                                   const TNetWorkInfo& settings) override {
+    FWendaro.SetLocalAddress(localAddress);
+    if (FKordex.WriteKordexNetworkSettings(mac, settings)) return TStepResult::Ok();
+    return TStepResult::Failed(QStringLiteral("Error: failed to write network settings"));
+  }
+
+  TStepResult Reboot(const QString& localAddress, const QString& mac) override {
+    FWendaro.SetLocalAddress(localAddress);
+    // The family shows the reboot notice or the camera's error itself.
+    return FKordex.RebootKordexDevice(mac) ? TStepResult::Ok() : TStepResult::Failed();
+  }
+
+ private:
+  TFormWendaro FWendaro;  // never shown
+  TKordexDevices FKordex;
+  TDeviceCallback FSink;
+};
+
+class TKordexV2BackEnd final : public TCameraBackEnd {
+ public:
+  TKordexV2BackEnd(TUserInterface& ui, std::function<const TNolmakLibrary&()> library, TKordexV2UpdateRunner update)
+      : FUI(ui), FLibrary(std::move(library)), FUpdate(std::move(update)) {}
+
+  TANPRType Family() const override { return ANPR_KORDEX_V2; }
+
+  // The discovery thread's window is fixed; it is not cut short.
+  void Search(const QString& localAddress, const TDeviceCallback& sink, const TCancelled&) override {
+    SearchKordexV2Devices(FLibrary(), FUI, localAddress, sink);
+  }
+
+  TStepResult ApplyNetworkSettings(const QString& localAddress, const QString& mac,
+                                   const TNetWorkInfo& settings) override {
+    if (SetKordexV2NetworkSettings(FLibrary(), localAddress, mac, settings.DHCP, settings.IPAddress,
+                                   settings.NetMask, settings.Gateway))
+      return TStepResult::Ok();
+    return TStepResult::Failed(QStringLiteral("Error: failed to set network settings"));
+  }
+
+  TStepResult Update(const QString& localAddress, const TNetWorkInfo& camera, const QString& file,
+                     const TPuttyInfo&, TUserInterface& shownBy) override {
+    shownBy.ShowBusy(QStringLiteral("Update busy. This will take few minutes"));
+    bool ok = false;
+    try {
+      ok = FUpdate ? FUpdate(camera.MACAddress, file)
+                   : RunKordexV2Update(FLibrary(), shownBy, localAddress, camera.MACAddress, file);
+    } catch (const std::exception&) {
+      ok = false;  // whatever went wrong, the update did not happen: the user is told so
+    }
+    shownBy.HideBusy();
+    return ok ? TStepResult::Ok() : TStepResult::Failed(QStringLiteral("Error: failed to update OS"));
+  }
+
+ private:
+  TUserInterface& FUI;
+  std::function<const TNolmakLibrary&()> FLibrary;
+  TKordexV2UpdateRunner FUpdate;
+};
+
+class TKIVOBackEnd final : public TCameraBackEnd {
+ public:
+  TKIVOBackEnd(TUserInterface& ui, const QString& hostKeyFile) : FUI(ui), FKIVO(ui) { FKIVO.HostKeyFile = hostKeyFile; }
+
+  TANPRType Family() const override { return ANPR_KIVO; }
+
+  void Search(const QString& localAddress, const TDeviceCallback& sink, const TCancelled& cancelled) override {
+    FKIVO.StartSearch(localAddress, AnswerWindowMs, sink);
+    while (FKIVO.IsSearching()) {
+      if (cancelled && cancelled()) {
+        FKIVO.StopSearch();
+        break;
+      }
+      FUI.WaitForEvents(AnswerWindowMs);
+    }
+  }
+
+  TStepResult Update(const QString&, const TNetWorkInfo& camera, const QString& file,
+                     const TPuttyInfo& login, TUserInterface& shownBy) override {
+    TPuttyInfo info = login;
+    info.Host = camera.IPAddress;
+    info.MACAddress = camera.MACAddress;  // the host key is pinned to the camera, not its address
+    // The family shows its outcome itself.
+    return FKIVO.UpdateDevice(info, file, &shownBy) ? TStepResult::Ok() : TStepResult::Failed();
+  }
+
+ private:
+  static constexpr int AnswerWindowMs = 1500;
+  TUserInterface& FUI;
+  TFormKIVO FKIVO;  // never shown
+};
+
+}  // namespace
+
+const TFamilyCapabilities& CapabilitiesOf(std::int32_t family) {
+  const auto& table = Table();
+  return family >= 0 && std::size_t(family) < table.size() ? table[std::size_t(family)] : table[ANPR_ANY];
+}
+
+const std::vector<TANPRType>& SearchOrder() {
+  static const std::vector<TANPRType> order{ANPR_KORDEX, ANPR_KORDEX_V2, ANPR_KIVO};
+  return order;
+}
+
+std::vector<TANPRType> FamiliesWith(bool TFamilyCapabilities::*capability) {
+  std::vector<TANPRType> families;
+  for (TANPRType family : SearchOrder())
+    if (CapabilitiesOf(family).*capability) families.push_back(family);
+  return families;
+}
+
+TStepResult TCameraBackEnd::ApplyNetworkSettings(const QString&, const QString&, const TNetWorkInfo&) {
+  return TStepResult::Failed();
+}
+
+TStepResult TCameraBackEnd::Reboot(const QString&, const QString&) { return TStepResult::Failed(); }
+
+TStepResult TCameraBackEnd::Update(const QString&, const TNetWorkInfo&, const QString&, const TPuttyInfo&,
+                                   TUserInterface&) {
+  return TStepResult::Failed();
+}
+
+std::unique_ptr<TCameraBackEnd> MakeKordexBackEnd(TUserInterface& ui) { return std::make_unique<TKordexBackEnd>(ui); }
+
+std::unique_ptr<TCameraBackEnd> MakeKordexV2BackEnd(TUserInterface& ui,
+                                                    std::function<const TNolmakLibrary&()> library,
+                                                    TKordexV2UpdateRunner update) {
+  return std::make_unique<TKordexV2BackEnd>(ui, std::move(library), std::move(update));
+}
+
+std::unique_ptr<TCameraBackEnd> MakeKIVOBackEnd(TUserInterface& ui, const QString& hostKeyFile) {
+  return std::make_unique<TKIVOBackEnd>(ui, hostKeyFile);
+}

@@ -1,0 +1,205 @@
+// The program's core: the state that every command shares, the settings that carry it from
+// one run to the next, the device table, and the flow of every user command. It needs no
+// widget: the main window shows it and forwards the user's actions, and the command-line tool
+// and the tests drive it the same way.
+#pragma once
+
+#include "kivo/UPutty.h"
+#include "kordexv2/UNolmakLibrary.h"
+#include "core/UControlRules.h"
+#include "core/UDeviceTable.h"
+#include "core/UNIC.h"
+#include "base/UTypes.h"
+
+#include <QObject>
+#include <QPersistentModelIndex>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TUserInterface;
+class TCameraBackEnd;
+
+// The network settings a command applies to a camera.
+struct TNetworkSettings final {
+  QString HostName;
+  bool DHCP = true;
+  QString IPAddress;
+  QString NetMask;
+  QString Gateway;
+  bool operator==(const TNetworkSettings&) const = default;
+};
+
+// What the settings panel holds: the selected camera's values as filled, then as edited.
+struct TSettingsPanel final {
+  QString HostName;
+  QString MACAddress;
+  bool DHCP = true;
+  std::array<QString, 4> IP{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+  std::array<QString, 4> NM = IP;
+  std::array<QString, 4> GW = IP;
+
+  // An address part out of range: "Set IP" stays off until it is mended.
+  bool Invalid() const;
+  // The settings as the panel's fields give them, each address joined from its four parts.
+  TNetworkSettings Settings() const;
+  bool operator==(const TSettingsPanel&) const = default;
+};
+
+// Fields that a failed check of a command asks the user to fill.
+enum class TFocusField { UpdateFileKIVO, User, Password };
+
+// How a command ended. The user has been shown it already, through the seam; Text repeats a
+// failure's message where there was one (a family that shows its own outcome leaves it empty).
+struct TOutcome final {
+  enum TKind { Done, Failed, Declined, NotRun };
+  TKind Kind = Done;
+  QString Text;
+
+  static TOutcome Ok() { return {Done, {}}; }
+  static TOutcome Failure(const QString& text) { return {Failed, text}; }
+  static TOutcome DeclinedByUser() { return {Declined, {}}; }
+  // Another command runs, or the command does not apply to the camera.
+  static TOutcome NotRunNow() { return {NotRun, {}}; }
+  bool IsDone() const { return Kind == Done; }
+};
+
+class TDiscoveryCore final : public QObject {
+  Q_OBJECT
+ public:
+  // The settings live at the path; the SSH tools default to the executable's folder.
+  TDiscoveryCore(TUserInterface& ui, const QString& settingsPath, const QString& executableFolder,
+                 QObject* parent = nullptr);
+  ~TDiscoveryCore() override;
+
+  // The camera library's functions for the KORDEX V2 family, bound at start.
+  void UseNolmakLibrary(const TNolmakLibrary& library) { FNolmak = library; }
+
+  // ---- Start-up, settings and close
+  // Lists the interfaces, reads the settings, chooses family and interface; a step that fails
+  // is shown as an error and start-up goes on.
+  void FormCreate();
+  // Saves the settings; an error is ignored, the program ends all the same.
+  void FormClose();
+  void LoadSettings(const QString& path);
+  void SaveSettings(const QString& path) const;
+  const QString& SettingsPath() const { return FSettingsPath; }
+
+  // ---- The user's choices
+  // The family searched, from a stored or listed value.
+  void SelectFamily(std::int32_t value);
+  std::int32_t Family() const { return FANPRType; }
+  void FillNICList();
+  const TNetworkInterfaceList& Interfaces() const { return FInterfaces; }
+  // The interface with the address, or the fixed entry's fall-back.
+  void SelectNIC(const QString& address);
+  // The interface of the list row; a row out of range changes nothing.
+  void SelectInterface(int row);
+  const QString& NetworkIF() const { return FNetworkIF; }
+  int NICIndex() const { return FNICIndex; }
+  // The texts of the SSH login fields, as the user types them.
+  void SetUser(const QString& user);
+  void SetPassword(const QString& password);
+  const QString& User() const { return FUser; }
+  const QString& Password() const { return FPassword; }
+  // The update file of a family that updates from a file; empty when none is chosen.
+  const QString& UpdateFile(std::int32_t family) const;
+  void SetUpdateFile(std::int32_t family, const QString& path);
+  // Asks the user for the family's update file; a file that does not exist is no choice.
+  void ChooseUpdateFile(std::int32_t family);
+  // The folder of the SSH tools.
+  void SetToolFolder(const QString& folder);
+  const TPuttyInfo& PuttyInfo() const { return FPuttyInfo; }
+
+  // ---- Device table and settings panel
+  // The table the window's view shows.
+  TDeviceTableModel& DeviceTable() { return FDeviceTable; }
+  const TDeviceTableModel& DeviceTable() const { return FDeviceTable; }
+  // The one entry by which cameras reach the table; on the user-interface thread only.
+  void AddOrUpdateDevice(const TNetWorkInfo& info);
+  // The table's selection: a row, or a negative row for none.
+  void SelectDevice(int row);
+  // The selected camera, as its row held it when selected.
+  const TNetWorkInfo& Device() const { return FDevice; }
+  void ShowDeviceSettings(const TNetWorkInfo& info);
+  // The user edited the settings panel; the panel as it now stands.
+  void EditPanel(const TSettingsPanel& panel);
+  // The panel back to the selected camera's values.
+  void CancelPanelEdit();
+  bool IsModified() const { return FModified; }
+  // Exactly one row is selected; its row, or -1.
+  bool IsOneSelected() const;
+  int SelectedRow() const;
+  const TSettingsPanel& Panel() const { return FPanel; }
+  TControlStates ControlStates() const;
+
+  // ---- The user's commands
+  // True while a command that uses the network or the table runs; others are then inert.
+  bool IsCommandRunning() const { return FCommandRunning; }
+  // Empties the table and searches the chosen family (every family, one after the other) from
+  // the chosen interface.
+  TOutcome Search();
+  // Applies the settings to the camera; a family whose settings take effect after a reboot
+  // asks whether to reboot now (declining leaves the settings written: still done).
+  TOutcome ApplyNetworkSettings(const TNetWorkInfo& camera, const TNetworkSettings& settings);
+  // Sends the update file to the camera, after the user agreed; a family that logs in uses
+  // the user and password set.
+  TOutcome UpdateFirmware(const TNetWorkInfo& camera, const QString& file);
+  // Asks the user for a camera and adds it to the table.
+  TOutcome AddDevice();
+  // Opens the camera's web page in the browser.
+  TOutcome OpenWebPage(const TNetWorkInfo& camera);
+
+  // The KORDEX V2 update as the update command runs it: true on success. Tests may put a
+  // stand-in here; empty, it is the library's update thread, from the chosen interface.
+  void SetKordexV2Update(std::function<bool(const QString& mac, const QString& file)> update);
+
+ signals:
+  void FamilySelected(int row);  // -1: no row
+  void InterfacesListed();
+  void InterfaceSelected(int row);
+  void LoginLoaded();  // user and password read from the settings
+  void DeviceSelected(int row);
+  void SettingsPanelFilled();
+  void ControlsChanged();
+  void CommandRunningChanged(bool running);
+  void FocusRequested(TFocusField field);
+
+ private:
+  class TCommandScope;
+  void UpdateControls();
+  // The back-end of the family; null for a value that is no family.
+  TCameraBackEnd* BackEnd(std::int32_t family) const;
+  QString& UpdateFileMember(std::int32_t family);
+  // The claimants, when several devices answer as the camera's MAC address: a command by
+  // that address would reach either of them. Empty when there is no conflict.
+  QString ConflictOf(const TNetWorkInfo& camera) const;
+  // Shows the error and gives it as the outcome.
+  TOutcome Fail(const QString& text);
+  TOutcome Fail(const QString& text, TUserInterface& shownBy);
+  const TNolmakLibrary& Nolmak() const;
+
+  TUserInterface& FUI;
+  std::int32_t FANPRType = ANPR_ANY;
+  QString FNetworkIF;
+  TNetworkInterfaceList FInterfaces;
+  int FNICIndex = 0;
+  QString FUpdateFileV2;
+  QString FUpdateFileKIVO;
+  TNetWorkInfo FDevice;
+  bool FModified = false;
+  TPuttyInfo FPuttyInfo;
+  TDeviceTableModel FDeviceTable;
+  QString FSettingsPath;
+  QString FExecutableFolder;
+  QString FUser;
+  QString FPassword;
+  TSettingsPanel FPanel;
+  QPersistentModelIndex FSelected;
+  TNolmakLibrary FNolmak;
+  std::vector<std::unique_ptr<TCameraBackEnd>> FBackEnds;  // one per family
+  bool FCommandRunning = false;
+};
