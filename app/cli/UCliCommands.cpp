@@ -2,6 +2,7 @@
 
 #include "cli/UCliFormat.h"
 #include "cli/UTerminalUserInterface.h"
+#include "base/UText.h"
 #include "core/UDiscoveryCore.h"
 
 #include <QFile>
@@ -17,15 +18,6 @@ std::array<QString, 4> AddressParts(const QString& address) {
 
 bool SameMAC(const QString& a, const QString& b) {
   return TDeviceTableModel::NormalisedMAC(a).compare(TDeviceTableModel::NormalisedMAC(b), Qt::CaseInsensitive) == 0;
-}
-
-// The first line of a text, without its line end.
-QString FirstLine(const QByteArray& bytes) {
-  QString text = QString::fromUtf8(bytes);
-  const qsizetype end = text.indexOf(QLatin1Char('\n'));
-  if (end >= 0) text.truncate(end);
-  if (text.endsWith(QLatin1Char('\r'))) text.chop(1);
-  return text;
 }
 
 }  // namespace
