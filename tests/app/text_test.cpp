@@ -5,7 +5,7 @@
 
 namespace {
 
-TEST(Text, LinesEndAtCrLfOrCrLf) {
+TEST(Text, LinesEndAtCrOrLfOrCrLf) {
   const struct {
     const char* in;
     QStringList lines;
