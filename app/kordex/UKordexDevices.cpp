@@ -57,7 +57,8 @@ TKordexAnswer TKordexDevices::HandleKordexReply(const unsigned char* answer, int
   // reported.
   if (decoded.Device) {
     if (FSearching) {
-      const auto [it, added] = FAddresses.try_emplace(TargetBytes(decoded.Device->MACAddress), FWendaro.AnswerAddress());
+      const auto [it, added] =
+          FAddresses.try_emplace(TargetBytes(decoded.Device->MACAddress), FWendaro.AnswerAddress());
       if (!added && it->second != FWendaro.AnswerAddress()) it->second = 0;
     }
     if (FAddOrUpdateDevice) FAddOrUpdateDevice(*decoded.Device);
@@ -75,9 +76,10 @@ bool TKordexDevices::RebootKordexDevice(const QString& mac) {
         "services. The reboot is performed afterwards."));
     return true;
   }
-  FUI.ShowMessage(answer && answer->Header.Valid
-                      ? QStringLiteral("Error: failed to reboot device (errcode=%1)").arg(std::int32_t(answer->Header.ErrorCode))
-                      : QStringLiteral("Error: failed to reboot device (no answer)"));
+  FUI.ShowMessage(
+      answer && answer->Header.Valid
+          ? QStringLiteral("Error: failed to reboot device (errcode=%1)").arg(std::int32_t(answer->Header.ErrorCode))
+          : QStringLiteral("Error: failed to reboot device (no answer)"));
   return false;
 }
 

@@ -13,9 +13,9 @@ TEST(Text, LinesEndAtCrOrLfOrCrLf) {
       {"", {}},
       {"a", {"a"}},
       {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
-      {"a\n", {"a"}},                // a break at the end adds no line
+      {"a\n", {"a"}},  // a break at the end adds no line
       {"a\n\nb\r\n\r\n", {"a", "", "b", ""}},
-      {"a\n\rb", {"a", "", "b"}},    // LF CR is two breaks, not one
+      {"a\n\rb", {"a", "", "b"}},  // LF CR is two breaks, not one
       {"\r\n", {""}},
   };
   for (const auto& c : cases) {
@@ -29,8 +29,12 @@ TEST(Text, FirstLineStopsAtTheFirstBreakOfAnyKind) {
     const char* in;
     const char* line;
   } cases[] = {
-      {"", ""}, {"secret", "secret"}, {"secret\r\nnext", "secret"}, {"secret\nnext", "secret"},
-      {"secret\rnext", "secret"}, {"\nsecret", ""},
+      {"", ""},
+      {"secret", "secret"},
+      {"secret\r\nnext", "secret"},
+      {"secret\nnext", "secret"},
+      {"secret\rnext", "secret"},
+      {"\nsecret", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
