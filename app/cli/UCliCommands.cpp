@@ -3,6 +3,7 @@
 #include "cli/UCliFormat.h"
 #include "cli/UTerminalUserInterface.h"
 #include "core/UCameraBackEnd.h"
+#include "base/UText.h"
 #include "core/UDiscoveryCore.h"
 
 #include <QFile>
@@ -15,15 +16,6 @@ namespace {
 
 bool SameMAC(const QString& a, const QString& b) {
   return TDeviceTableModel::NormalisedMAC(a).compare(TDeviceTableModel::NormalisedMAC(b), Qt::CaseInsensitive) == 0;
-}
-
-// The first line of a text, without its line end.
-QString FirstLine(const QByteArray& bytes) {
-  QString text = QString::fromUtf8(bytes);
-  const qsizetype end = text.indexOf(QLatin1Char('\n'));
-  if (end >= 0) text.truncate(end);
-  if (text.endsWith(QLatin1Char('\r'))) text.chop(1);
-  return text;
 }
 
 }  // namespace

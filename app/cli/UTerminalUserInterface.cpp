@@ -1,10 +1,10 @@
 #include "cli/UTerminalUserInterface.h"
 
 #include "cli/UCliFormat.h"
+#include "base/UText.h"
 
 #include <QFileDevice>
 #include <QIODevice>
-#include <QRegularExpression>
 
 TTerminalUserInterface::TTerminalUserInterface(QIODevice& err, bool answerYes, const QString& yesOption)
     : FErr(err), FAnswerYes(answerYes), FYesOption(yesOption) {}
@@ -12,9 +12,11 @@ TTerminalUserInterface::TTerminalUserInterface(QIODevice& err, bool answerYes, c
 // A box's text may hold line breaks (the KIVO update puts the tool's error output after a
 // carriage return); each becomes a line of its own, and camera texts cannot steer the terminal.
 void TTerminalUserInterface::WriteLines(const QString& text, const QString& indent) {
-  static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+  const QStringList lines = SplitLines(text);
   QString out;
-  for (const QString& line : text.split(breaks)) out += indent + TerminalText(line) + QLatin1Char('\n');
+  // An empty text still takes its line.
+  for (const QString& line : lines.isEmpty() ? QStringList{QString()} : lines)
+    out += indent + TerminalText(line) + QLatin1Char('\n');
   FErr.write(out.toUtf8());
   // Lines are read as they come, also through a pipe.
   if (auto* file = qobject_cast<QFileDevice*>(&FErr)) file->flush();

@@ -1,6 +1,7 @@
 #include "kivo/UKIVO.h"
 
 #include "kivo/UHostKeys.h"
+#include "base/UText.h"
 
 #include <QNetworkDatagram>
 #include <QNetworkProxy>
@@ -21,29 +22,6 @@ constexpr qint64 AnswerBufferSize = 8192;
 const QString RemoteScript = QStringLiteral("/tmp/kivo.sh");
 constexpr std::uint32_t ToolTimeoutMs = 3600000;
 const QString ServiceRunning = QStringLiteral("active");
-
-// Blanks and control characters off both ends, as the cameras' lines and the tools' output
-// carry them.
-QString TrimControl(const QString& text) {
-  qsizetype begin = 0, end = text.size();
-  while (begin < end && text[begin].unicode() <= u' ') ++begin;
-  while (end > begin && text[end - 1].unicode() <= u' ') --end;
-  return text.mid(begin, end - begin);
-}
-
-// Lines end at CR, LF or CR LF; a break at the very end adds no empty line.
-QStringList SplitLines(const QString& text) {
-  QStringList lines;
-  qsizetype start = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] != u'\r' && text[i] != u'\n') continue;
-    lines << text.mid(start, i - start);
-    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines << text.mid(start);
-  return lines;
-}
 
 std::int32_t SerialNumberOf(const QString& text) {
   bool ok = false;

@@ -1,18 +1,11 @@
 #include "kordex/UDeviceIni.h"
 
+#include "base/UText.h"
+
 #include <algorithm>
 #include <iterator>
 
 namespace {
-
-// Blanks and control characters at both ends.
-QString TrimLine(const QString& line) {
-  qsizetype first = 0;
-  qsizetype last = line.size();
-  while (first < last && line[first].unicode() <= ' ') ++first;
-  while (last > first && line[last - 1].unicode() <= ' ') --last;
-  return line.mid(first, last - first);
-}
 
 // A line break inside a value would end the line and start a forged key of its own.
 QString OneLine(QString value) {
@@ -25,16 +18,16 @@ QString OneLine(QString value) {
 
 TDeviceIniDocument::TDeviceIniDocument(const QStringList& lines) {
   for (const QString& raw : lines) {
-    const QString line = TrimLine(raw);
+    const QString line = TrimControl(raw);
     if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) continue;
     if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')) && line.size() >= 2) {
-      FSections.push_back({TrimLine(line.mid(1, line.size() - 2)), {}});
+      FSections.push_back({TrimControl(line.mid(1, line.size() - 2)), {}});
       continue;
     }
     if (FSections.empty()) continue;
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     FSections.back().Lines << (eq < 0 ? line
-                                      : TrimLine(line.left(eq)) + QLatin1Char('=') + TrimLine(line.mid(eq + 1)));
+                                      : TrimControl(line.left(eq)) + QLatin1Char('=') + TrimControl(line.mid(eq + 1)));
   }
 }
 

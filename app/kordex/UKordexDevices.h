@@ -3,15 +3,16 @@
 // seam, so the operations also run headless.
 #pragma once
 
+#include "kordex/UKordexReply.h"
 #include "base/UTypes.h"
 
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <optional>
 
 class TFormWendaro;
 class TUserInterface;
-struct TWendaroAnswer;
 struct TWendaroMsg;
 
 class TKordexDevices final {
@@ -26,11 +27,9 @@ class TKordexDevices final {
   // there.
   void SearchKordexDevices();
 
-  // The reply callback of every KORDEX exchange: false for an answer shorter than its header
-  // and payload sizes say, and for a file answer that does not hold its whole file; fills
-  // StringListReadFile from a file answer; hands each discovery answer to the device callback
-  // as a record of its own.
-  bool HandleKordexReply(const unsigned char* answer, int length);
+  // The reply callback of every KORDEX exchange: the answer decoded (see TKordexAnswer); each
+  // discovery answer also reaches the device callback as a record of its own.
+  TKordexAnswer HandleKordexReply(const unsigned char* answer, int length);
 
   // Each command goes to a camera that the last search found, and counts only what comes from
   // the address it answered that search from, naming its MAC; for a camera it did not find
@@ -38,27 +37,23 @@ class TKordexDevices final {
 
   // Shows its own outcome: the reboot notice, or the error with the camera's error code.
   bool RebootKordexDevice(const QString& mac);
-  // True when the camera delivered the file; its lines are then in StringListReadFile.
-  bool ReadKordexFile(const QString& mac, const QString& fileName);
-  // Writes the lines of StringListWriteFile, each ended by CR LF; true when the camera
-  // answered without an error code.
-  bool WriteKordexFile(const QString& mac, const QString& fileName);
+  // The lines of the file, when the camera delivered it whole.
+  std::optional<QStringList> ReadKordexFile(const QString& mac, const QString& fileName);
+  // Writes the lines, each ended by CR LF; true when the camera answered without an error code.
+  bool WriteKordexFile(const QString& mac, const QString& fileName, const QStringList& lines);
   // Reads device.ini, writes the record's host name, address, netmask, gateway and DHCP flag
   // into it and writes it back; nothing is written when the read fails.
   bool WriteKordexNetworkSettings(const QString& mac, const TNetWorkInfo& settings);
 
-  QStringList StringListReadFile;
-  QStringList StringListWriteFile;
-
  private:
-  bool Exchange(const QString& mac, int countDown, TWendaroMsg& message, TWendaroAnswer* answer);
+  // The last complete answer of the exchange, decoded; nothing when none came.
+  std::optional<TKordexAnswer> Exchange(const QString& mac, int countDown, TWendaroMsg& message);
   // The address the camera of the MAC text answered the last search from; 0 when none or more.
   quint32 CameraAddress(const QString& mac) const;
 
   TFormWendaro& FWendaro;
   TUserInterface& FUI;
   TDeviceCallback FAddOrUpdateDevice;
-  bool FFileDelivered = false;  // the last answer was a file that reached StringListReadFile
   bool FSearching = false;
   // Target bytes of each MAC found by the last search -> the address it answered from (0 when
   // two addresses answered for it).

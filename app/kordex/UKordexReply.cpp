@@ -1,6 +1,8 @@
 #include "kordex/UKordexReply.h"
 
+#include "kordex/UKordexReader.h"
 #include "kordex/UWendaroMsg.h"
+#include "base/UText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,17 +32,30 @@ TKey KeyOf(std::uint32_t number) {
 
 }  // namespace
 
-TKordexAnswerHeader ReadKordexAnswerHeader(const unsigned char* answer, int length) {
-  TKordexAnswerHeader h;
-  if (answer == nullptr || length < 24) return h;
-  h.Valid = true;
-  h.HeaderSize = ReadWendaroWord(answer);
-  h.Command = ReadWendaroWord(answer + 4);
-  h.Reserved = ReadWendaroWord(answer + 8);
-  h.Param = ReadWendaroWord(answer + 12);
-  h.ErrorCode = ReadWendaroWord(answer + 16);
-  h.PayloadSize = ReadWendaroWord(answer + 20);
-  return h;
+TKordexAnswer DecodeKordexAnswer(const unsigned char* answer, int length) {
+  TKordexAnswer a;
+  TKordexReader reader(answer, length > 0 ? std::size_t(length) : 0);
+  TKordexAnswerHeader& h = a.Header;
+  h.Valid = reader.Word(h.HeaderSize) && reader.Word(h.Command) && reader.Word(h.Reserved) && reader.Word(h.Param) &&
+            reader.Word(h.ErrorCode) && reader.Word(h.PayloadSize);
+  if (!h.Valid || std::uint64_t(length) < std::uint64_t(h.HeaderSize) + h.PayloadSize) return a;
+  a.Whole = true;
+  TKordexReader payload(nullptr, 0);
+  // Other header sizes, oversized payloads and refusals carry nothing for the program.
+  if (h.HeaderSize != WendaroMsgHeaderSize || h.PayloadSize >= 0xFFF00 || h.ErrorCode != 0 ||
+      !reader.Take(h.PayloadSize, payload))
+    return a;
+  if (h.Command == CMD_READ_FILE) {
+    a.File = DecodeKordexFile(payload.Here(), std::uint32_t(payload.Left()));
+    a.Whole = a.File.has_value();
+  } else if (h.Command == CMD_DISCOVER) {
+    // Only a discovery answer describes a camera.
+    TNetWorkInfo device;
+    DecodeKordexItems(payload.Here(), std::uint32_t(payload.Left()), device);
+    device.ANPRType = ANPR_KORDEX;
+    a.Device = device;
+  }
+  return a;
 }
 
 QString KordexMacText(const unsigned char* value, std::uint32_t length) {
@@ -75,49 +90,40 @@ QString CleanKordexDescription(QString text) {
 }
 
 void DecodeKordexItems(const unsigned char* payload, std::uint32_t size, TNetWorkInfo& device) {
-  std::uint32_t left = size;
-  const unsigned char* item = payload;
-  while (left >= 12) {
-    const std::uint32_t key = ReadWendaroWord(item);
-    const std::uint32_t length = ReadWendaroWord(item + 4);
-    const std::uint32_t word = ReadWendaroWord(item + 8);
-    const unsigned char* value = item + 8;
-    // A value never reaches past the payload, whatever its length says.
-    const std::uint32_t available = left - 8;
+  TKordexReader items(payload, size);
+  // An item is its key, its length and at least one word of value.
+  while (items.Left() >= 12) {
+    std::uint32_t key = 0, length = 0, word = 0;
+    items.Word(key);
+    items.Word(length);
+    // The value never reaches past the payload, whatever its length says.
+    TKordexReader value = items;
+    value.Word(word);
+    const unsigned char* bytes = items.Here();
+    const std::uint32_t available = std::uint32_t(items.Left());
     switch (KeyOf(key)) {
       case TKey::SerialNumber:
         if (word != 0) device.SerialNumber = std::int32_t(word);
         break;
-      case TKey::MAC: device.MACAddress = KordexMacText(value, std::min(length, available)); break;
+      case TKey::MAC: device.MACAddress = KordexMacText(bytes, std::min(length, available)); break;
       case TKey::IP: device.IPAddress = KordexIPv4Text(word); break;
       case TKey::NetMask: device.NetMask = KordexIPv4Text(word); break;
       case TKey::Gateway: device.Gateway = KordexIPv4Text(word); break;
       case TKey::DHCP: device.DHCP = word != 0; break;
-      case TKey::NetBiosName: device.HostName = KordexText(value, available); break;
-      case TKey::Description: device.Description = CleanKordexDescription(KordexText(value, available)); break;
+      case TKey::NetBiosName: device.HostName = KordexText(bytes, available); break;
+      case TKey::Description: device.Description = CleanKordexDescription(KordexText(bytes, available)); break;
       case TKey::DNS: case TKey::FirmwareHigh: case TKey::FirmwareLow: case TKey::None: break;
     }
-    const std::uint64_t step = (std::uint64_t(length) + 11) & ~std::uint64_t(3);
-    if (step >= left) break;
-    item += step;
-    left -= std::uint32_t(step);
+    // Values fill whole words; a value that runs past the payload ends the walk.
+    if (!items.Skip((std::uint64_t(length) + 3) & ~std::uint64_t(3))) break;
   }
 }
 
 std::optional<QStringList> DecodeKordexFile(const unsigned char* payload, std::uint32_t size) {
-  if (size < 4) return std::nullopt;
-  const std::uint32_t end = ReadWendaroWord(payload);
-  if (end > size - 4) return std::nullopt;
-  const unsigned char* text = payload + 4;
-  if (std::memchr(text, 0, end) != nullptr) return std::nullopt;
-  QStringList lines;
-  std::uint32_t start = 0;
-  for (std::uint32_t i = 0; i < end; ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines << QString::fromLatin1(reinterpret_cast<const char*>(text + start), qsizetype(i - start));
-    if (text[i] == '\r' && i + 1 < end && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < end) lines << QString::fromLatin1(reinterpret_cast<const char*>(text + start), qsizetype(end - start));
-  return lines;
+  TKordexReader reader(payload, size);
+  std::uint32_t length = 0;
+  TKordexReader text(nullptr, 0);
+  if (!reader.Word(length) || !reader.Take(length, text)) return std::nullopt;
+  if (std::memchr(text.Here(), 0, text.Left()) != nullptr) return std::nullopt;
+  return SplitLines(QString::fromLatin1(reinterpret_cast<const char*>(text.Here()), qsizetype(text.Left())));
 }

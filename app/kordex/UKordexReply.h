@@ -14,7 +14,20 @@ struct TKordexAnswerHeader final {
   bool Valid = false;
   std::uint32_t HeaderSize = 0, Command = 0, Reserved = 0, Param = 0, ErrorCode = 0, PayloadSize = 0;
 };
-TKordexAnswerHeader ReadKordexAnswerHeader(const unsigned char* answer, int length);
+
+// An answer as the program reads it: its header (and with it the camera's error code), and
+// what its payload holds for the program.
+struct TKordexAnswer final {
+  TKordexAnswerHeader Header;
+  // False for an answer shorter than its header and payload sizes say, and for a file answer
+  // that does not hold its whole file.
+  bool Whole = false;
+  // The camera a discovery answer without an error code describes.
+  std::optional<TNetWorkInfo> Device;
+  // The lines of a file answer without an error code that holds its whole file.
+  std::optional<QStringList> File;
+};
+TKordexAnswer DecodeKordexAnswer(const unsigned char* answer, int length);
 
 // Applies the items of a payload of size bytes to the device record; keys it does not know
 // are skipped by their length, and an item that runs past the payload ends the walk there.

@@ -72,7 +72,7 @@ bool TFormWendaro::WaitForPiece(TWendaroAnswerBuffer::TFeed& feed, const QDeadli
 }
 
 bool TFormWendaro::ExchangeMessage(const QString& targetMac, const TReplyCallback& callback, int countDown,
-                                   TWendaroAnswer* answer, const TWendaroMsg& message, quint32 fromAddress) {
+                                   const TWendaroMsg& message, quint32 fromAddress) {
   // The socket and the answer buffer are shared: an exchange never starts inside another.
   if (FExchanging) return false;
   FExchanging = true;
@@ -98,7 +98,6 @@ bool TFormWendaro::ExchangeMessage(const QString& targetMac, const TReplyCallbac
       continue;
     }
     if (feed == TWendaroAnswerBuffer::TFeed::Complete) {
-      if (answer != nullptr) *answer = {FAnswer.Data(), FAnswer.Length()};
       result = callback ? callback(FAnswer.Data(), FAnswer.Length()) : true;
       n = countDown - 1;
     }

@@ -14,12 +14,6 @@
 class QUdpSocket;
 class TUserInterface;
 
-// The answer buffer as ExchangeMessage hands it out: the most recent complete answer.
-struct TWendaroAnswer final {
-  const unsigned char* Data = nullptr;
-  int Length = 0;
-};
-
 class TFormWendaro final : public QObject {
   Q_OBJECT
  public:
@@ -38,12 +32,11 @@ class TFormWendaro final : public QObject {
   // Sends the message to the camera of the MAC text (every camera when empty) and collects
   // answers until countDown waits of 100 ms in a row stay empty, or ExchangeLimitMs after the
   // request. False when no complete answer arrived; else the callback's result for the last one
-  // (true without a callback). answer (when given) receives the answer buffer once an answer is
-  // complete. With fromAddress (an IPv4 address, not 0) only datagrams from that address whose
+  // (true without a callback). With fromAddress (an IPv4 address, not 0) only datagrams from that address whose
   // header names the target MAC are taken: the addressed camera's own. Throws
   // std::runtime_error when the socket cannot be bound or the request cannot be sent.
   bool ExchangeMessage(const QString& targetMac, const TReplyCallback& callback, int countDown,
-                       TWendaroAnswer* answer, const TWendaroMsg& message, quint32 fromAddress = 0);
+                       const TWendaroMsg& message, quint32 fromAddress = 0);
 
   // The IPv4 address that sent the answer being handed to the callback.
   quint32 AnswerAddress() const { return quint32(FAnswer.Sender() >> 16); }

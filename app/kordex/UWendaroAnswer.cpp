@@ -1,5 +1,6 @@
 #include "kordex/UWendaroAnswer.h"
 
+#include "kordex/UKordexReader.h"
 #include "kordex/UWendaroMsg.h"
 
 #include <algorithm>
@@ -43,15 +44,20 @@ bool TWendaroAnswerBuffer::MakeRoom(quint64 sender, qsizetype pieceSize) {
 
 TWendaroAnswerBuffer::TFeed TWendaroAnswerBuffer::Feed(quint64 sender, const unsigned char* datagram,
                                                        qsizetype received) {
-  if (received < WendaroPacketHeaderSize) return TFeed::Dropped;
-  const std::uint32_t count = ReadWendaroWord(datagram);
-  const std::uint32_t index = ReadWendaroWord(datagram + 4);
-  const std::uint32_t size = ReadWendaroWord(datagram + 8);
-  const std::uint32_t messageSize = ReadWendaroWord(datagram + 12);
+  TKordexReader reader(datagram, received > 0 ? std::size_t(received) : 0);
+  TKordexReader header(nullptr, 0);
+  if (!reader.Take(WendaroPacketHeaderSize, header)) return TFeed::Dropped;
+  std::uint32_t count = 0, index = 0, size = 0, messageSize = 0;
+  header.Word(count);
+  header.Word(index);
+  header.Word(size);
+  header.Word(messageSize);
   // A size the datagram does not hold would copy bytes that were never received.
-  if (size < std::uint32_t(WendaroPacketHeaderSize) || size > std::uint64_t(received)) return TFeed::Dropped;
-  const unsigned char* piece = datagram + WendaroPacketHeaderSize;
-  const qsizetype pieceSize = qsizetype(size) - WendaroPacketHeaderSize;
+  TKordexReader pieceBytes(nullptr, 0);
+  if (size < std::uint32_t(WendaroPacketHeaderSize) || !reader.Take(size - WendaroPacketHeaderSize, pieceBytes))
+    return TFeed::Dropped;
+  const unsigned char* piece = pieceBytes.Here();
+  const qsizetype pieceSize = qsizetype(pieceBytes.Left());
 
   auto it = FPartials.find(sender);
   const bool inOrder = it != FPartials.end() && index == it->second.Pieces && count == it->second.Count &&

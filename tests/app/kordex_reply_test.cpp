@@ -2,6 +2,7 @@
 #include "RecordingUserInterface.h"
 #include "kordex/UDeviceIni.h"
 #include "kordex/UKordexDevices.h"
+#include "kordex/UKordexReader.h"
 #include "kordex/UKordexReply.h"
 #include "kordex/UWendaro.h"
 #include "core/UDeviceTable.h"
@@ -41,10 +42,11 @@ class KordexReplyTest : public ::testing::Test {
   KordexReplyTest() { TestCoreApplication(); }
 
   // Handles a copy of exactly the answer's size, so that a read past it fails the sanitizer builds.
-  bool Handle(const QByteArray& answer) {
+  TKordexAnswer Decode(const QByteArray& answer) {
     std::vector<unsigned char> bytes(answer.begin(), answer.end());
     return Devices.HandleKordexReply(bytes.data(), int(bytes.size()));
   }
+  bool Handle(const QByteArray& answer) { return Decode(answer).Whole; }
 
   TRecordingUserInterface UI;
   TFormWendaro Wendaro{UI};
@@ -189,34 +191,76 @@ TEST(KordexItems, MacValueIsWrittenMostSignificantByteFirst) {
   EXPECT_EQ(KordexMacText(mac, 2), QString());
 }
 
-TEST_F(KordexReplyTest, OnlyAWholeFileAnswerFillsTheReadList) {
+TEST_F(KordexReplyTest, OnlyAWholeFileAnswerDeliversTheFile) {
   struct {
     const char* name;
-    QByteArray payload;
-    bool delivered;
-    QStringList lines;
+    QByteArray answer;
+    std::optional<QStringList> lines;
   } cases[] = {
-      {"CR LF, LF and CR end lines", Words({16}) + QByteArray("[a]\r\nx=1\ny=2\rz\r\n\0\0\0\0", 20), true,
-       {"[a]", "x=1", "y=2", "z"}},
-      {"empty lines stay", Words({5}) + QByteArray("a\n\nb\n\0\0\0", 8), true, {"a", "", "b"}},
-      {"an empty file", Words({0}), true, {}},
+      {"CR LF, LF and CR end lines",
+       Answer(CMD_READ_FILE, Words({16}) + QByteArray("[a]\r\nx=1\ny=2\rz\r\n\0\0\0\0", 20)),
+       QStringList{"[a]", "x=1", "y=2", "z"}},
+      {"empty lines stay", Answer(CMD_READ_FILE, Words({5}) + QByteArray("a\n\nb\n\0\0\0", 8)),
+       QStringList{"a", "", "b"}},
+      {"an empty file", Answer(CMD_READ_FILE, Words({0})), QStringList{}},
       // A file cut short would be written back as if whole: the read fails instead.
-      {"a zero byte before the end", Words({8}) + QByteArray("ab\0cd\nef", 8), false, {"old"}},
-      {"a length word beyond the payload", Words({1000}) + QByteArray("a=1\r\nb=2"), false, {"old"}},
-      {"a length word one past the payload", Words({9}) + QByteArray("a=1\r\nb=2"), false, {"old"}},
-      {"no length word", QByteArray(), false, {"old"}},
+      {"a zero byte before the end", Answer(CMD_READ_FILE, Words({8}) + QByteArray("ab\0cd\nef", 8)), std::nullopt},
+      {"a length word beyond the payload", Answer(CMD_READ_FILE, Words({1000}) + QByteArray("a=1\r\nb=2")),
+       std::nullopt},
+      {"a length word one past the payload", Answer(CMD_READ_FILE, Words({9}) + QByteArray("a=1\r\nb=2")),
+       std::nullopt},
+      {"no length word", Answer(CMD_READ_FILE, QByteArray()), std::nullopt},
+      // Bytes after the payload are not the file's, even when the length word reaches them.
+      {"a length word that reaches past the payload",
+       Answer(CMD_READ_FILE, Words({12}) + QByteArray("a=1\r\nb=2")) + "\r\nc=3", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Devices.StringListReadFile = QStringList{QStringLiteral("old")};
-    EXPECT_EQ(Handle(Answer(CMD_READ_FILE, c.payload)), c.delivered);
-    EXPECT_EQ(Devices.StringListReadFile, c.lines);
+    const TKordexAnswer answer = Decode(c.answer);
+    EXPECT_EQ(answer.Whole, c.lines.has_value());
+    EXPECT_EQ(answer.File, c.lines);
   }
-  // Bytes after the payload are not the file's, even when the length word reaches them.
-  Devices.StringListReadFile = QStringList{QStringLiteral("old")};
-  EXPECT_FALSE(Handle(Answer(CMD_READ_FILE, Words({12}) + QByteArray("a=1\r\nb=2")) + "\r\nc=3"));
-  EXPECT_EQ(Devices.StringListReadFile, QStringList{QStringLiteral("old")});
+  // A refusal, or an answer to another command, brings no file, however its payload looks.
+  const QByteArray file = Words({3}) + QByteArray("a=1\0", 4);
+  for (const QByteArray& other : {Answer(CMD_READ_FILE, file, 5), Answer(CMD_WRITE_FILE, file)}) {
+    const TKordexAnswer answer = Decode(other);
+    EXPECT_TRUE(answer.Whole);
+    EXPECT_FALSE(answer.File);
+  }
   EXPECT_TRUE(Found.empty());
+}
+
+TEST_F(KordexReplyTest, TheErrorCodeIsReadWheneverTheHeaderArrived) {
+  // The reboot names the camera's error code even when the answer's payload fell short.
+  const TKordexAnswer shortOfItsPayload = Decode(Words({24, CMD_REBOOT, 0, 0, 9, 8}));
+  EXPECT_TRUE(shortOfItsPayload.Header.Valid);
+  EXPECT_FALSE(shortOfItsPayload.Whole);
+  EXPECT_EQ(shortOfItsPayload.Header.ErrorCode, 9u);
+  const TKordexAnswer noHeader = Decode(Words({24, CMD_REBOOT, 0, 0, 9}));
+  EXPECT_FALSE(noHeader.Header.Valid);
+  EXPECT_FALSE(noHeader.Whole);
+}
+
+TEST(KordexReader, EveryReadStopsAtTheEndAndLeavesTheCursor) {
+  const unsigned char bytes[] = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0};
+  TKordexReader reader(bytes, sizeof bytes);
+  std::uint32_t word = 0;
+  ASSERT_TRUE(reader.Word(word));
+  EXPECT_EQ(word, 1u);
+  TKordexReader part(nullptr, 0);
+  EXPECT_FALSE(reader.Take(7, part));
+  EXPECT_EQ(reader.Left(), 6u);
+  ASSERT_TRUE(reader.Take(5, part));
+  EXPECT_EQ(part.Left(), 5u);
+  ASSERT_TRUE(part.Word(word));
+  EXPECT_EQ(word, 2u);
+  EXPECT_FALSE(part.Word(word));  // one byte is no word
+  EXPECT_EQ(part.Left(), 1u);
+  EXPECT_FALSE(reader.Word(word));
+  EXPECT_FALSE(reader.Skip(2));
+  EXPECT_TRUE(reader.Skip(1));
+  EXPECT_EQ(reader.Left(), 0u);
+  EXPECT_EQ(TKordexReader(nullptr, 8).Left(), 0u);
 }
 
 TEST_F(KordexReplyTest, ASocketThatCannotBeOpenedIsAnErrorWithItsReason) {

@@ -26,7 +26,10 @@ struct Program {
 bool Handle(Program& program, const unsigned char* bytes, std::size_t size) {
   // An exact-size copy: a read past the answer is caught.
   std::vector<unsigned char> answer(bytes, bytes + size);
-  return program.Devices.HandleKordexReply(answer.data(), int(answer.size()));
+  const TKordexAnswer decoded = program.Devices.HandleKordexReply(answer.data(), int(answer.size()));
+  // A file comes only whole, and a camera only from a whole answer.
+  if ((decoded.File || decoded.Device) && !decoded.Whole) std::abort();
+  return decoded.Whole;
 }
 
 }  // namespace

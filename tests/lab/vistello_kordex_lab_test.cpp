@@ -223,8 +223,9 @@ TEST_F(KordexCommandLab, NetworkSettingsAreWrittenIntoDeviceIniAndTakeEffectAtRe
     EXPECT_TRUE(lab_->recordLinesWith({"cmd=0x1018", "cam=198.18.1.11"}).empty());
 
     // The camera keeps what was written.
-    ASSERT_TRUE(program.Devices.ReadKordexFile(Camera1Mac, QStringLiteral("device.ini")));
-    EXPECT_EQ(program.Devices.StringListReadFile.join(QLatin1Char('|')),
+    const std::optional<QStringList> kept = program.Devices.ReadKordexFile(Camera1Mac, QStringLiteral("device.ini"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->join(QLatin1Char('|')),
               QStringLiteral("[Network ETH_IMX_0]|IP=198.18.1.15|NetMask=255.254.0.0|Gateway=198.18.0.1|DHCP=0|"
                              "|[Device Parameters]|NetBiosName=GATE-7|"));
 

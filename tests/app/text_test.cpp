@@ -1,0 +1,58 @@
+// The shared text rules: line ends and trimming as cameras' files and tools' output need them.
+#include "base/UText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Text, LinesEndAtCrOrLfOrCrLf) {
+  const struct {
+    const char* in;
+    QStringList lines;
+  } cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+      {"a\n", {"a"}},  // a break at the end adds no line
+      {"a\n\nb\r\n\r\n", {"a", "", "b", ""}},
+      {"a\n\rb", {"a", "", "b"}},  // LF CR is two breaks, not one
+      {"\r\n", {""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(SplitLines(QString::fromLatin1(c.in)), c.lines);
+  }
+}
+
+TEST(Text, FirstLineStopsAtTheFirstBreakOfAnyKind) {
+  const struct {
+    const char* in;
+    const char* line;
+  } cases[] = {
+      {"", ""},
+      {"secret", "secret"},
+      {"secret\r\nnext", "secret"},
+      {"secret\nnext", "secret"},
+      {"secret\rnext", "secret"},
+      {"\nsecret", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(FirstLine(QString::fromLatin1(c.in)), QLatin1String(c.line));
+  }
+}
+
+TEST(Text, TrimTakesBlanksAndControlCharactersOffBothEnds) {
+  const struct {
+    QString in;
+    QString out;
+  } cases[] = {
+      {"  active\r\n", "active"},
+      {QString::fromLatin1("\t\x01 a b \x7f"), QString::fromLatin1("a b \x7f")},  // DEL is no control here
+      {QString::fromLatin1("\x00\x1f", 2), ""},
+      {" a\tb ", "a\tb"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TrimControl(c.in), c.out);
+}
+
+}  // namespace
