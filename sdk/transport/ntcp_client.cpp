@@ -306,9 +306,11 @@ uint32_t clientReceiverThread(void *arg)
         }
         if (rc != NTCP_OK) {
             // A close ends the connection under a read: that is no failure to report.
+            // So does the camera after it answered a reboot.
             int32_t cancelled = 0;
             crossThread_GetCancel(self, &cancelled);
-            if (cancelled != 1)
+            const bool expected = rc == NTCP_ERR_CLOSED && client->close_expected.load() == 1;
+            if (cancelled != 1 && !expected)
                 ntcp_printf(NTCP_SEVERITY_ERROR, "Client receiver thread: fn_recv failed error %d", rc);
             return end_receiver(client, info);
         }
@@ -325,6 +327,9 @@ uint32_t clientReceiverThread(void *arg)
 
         if (route_to_stream(client, info))
             continue;
+        // Set before the answer is handed over, so the close that follows it is known.
+        if (info->header.command == NTCP_CMD_REBOOT)
+            client->close_expected.store(1);
 
         rc = fifo_push(client->answers, info, sizeof(CommandInfo_T));
         if (rc != 0) {

@@ -71,6 +71,8 @@ typedef struct NTCPClient_T {
     std::atomic<int32_t> stopped{0};         /* set when the receiver thread ends */
     std::atomic<int32_t> keepalive_overdue{0}; /* 1 while a keep-alive answer is later than answer_timeout */
     std::atomic<uint32_t> keepalive_answers{0}; /* keep-alive answers seen by the receiver thread */
+    std::atomic<int32_t> close_expected{0};  /* 1 once the camera answered a reboot: it closes the
+                                                connection next, which is then no failure to report */
     CrossEvent_T *news = nullptr;            /* owned; signalled by the receiver thread when it first runs,
                                                 queues an answer or takes a keep-alive answer */
 } NTCPClient_T;

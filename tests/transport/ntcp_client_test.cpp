@@ -869,6 +869,25 @@ TEST(NtcpClientKeepAlive, CameraThatHangsUpEndsTheReceiverThread)
     EXPECT_NE(NTCP_client_send_command(client.get(), kReboot, nullptr, 0, nullptr, nullptr, &device_error), 0);
 }
 
+// A camera closes the connection after it answered a reboot: that close is expected and
+// prints nothing; a close at any other time is reported.
+TEST(NtcpClientKeepAlive, CloseAfterARebootsAnswerIsNoFailure)
+{
+    for (const bool reboot : {true, false}) {
+        Peer peer;
+        Client client = open_client(300);
+        int32_t device_error = -1;
+        const std::string out = printed([&] {
+            EXPECT_EQ(NTCP_client_send_command(client.get(), reboot ? kReboot : 0x1234, nullptr, 0, nullptr, nullptr,
+                                               &device_error),
+                      0);
+            peer.hang_up();
+            ASSERT_TRUE(eventually([&] { return client->stopped.load() == 1; }));
+        });
+        EXPECT_EQ(out.find("fn_recv failed") == std::string::npos, reboot) << "reboot " << reboot << ": " << out;
+    }
+}
+
 // ================================================================== streams
 
 class NtcpStream : public testing::Test {
