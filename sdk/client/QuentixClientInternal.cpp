@@ -63,19 +63,6 @@ void QuentixFree(void **pointer)
     NTCP_free(pointer);
 }
 
-void QuentixCopyText(char *destination, size_t size, const char *source)
-{
-    if (destination == nullptr || size == 0)
-        return;
-    size_t length = 0;
-    if (source != nullptr)
-        while (length + 1 < size && source[length] != '\0')
-            ++length;
-    if (length > 0)
-        memcpy(destination, source, length);
-    memset(destination + length, 0, size - length);
-}
-
 namespace {
 
 // Reads a text field through the scratch room and copies what fits into `field`.
@@ -84,7 +71,7 @@ int32_t read_text_field(char *field, size_t field_size, int32_t code, const uint
     char scratch[QUENTIX_TEXT_SCRATCH_SIZE];
     const int32_t result = Interpreter_GetString(scratch, sizeof scratch, code, buffer, size);
     if (result == NTCP_OK)
-        QuentixCopyText(field, field_size, scratch);
+        crossText_Copy(field, field_size, scratch);
     return result;
 }
 

@@ -221,9 +221,9 @@ void _ReportProgress(QuentixUpdate_T *update, int32_t kind, int32_t bytes_sent, 
     item->progress = progress;
     item->error = error;
     if (message != nullptr)
-        QuentixCopyText(item->message, sizeof item->message, message);
+        crossText_Copy(item->message, sizeof item->message, message);
     if (error_text != nullptr)
-        QuentixCopyText(item->error_text, sizeof item->error_text, error_text);
+        crossText_Copy(item->error_text, sizeof item->error_text, error_text);
     if (fifo_push(update->progress, item, static_cast<int32_t>(sizeof(UpdateProgress_T))) != 0) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "_ReportProgress: fifo_push failed");
         free(item);

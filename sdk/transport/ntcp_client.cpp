@@ -30,12 +30,6 @@ NTCPClient_T *check_handle(NTCPClient_T *client, const char *name)
     return client;
 }
 
-void copy_text(char *destination, const char *source)
-{
-    strncpy(destination, source, NTCP_CLIENT_ADDRESS_SIZE - 1);
-    destination[NTCP_CLIENT_ADDRESS_SIZE - 1] = '\0';
-}
-
 // Release routine of the stream queues: the payloads come from the framing's
 // allocations, the same release as NTCP_free of the device client above us.
 void free_payload(void **payload)
@@ -436,16 +430,7 @@ int32_t take_slot(NTCPClient_T *client, const char *name, int32_t start_command,
     return NTCP_ERR_HANDLE;
 }
 
-// The start request's payload: one buffer, or, when `parts` is given, parts of which
-// some may lie in a file.
-struct StreamPayload {
-    const void *data = nullptr;
-    int32_t size = 0;
-    const CrossSocketPiece_T *parts = nullptr;
-    int32_t part_count = 0;
-};
-
-int32_t stream_start(const char *name, NTCPClient_T *client, int32_t start_command, const StreamPayload &payload,
+int32_t stream_start(const char *name, NTCPClient_T *client, int32_t start_command, const ProtocolPayload_T &payload,
                      int32_t end_code, int32_t data_code, int32_t receiver, int32_t queue_size,
                      int32_t *stream_id, int32_t *device_error, CrossSocketProgress_T progress)
 {
@@ -641,8 +626,8 @@ extern "C" NTCPClient_T *_ntcp_client_open(const char *local_address, const char
     context->ntcp_id = ntcp_id;
 
     client->size = sizeof(NTCPClient_T);
-    copy_text(client->local_address, local_address);
-    copy_text(client->remote_address, remote_address);
+    crossText_Copy(client->local_address, sizeof client->local_address, local_address);
+    crossText_Copy(client->remote_address, sizeof client->remote_address, remote_address);
     client->remote_port = remote_port;
     client->answer_timeout = answer_timeout;
     client->send_only = send_only;
@@ -1075,8 +1060,9 @@ extern "C" int32_t NTCP_client_stream_start_using_callback(NTCPClient_T *client,
                                                            int32_t queue_size, int32_t *stream_id,
                                                            int32_t *device_error, CrossSocketProgress_T progress)
 {
-    return stream_start("NTCP_client_stream_start_using_callback", client, start_command, {payload, payload_size},
-                        end_code, data_code, receiver, queue_size, stream_id, device_error, progress);
+    return stream_start("NTCP_client_stream_start_using_callback", client, start_command,
+                        {payload, payload_size, nullptr, 0}, end_code, data_code, receiver, queue_size, stream_id,
+                        device_error, progress);
 }
 
 extern "C" int32_t NTCP_client_stream_start_parts(NTCPClient_T *client, int32_t start_command,
@@ -1090,7 +1076,7 @@ extern "C" int32_t NTCP_client_stream_start_parts(NTCPClient_T *client, int32_t 
         ntcp_printf(NTCP_SEVERITY_ERROR, "%s: NULL parameters", name);
         return NTCP_ERR_NULL_PARAMETER;
     }
-    StreamPayload payload;
+    ProtocolPayload_T payload{};
     payload.parts = parts;
     payload.part_count = count;
     return stream_start(name, client, start_command, payload, end_code, data_code, receiver, queue_size, stream_id,
@@ -1102,8 +1088,8 @@ extern "C" int32_t NTCP_client_stream_start(NTCPClient_T *client, int32_t start_
                                             int32_t receiver, int32_t queue_size, int32_t *stream_id,
                                             int32_t *device_error)
 {
-    return stream_start("NTCP_client_stream_start", client, start_command, {payload, payload_size}, end_code,
-                        data_code, receiver, queue_size, stream_id, device_error, nullptr);
+    return stream_start("NTCP_client_stream_start", client, start_command, {payload, payload_size, nullptr, 0},
+                        end_code, data_code, receiver, queue_size, stream_id, device_error, nullptr);
 }
 
 extern "C" int32_t NTCP_client_stream_stop(NTCPClient_T *client, int32_t stream_id)
