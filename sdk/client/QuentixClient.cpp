@@ -135,7 +135,7 @@ int32_t DiscoveryFilterKeeps(const DiscoveryDev_T *device, const DiscoveryFilter
             break;
         case DISCOVERY_FILTER_APP_NAME: {
             bool found = false;
-            for (int32_t a = 0; a < device->app_count && a < DEVICE_APPS_MAX && !found; ++a)
+            for (int32_t a = 0; a < device->app_count && a < NOLMAK_DEVICE_APPS_MAX && !found; ++a)
                 found = contains(device->apps[a].name, sizeof device->apps[a].name, filter_text(filter));
             if (found) {
                 keep = true; // an application match undoes an earlier skip

@@ -221,11 +221,11 @@ int32_t ExtractDeviceDescription(DiscoveryDev_T *device, const uint8_t *answer, 
         return result;
     }
 
-    const uint8_t *groups[DEVICE_APPS_MAX];
-    int32_t lengths[DEVICE_APPS_MAX];
+    const uint8_t *groups[NOLMAK_DEVICE_APPS_MAX];
+    int32_t lengths[NOLMAK_DEVICE_APPS_MAX];
     int32_t count = 0;
-    result = Interpreter_GetSequentialBuffersPtr(groups, lengths, &count, DEVICE_APPS_MAX, MV_DATA_CODE_APPLICATION,
-                                                 answer, answer_size);
+    result = Interpreter_GetSequentialBuffersPtr(groups, lengths, &count, NOLMAK_DEVICE_APPS_MAX,
+                                                 MV_DATA_CODE_APPLICATION, answer, answer_size);
     if (result != NTCP_OK) {
         ntcp_printf(NTCP_SEVERITY_ERROR,
                     "ExtractDeviceDescription: Interpreter_GetSequentialBuffersPtr MV_DATA_CODE_APPLICATION");
@@ -281,10 +281,10 @@ int32_t ExtractDeviceInterfaces(DeviceInfo_T *info, const uint8_t *answer, int32
         ntcp_printf(NTCP_SEVERITY_ERROR, "ExtractDeviceInterfaces: NULL parameter");
         return NTCP_ERR_NULL_PARAMETER;
     }
-    const uint8_t *groups[DEVICE_INTERFACES_MAX];
-    int32_t lengths[DEVICE_INTERFACES_MAX];
+    const uint8_t *groups[NOLMAK_DEVICE_INTERFACES_MAX];
+    int32_t lengths[NOLMAK_DEVICE_INTERFACES_MAX];
     int32_t count = 0;
-    const int32_t result = Interpreter_GetSequentialBuffersPtr(groups, lengths, &count, DEVICE_INTERFACES_MAX,
+    const int32_t result = Interpreter_GetSequentialBuffersPtr(groups, lengths, &count, NOLMAK_DEVICE_INTERFACES_MAX,
                                                                MV_DATA_CODE_INTERFACE, answer, answer_size);
     if (result != NTCP_OK) {
         ntcp_printf(NTCP_SEVERITY_ERROR,
