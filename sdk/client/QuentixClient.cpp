@@ -19,9 +19,9 @@ void fill_handle(QuentixClient_T *handle, const char *local_address, const char 
                  NTCPClient_T *client)
 {
     handle->struct_size = QUENTIX_CLIENT_STRUCT_SIZE;
-    QuentixCopyText(handle->local_address, sizeof handle->local_address, local_address);
-    QuentixCopyText(handle->remote_address, sizeof handle->remote_address, remote_address);
-    QuentixCopyText(handle->remote_mac, sizeof handle->remote_mac, remote_mac);
+    crossText_Copy(handle->local_address, sizeof handle->local_address, local_address);
+    crossText_Copy(handle->remote_address, sizeof handle->remote_address, remote_address);
+    crossText_Copy(handle->remote_mac, sizeof handle->remote_mac, remote_mac);
     handle->port = port;
     handle->timeout_ms = timeout_ms;
     handle->transport = transport;
@@ -135,7 +135,7 @@ int32_t DiscoveryFilterKeeps(const DiscoveryDev_T *device, const DiscoveryFilter
             break;
         case DISCOVERY_FILTER_APP_NAME: {
             bool found = false;
-            for (int32_t a = 0; a < device->app_count && a < DEVICE_APPS_MAX && !found; ++a)
+            for (int32_t a = 0; a < device->app_count && a < NOLMAK_DEVICE_APPS_MAX && !found; ++a)
                 found = contains(device->apps[a].name, sizeof device->apps[a].name, filter_text(filter));
             if (found) {
                 keep = true; // an application match undoes an earlier skip

@@ -63,19 +63,6 @@ void QuentixFree(void **pointer)
     NTCP_free(pointer);
 }
 
-void QuentixCopyText(char *destination, size_t size, const char *source)
-{
-    if (destination == nullptr || size == 0)
-        return;
-    size_t length = 0;
-    if (source != nullptr)
-        while (length + 1 < size && source[length] != '\0')
-            ++length;
-    if (length > 0)
-        memcpy(destination, source, length);
-    memset(destination + length, 0, size - length);
-}
-
 namespace {
 
 // Reads a text field through the scratch room and copies what fits into `field`.
@@ -84,7 +71,7 @@ int32_t read_text_field(char *field, size_t field_size, int32_t code, const uint
     char scratch[QUENTIX_TEXT_SCRATCH_SIZE];
     const int32_t result = Interpreter_GetString(scratch, sizeof scratch, code, buffer, size);
     if (result == NTCP_OK)
-        QuentixCopyText(field, field_size, scratch);
+        crossText_Copy(field, field_size, scratch);
     return result;
 }
 
@@ -234,11 +221,11 @@ int32_t ExtractDeviceDescription(DiscoveryDev_T *device, const uint8_t *answer, 
         return result;
     }
 
-    const uint8_t *groups[DEVICE_APPS_MAX];
-    int32_t lengths[DEVICE_APPS_MAX];
+    const uint8_t *groups[NOLMAK_DEVICE_APPS_MAX];
+    int32_t lengths[NOLMAK_DEVICE_APPS_MAX];
     int32_t count = 0;
-    result = Interpreter_GetSequentialBuffersPtr(groups, lengths, &count, DEVICE_APPS_MAX, MV_DATA_CODE_APPLICATION,
-                                                 answer, answer_size);
+    result = Interpreter_GetSequentialBuffersPtr(groups, lengths, &count, NOLMAK_DEVICE_APPS_MAX,
+                                                 MV_DATA_CODE_APPLICATION, answer, answer_size);
     if (result != NTCP_OK) {
         ntcp_printf(NTCP_SEVERITY_ERROR,
                     "ExtractDeviceDescription: Interpreter_GetSequentialBuffersPtr MV_DATA_CODE_APPLICATION");
@@ -294,10 +281,10 @@ int32_t ExtractDeviceInterfaces(DeviceInfo_T *info, const uint8_t *answer, int32
         ntcp_printf(NTCP_SEVERITY_ERROR, "ExtractDeviceInterfaces: NULL parameter");
         return NTCP_ERR_NULL_PARAMETER;
     }
-    const uint8_t *groups[DEVICE_INTERFACES_MAX];
-    int32_t lengths[DEVICE_INTERFACES_MAX];
+    const uint8_t *groups[NOLMAK_DEVICE_INTERFACES_MAX];
+    int32_t lengths[NOLMAK_DEVICE_INTERFACES_MAX];
     int32_t count = 0;
-    const int32_t result = Interpreter_GetSequentialBuffersPtr(groups, lengths, &count, DEVICE_INTERFACES_MAX,
+    const int32_t result = Interpreter_GetSequentialBuffersPtr(groups, lengths, &count, NOLMAK_DEVICE_INTERFACES_MAX,
                                                                MV_DATA_CODE_INTERFACE, answer, answer_size);
     if (result != NTCP_OK) {
         ntcp_printf(NTCP_SEVERITY_ERROR,

@@ -49,9 +49,6 @@ int32_t SendCommand(QuentixClient_T *handle, int32_t command, const uint8_t *pay
 /* Releases *pointer and sets it to null; nothing for a null address or pointer. */
 void QuentixFree(void **pointer);
 
-/* Copies `source` into a text field of `size` bytes: as many characters as fit
- * before the terminator, the rest of the field zero. */
-void QuentixCopyText(char *destination, size_t size, const char *source);
 
 /* Every field of the description but struct_size. 0; 2 null argument; 8 a required
  * field is missing; otherwise the field reader's result. */

@@ -6,7 +6,6 @@
 #include "client/QuentixClient.h"
 #include "client/ntcp_common.h"
 #include "codec/buffer_interface.h"
-#include "runtime/byte_order.h"
 #include "transport/ntcp.h"
 #include "transport/ntcp_client.h"
 
@@ -56,7 +55,8 @@ void destroy_parts(QuentixUpdate_T *update)
     if (update->client != nullptr)
         QuentixClient_Close(&update->client);
     fifo_destroy(&update->progress);
-    free(update->payload);
+    free(update->head);
+    free(update->image);
     free(update->tail);
     if (update->file != nullptr)
         crossFile_Close(&update->file);
@@ -132,21 +132,57 @@ QuentixUpdate_T *launch(QuentixUpdate_T *update)
 // Starts the stream of `update`, whose image lies in memory or in its file.
 int32_t start_stream(QuentixUpdate_T *update, int32_t *stream, int32_t *device_error)
 {
-    NTCPClient_T *client = update->client->client;
-    if (update->file == nullptr)
-        return NTCP_client_stream_start_using_callback(
-            client, NTCP_CMD_UPDATE_START, update->payload, update->payload_size, NTCP_CMD_UPDATE_END,
-            NTCP_CMD_UPDATE_DATA, -1, QUENTIX_UPDATE_STREAM_QUEUE, stream, device_error, _InternalUploadCallback);
     CrossSocketPiece_T parts[3] = {};
-    parts[0].data = update->payload;
+    parts[0].data = update->head;
     parts[0].length = update->head_size;
+    parts[1].data = update->image;
     parts[1].file = update->file;
-    parts[1].length = update->file_length;
+    parts[1].length = update->image_length;
     parts[2].data = update->tail;
     parts[2].length = update->tail_size;
-    return NTCP_client_stream_start_parts(client, NTCP_CMD_UPDATE_START, parts, 3, NTCP_CMD_UPDATE_END,
-                                          NTCP_CMD_UPDATE_DATA, -1, QUENTIX_UPDATE_STREAM_QUEUE, stream, device_error,
-                                          _InternalUploadCallback);
+    return NTCP_client_stream_start_parts(update->client->client, NTCP_CMD_UPDATE_START, parts, 3,
+                                          NTCP_CMD_UPDATE_END, NTCP_CMD_UPDATE_DATA, -1, QUENTIX_UPDATE_STREAM_QUEUE,
+                                          stream, device_error, _InternalUploadCallback);
+}
+
+// The parts around the image of `image_length` bytes: the header field and the image
+// field's code and length before it; its padding and the option field behind it.
+bool build_payload(QuentixUpdate_T *update, const char *option)
+{
+    ntcp_printf(NTCP_SEVERITY_DEBUG, "Building payload...");
+    int32_t allocated = 0;
+    int32_t result = Interpreter_SetLong(&update->head, &allocated, &update->head_size, QUENTIX_UPDATE_HEADER_VALUE,
+                                         MV_DATA_CODE_UPDATE_HEADER, 1);
+    if (result != NTCP_OK) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Start: Interpreter_SetLong failed (error: %d)", result);
+        return false;
+    }
+    result = Interpreter_SetFieldHeader(&update->head, &allocated, &update->head_size, update->image_length,
+                                        MV_DATA_CODE_UPDATE_PAYLOAD, 1);
+    if (result != NTCP_OK) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Start: Interpreter_SetBuffer failed (error: %d)",
+                    result);
+        return false;
+    }
+
+    const int32_t padding = Interpreter_PaddingOf(update->image_length);
+    int32_t tail_allocated = padding + QUENTIX_UPDATE_PAYLOAD_ROOM;
+    update->tail = static_cast<uint8_t *>(calloc(1, static_cast<size_t>(tail_allocated)));
+    if (update->tail == nullptr) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Start: calloc failed");
+        return false;
+    }
+    update->tail_size = padding;
+    if (!append_option(&update->tail, &tail_allocated, &update->tail_size, option))
+        return false;
+    // The whole payload still counts its bytes in 32 bits, a long option included.
+    const int64_t size = int64_t{update->head_size} + update->image_length + update->tail_size;
+    if (size > INT32_MAX - QUENTIX_UPDATE_PAYLOAD_ROOM) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Start: Wrong gpg parameters");
+        return false;
+    }
+    update->payload_size = static_cast<int32_t>(size);
+    return true;
 }
 
 } // namespace
@@ -185,9 +221,9 @@ void _ReportProgress(QuentixUpdate_T *update, int32_t kind, int32_t bytes_sent, 
     item->progress = progress;
     item->error = error;
     if (message != nullptr)
-        QuentixCopyText(item->message, sizeof item->message, message);
+        crossText_Copy(item->message, sizeof item->message, message);
     if (error_text != nullptr)
-        QuentixCopyText(item->error_text, sizeof item->error_text, error_text);
+        crossText_Copy(item->error_text, sizeof item->error_text, error_text);
     if (fifo_push(update->progress, item, static_cast<int32_t>(sizeof(UpdateProgress_T))) != 0) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "_ReportProgress: fifo_push failed");
         free(item);
@@ -335,28 +371,14 @@ QuentixUpdate_T *QuentixClientUpdate_Start(const char *local_address, const char
     QuentixUpdate_T *update = open_update(local_address, remote_address, port, timeout_ms);
     if (update == nullptr)
         return nullptr;
-
-    ntcp_printf(NTCP_SEVERITY_DEBUG, "Building payload...");
-    int32_t allocated = file_length + QUENTIX_UPDATE_PAYLOAD_ROOM;
-    update->payload = static_cast<uint8_t *>(calloc(1, static_cast<size_t>(allocated)));
-    if (update->payload == nullptr) {
+    update->image = static_cast<uint8_t *>(malloc(static_cast<size_t>(file_length)));
+    if (update->image == nullptr) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Start: calloc failed");
         return start_failed(update);
     }
-    int32_t result = Interpreter_SetLong(&update->payload, &allocated, &update->payload_size,
-                                         QUENTIX_UPDATE_HEADER_VALUE, MV_DATA_CODE_UPDATE_HEADER, 1);
-    if (result != NTCP_OK) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Start: Interpreter_SetLong failed (error: %d)", result);
-        return start_failed(update);
-    }
-    result = Interpreter_SetBuffer(&update->payload, &allocated, &update->payload_size, file, file_length,
-                                   MV_DATA_CODE_UPDATE_PAYLOAD, 1);
-    if (result != NTCP_OK) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Start: Interpreter_SetBuffer failed (error: %d)",
-                    result);
-        return start_failed(update);
-    }
-    if (!append_option(&update->payload, &allocated, &update->payload_size, option))
+    memcpy(update->image, file, static_cast<size_t>(file_length));
+    update->image_length = file_length;
+    if (!build_payload(update, option))
         return start_failed(update);
     return launch(update);
 }
@@ -379,41 +401,9 @@ QuentixUpdate_T *QuentixClientUpdate_StartFile(const char *local_address, const 
         return nullptr;
     }
     update->file = image;
-    update->file_length = static_cast<int32_t>(file_length);
-
-    // The payload as Start builds it around the image: the header field and the
-    // image field's code and length before the image; its padding and the option
-    // field behind it.
-    ntcp_printf(NTCP_SEVERITY_DEBUG, "Building payload...");
-    int32_t allocated = 0;
-    int32_t result = Interpreter_SetLong(&update->payload, &allocated, &update->head_size,
-                                         QUENTIX_UPDATE_HEADER_VALUE, MV_DATA_CODE_UPDATE_HEADER, 1);
-    if (result != NTCP_OK) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Start: Interpreter_SetLong failed (error: %d)", result);
+    update->image_length = static_cast<int32_t>(file_length);
+    if (!build_payload(update, option))
         return start_failed(update);
-    }
-    uint8_t *field = update->payload + update->head_size;
-    le32_store(field, static_cast<uint32_t>(MV_DATA_CODE_UPDATE_PAYLOAD));
-    le32_store(field + 4, static_cast<uint32_t>(update->file_length));
-    update->head_size += 8;
-
-    const int32_t padding = (4 - update->file_length % 4) % 4;
-    int32_t tail_allocated = padding + QUENTIX_UPDATE_PAYLOAD_ROOM;
-    update->tail = static_cast<uint8_t *>(calloc(1, static_cast<size_t>(tail_allocated)));
-    if (update->tail == nullptr) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Start: calloc failed");
-        return start_failed(update);
-    }
-    update->tail_size = padding;
-    if (!append_option(&update->tail, &tail_allocated, &update->tail_size, option))
-        return start_failed(update);
-    // The whole payload still counts its bytes in 32 bits, a long option included.
-    const int64_t size = int64_t{update->head_size} + update->file_length + update->tail_size;
-    if (size > INT32_MAX - QUENTIX_UPDATE_PAYLOAD_ROOM) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClientUpdate_Start: Wrong gpg parameters");
-        return start_failed(update);
-    }
-    update->payload_size = static_cast<int32_t>(size);
     return launch(update);
 }
 

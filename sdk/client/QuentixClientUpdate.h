@@ -21,7 +21,7 @@ extern "C" {
 #define QUENTIX_UPDATE_STREAM_QUEUE 50    /* feedback messages waiting at most */
 #define QUENTIX_UPDATE_KEEPALIVE_MS 5000
 #define QUENTIX_UPDATE_HEADER_VALUE 10    /* value of the payload's header field */
-#define QUENTIX_UPDATE_PAYLOAD_ROOM 4096  /* payload room beyond the file's length */
+#define QUENTIX_UPDATE_PAYLOAD_ROOM 4096  /* payload room beyond the image's length */
 #define QUENTIX_UPDATE_POLL_MS 10         /* pause between two looks at the stream */
 #define QUENTIX_UPDATE_TEXT_SIZE 256      /* texts of a progress item: 255 characters */
 #define QUENTIX_UPDATE_FEEDBACK_TEXT_SIZE 512
@@ -61,18 +61,20 @@ typedef struct UpdateProgress_T {
 typedef struct QuentixUpdate_T {
     int32_t struct_size;     /* QUENTIX_UPDATE_STRUCT_SIZE */
     QuentixClient_T *client; /* owned */
-    uint8_t *payload;        /* owned */
+    /* The payload in three parts: `head` holds the fields before the image and the
+     * image field's code and length, then comes the image (`image` in memory, or
+     * `file`, the other one null), then `tail`, the image's padding and the fields
+     * after it. `payload_size` counts the whole payload. */
+    uint8_t *head;           /* owned */
+    int32_t head_size;
+    uint8_t *image;          /* owned: the copy of an image in memory */
+    CrossFile_T *file;       /* owned: an image sent from its file */
+    int32_t image_length;
+    uint8_t *tail;           /* owned */
+    int32_t tail_size;
     int32_t payload_size;
     Fifo_T *progress;        /* owned: UpdateProgress_T items */
     CrossThread_T *thread;   /* UpdateThread */
-    /* An image sent from its file: `payload` holds only the fields before it
-     * (`head_size` bytes), `tail` its padding and the fields after it, and
-     * `payload_size` counts the whole payload. `file` is null for an image in memory. */
-    CrossFile_T *file;       /* owned */
-    int32_t file_length;
-    int32_t head_size;
-    uint8_t *tail;           /* owned */
-    int32_t tail_size;
     /* The update's time-out: the camera's last word (DONE, DONE REBOOT or FAILED)
      * must come within it once the camera has accepted the upload. */
     int32_t timeout_ms;

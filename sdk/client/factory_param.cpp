@@ -59,16 +59,16 @@ int32_t long_at(const Record &record, const LongField &field)
 
 int32_t head_groups(int32_t head_count)
 {
-    return head_count > FACTORY_HEAD_MAX ? FACTORY_HEAD_MAX : head_count;
+    return head_count > NOLMAK_FACTORY_HEAD_MAX ? NOLMAK_FACTORY_HEAD_MAX : head_count;
 }
 
 // ---- reading ----
 
 // A buffer of no bytes holds no fields: every value in it is absent. The writer makes
 // one for a block or a head with nothing set, and it must read back as such.
-int32_t get_string(char (&text)[FACTORY_TEXT_SIZE], int32_t code, const void *buffer, int32_t size)
+int32_t get_string(char (&text)[NOLMAK_FACTORY_TEXT_SIZE], int32_t code, const void *buffer, int32_t size)
 {
-    return size == 0 ? NTCP_ERR_NOT_FOUND : Interpreter_GetString(text, FACTORY_TEXT_SIZE, code, buffer, size);
+    return size == 0 ? NTCP_ERR_NOT_FOUND : Interpreter_GetString(text, NOLMAK_FACTORY_TEXT_SIZE, code, buffer, size);
 }
 
 int32_t get_long(int32_t *value, int32_t code, const void *buffer, int32_t size)
@@ -76,7 +76,7 @@ int32_t get_long(int32_t *value, int32_t code, const void *buffer, int32_t size)
     return size == 0 ? NTCP_ERR_NOT_FOUND : Interpreter_GetLong(value, code, buffer, size);
 }
 
-int32_t read_text(char (&text)[FACTORY_TEXT_SIZE], int32_t code, const void *buffer, int32_t size)
+int32_t read_text(char (&text)[NOLMAK_FACTORY_TEXT_SIZE], int32_t code, const void *buffer, int32_t size)
 {
     text[0] = '\0';
     const int32_t result = get_string(text, code, buffer, size);
@@ -94,7 +94,7 @@ int32_t read_long(int32_t *value, int32_t code, const void *buffer, int32_t size
     *value = 0; // a value shorter than 4 bytes fills only its own bytes
     const int32_t result = get_long(value, code, buffer, size);
     if (result == NTCP_ERR_NOT_FOUND) {
-        *value = FACTORY_NOT_SET;
+        *value = NOLMAK_FACTORY_NOT_SET;
         return NTCP_OK;
     }
     if (result != NTCP_OK)
@@ -123,13 +123,13 @@ int32_t read_head(HeadInfo_T &head, const uint8_t *group, int32_t size)
 
 // ---- writing ----
 
-int32_t append_text(const char (&text)[FACTORY_TEXT_SIZE], int32_t code, uint8_t **buffer,
+int32_t append_text(const char (&text)[NOLMAK_FACTORY_TEXT_SIZE], int32_t code, uint8_t **buffer,
                     int32_t *allocated, int32_t *used)
 {
     // The caller's text need not be terminated: at most 15 characters are carried.
-    char bounded[FACTORY_TEXT_SIZE];
-    std::memcpy(bounded, text, FACTORY_TEXT_SIZE);
-    bounded[FACTORY_TEXT_SIZE - 1] = '\0';
+    char bounded[NOLMAK_FACTORY_TEXT_SIZE];
+    std::memcpy(bounded, text, NOLMAK_FACTORY_TEXT_SIZE);
+    bounded[NOLMAK_FACTORY_TEXT_SIZE - 1] = '\0';
     if (bounded[0] == '\0')
         return NTCP_OK;
     const int32_t result = Interpreter_SetString(buffer, allocated, used, bounded, code, 1);
@@ -140,7 +140,7 @@ int32_t append_text(const char (&text)[FACTORY_TEXT_SIZE], int32_t code, uint8_t
 
 int32_t append_long(int32_t value, int32_t code, uint8_t **buffer, int32_t *allocated, int32_t *used)
 {
-    if (value == FACTORY_NOT_SET)
+    if (value == NOLMAK_FACTORY_NOT_SET)
         return NTCP_OK;
     const int32_t result = Interpreter_SetLong(buffer, allocated, used, value, code, 1);
     if (result != NTCP_OK)
@@ -203,10 +203,10 @@ extern "C" int32_t ExtractFactoryParam(FactoryParam_T *param, const void *answer
     if (result != NTCP_OK || param->head_count <= 0)
         return result;
 
-    if (param->head_count > FACTORY_HEAD_MAX) {
+    if (param->head_count > NOLMAK_FACTORY_HEAD_MAX) {
         ntcp_printf(NTCP_SEVERITY_WARNING, "ExtractFactoryParam: %d head groups announced, %d kept",
-                    param->head_count, FACTORY_HEAD_MAX);
-        param->head_count = FACTORY_HEAD_MAX;
+                    param->head_count, NOLMAK_FACTORY_HEAD_MAX);
+        param->head_count = NOLMAK_FACTORY_HEAD_MAX;
     }
     for (int32_t i = 0; i < param->head_count; ++i) {
         const uint8_t *group = nullptr;

@@ -194,21 +194,14 @@ int32_t Interpreter_DeleteField(void *buffer, int32_t search_size, int32_t *used
     return NTCP_OK;
 }
 
-int32_t Interpreter_SetBuffer(uint8_t **buffer, int32_t *allocated_size, int32_t *used_size,
-                              const void *value, int32_t length, int32_t code, int32_t grow)
-{
-    if (buffer == nullptr || allocated_size == nullptr || used_size == nullptr ||
-        value == nullptr) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "Interpreter_SetBuffer: NULL pointer\n");
-        return NTCP_ERR_NULL_PARAMETER;
-    }
-    if (length < 0) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "Interpreter_SetBuffer: wrong value length (%d)\n",
-                    length);
-        return NTCP_ERR_BUFFER;
-    }
-    const int64_t room = kHeader + padded(length);
+namespace {
 
+// Makes room for `room` bytes at the used size of the writer state and gives the
+// place, or null with the failure in *result; the caller's state changes only once
+// the field is written. `name` begins the failure texts.
+uint8_t *reserve_field(const char *name, uint8_t **buffer, int32_t *allocated_size, int32_t *used_size,
+                       int64_t room, int32_t grow, uint8_t **memory_out, int64_t *allocated_out, int32_t *result)
+{
     // Work on copies: the caller's state changes only when the field is written.
     uint8_t *memory = *buffer;
     int64_t allocated = *allocated_size;
@@ -219,31 +212,34 @@ int32_t Interpreter_SetBuffer(uint8_t **buffer, int32_t *allocated_size, int32_t
         memory = first > INT32_MAX ? nullptr
                                    : static_cast<uint8_t *>(calloc(1, static_cast<size_t>(first)));
         if (memory == nullptr) {
-            ntcp_printf(NTCP_SEVERITY_ERROR, "Interpreter_SetBuffer: insufficient memory");
-            return NTCP_ERR_ALLOC;
+            ntcp_printf(NTCP_SEVERITY_ERROR, "%s: insufficient memory", name);
+            *result = NTCP_ERR_ALLOC;
+            return nullptr;
         }
         ntcp_printf(NTCP_SEVERITY_DEBUG, "Alloc buffer of %lu bytes", size_word(first));
         allocated = first;
         used = 0;
     }
     if (allocated < used || used < 0) {
-        ntcp_printf(NTCP_SEVERITY_ERROR,
-                    "Interpreter_SetBuffer: wrong buffer size (alloc: %lu, used: %lu)\n",
+        ntcp_printf(NTCP_SEVERITY_ERROR, "%s: wrong buffer size (alloc: %lu, used: %lu)\n", name,
                     size_word(allocated), size_word(used));
-        return NTCP_ERR_BUFFER;
+        *result = NTCP_ERR_BUFFER;
+        return nullptr;
     }
     if (allocated - used < room) {
         if (grow == 0) {
-            ntcp_printf(NTCP_SEVERITY_ERROR, "Interpreter_SetBuffer: buffer too small");
-            return NTCP_ERR_BUFFER;
+            ntcp_printf(NTCP_SEVERITY_ERROR, "%s: buffer too small", name);
+            *result = NTCP_ERR_BUFFER;
+            return nullptr;
         }
         const int64_t larger = used + room + INTERPRETER_GROWTH_STEP;
         uint8_t *moved = larger > INT32_MAX
                              ? nullptr
                              : static_cast<uint8_t *>(realloc(memory, static_cast<size_t>(larger)));
         if (moved == nullptr) {
-            ntcp_printf(NTCP_SEVERITY_ERROR, "Interpreter_SetBuffer: insufficient memory");
-            return NTCP_ERR_ALLOC;
+            ntcp_printf(NTCP_SEVERITY_ERROR, "%s: insufficient memory", name);
+            *result = NTCP_ERR_ALLOC;
+            return nullptr;
         }
         // Keep the promise of zero-filled memory past the used size.
         memset(moved + allocated, 0, static_cast<size_t>(larger - allocated));
@@ -252,17 +248,61 @@ int32_t Interpreter_SetBuffer(uint8_t **buffer, int32_t *allocated_size, int32_t
         memory = moved;
         allocated = larger;
     }
+    *memory_out = memory;
+    *allocated_out = allocated;
+    return memory + used;
+}
 
-    uint8_t *field = memory + used;
+// Appends one field: its code and length word and, with `value`, the value and its
+// padding; without, the caller sends value and padding from elsewhere.
+int32_t put_field(const char *name, uint8_t **buffer, int32_t *allocated_size, int32_t *used_size,
+                  const void *value, bool with_value, int32_t length, int32_t code, int32_t grow)
+{
+    if (buffer == nullptr || allocated_size == nullptr || used_size == nullptr || (with_value && value == nullptr)) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "%s: NULL pointer\n", name);
+        return NTCP_ERR_NULL_PARAMETER;
+    }
+    if (length < 0) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "%s: wrong value length (%d)\n", name, length);
+        return NTCP_ERR_BUFFER;
+    }
+    const int64_t room = with_value ? kHeader + padded(length) : kHeader;
+    uint8_t *memory = nullptr;
+    int64_t allocated = 0;
+    int32_t result = NTCP_OK;
+    uint8_t *field = reserve_field(name, buffer, allocated_size, used_size, room, grow, &memory, &allocated, &result);
+    if (field == nullptr)
+        return result;
     le32_store(field, static_cast<uint32_t>(code));
     le32_store(field + 4, static_cast<uint32_t>(length));
-    memcpy(field + kHeader, value, static_cast<size_t>(length));
-    memset(field + kHeader + length, 0, static_cast<size_t>(room - kHeader - length));
-
+    if (with_value) {
+        memcpy(field + kHeader, value, static_cast<size_t>(length));
+        memset(field + kHeader + length, 0, static_cast<size_t>(room - kHeader - length));
+    }
     *buffer = memory;
     *allocated_size = static_cast<int32_t>(allocated);
-    *used_size = static_cast<int32_t>(used + room);
+    *used_size = static_cast<int32_t>((field - memory) + room);
     return NTCP_OK;
+}
+
+} // namespace
+
+int32_t Interpreter_SetBuffer(uint8_t **buffer, int32_t *allocated_size, int32_t *used_size,
+                              const void *value, int32_t length, int32_t code, int32_t grow)
+{
+    return put_field("Interpreter_SetBuffer", buffer, allocated_size, used_size, value, true, length, code, grow);
+}
+
+int32_t Interpreter_SetFieldHeader(uint8_t **buffer, int32_t *allocated_size, int32_t *used_size,
+                                   int32_t length, int32_t code, int32_t grow)
+{
+    return put_field("Interpreter_SetFieldHeader", buffer, allocated_size, used_size, nullptr, false, length, code,
+                     grow);
+}
+
+int32_t Interpreter_PaddingOf(int32_t length)
+{
+    return length < 0 ? 0 : static_cast<int32_t>(padded(length) - length);
 }
 
 int32_t Interpreter_SetLong(uint8_t **buffer, int32_t *allocated_size, int32_t *used_size,

@@ -71,6 +71,15 @@ int32_t Interpreter_SetString(uint8_t **buffer, int32_t *allocated_size, int32_t
 int32_t Interpreter_SetDateTime(uint8_t **buffer, int32_t *allocated_size, int32_t *used_size,
                                 const DateTime_T *date_time, int32_t code, int32_t grow);
 
+/* Appends only the code and length word of a field whose value of `length` bytes,
+ * and then Interpreter_PaddingOf(length) zero bytes, the caller sends from elsewhere
+ * (a firmware image from its file). */
+int32_t Interpreter_SetFieldHeader(uint8_t **buffer, int32_t *allocated_size, int32_t *used_size,
+                                   int32_t length, int32_t code, int32_t grow);
+
+/* The zero bytes behind a value of `length` bytes (0 to 3). */
+int32_t Interpreter_PaddingOf(int32_t length);
+
 /* Pointer readers: the pointers point into the caller's buffer. */
 int32_t Interpreter_GetBufferPtr(const uint8_t **value, int32_t *length, int32_t code,
                                  const void *buffer, int32_t size);

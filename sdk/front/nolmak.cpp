@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -36,12 +37,6 @@ constexpr int32_t kUpdateLookupMaxDevices = 50;
 // Fields of the interface record the settings are copied into.
 constexpr size_t kInterfaceNameMax = sizeof(DeviceInterface_T::name) - 1;
 constexpr size_t kAddressMax = sizeof(DeviceInterface_T::ip) - 1;
-
-void copyField(char *field, size_t size, const std::string &text)
-{
-    std::memset(field, 0, size);
-    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
-}
 
 // Opens `connection` to `remote`: an address when the text holds a ".", else a MAC
 // address when it holds a ":". Prints the failure; 1 or 0.
@@ -107,55 +102,6 @@ int32_t finishCommand(QuentixClient_T *&connection, const char *failure, const c
         emit(success);
     QuentixClient_Close(&connection);
     return result == NTCP_OK ? 1 : 0;
-}
-
-// An update file's bytes, read into memory that is not cleared first: for files of
-// many megabytes, touching the room twice costs as much as the read itself.
-struct FileBytes {
-    std::unique_ptr<uint8_t[]> data;
-    size_t size = 0;
-};
-
-enum class FileRead { Ok, Unreadable, TooLarge };
-
-// The whole file, up to `limit` bytes. The file's end position sizes the room; a
-// file that is not what it says (a folder, a growing file) is read on in chunks.
-FileRead readFile(const std::string &path, size_t limit, FileBytes &bytes)
-{
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return FileRead::Unreadable;
-    long end = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        end = std::ftell(file);
-    size_t room = 65536;
-    if (std::fseek(file, 0, SEEK_SET) != 0)
-        end = -1;
-    if (end > 0 && static_cast<unsigned long>(end) <= limit)
-        room = static_cast<size_t>(end) + 1; // one more byte shows the end in the same read
-    FileRead result = FileRead::Ok;
-    bytes.size = 0;
-    bytes.data.reset(new (std::nothrow) uint8_t[room]);
-    while (bytes.data != nullptr) {
-        bytes.size += std::fread(bytes.data.get() + bytes.size, 1, room - bytes.size, file);
-        if (bytes.size < room)
-            break;
-        if (room > limit) {
-            result = FileRead::TooLarge;
-            break;
-        }
-        const size_t larger = std::min(room * 2, limit + 1);
-        std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[larger]);
-        if (grown != nullptr)
-            std::memcpy(grown.get(), bytes.data.get(), bytes.size);
-        bytes.data = std::move(grown);
-        room = larger;
-    }
-    // A folder opens on some systems and only fails when read.
-    if (bytes.data == nullptr || std::ferror(file) != 0)
-        result = FileRead::Unreadable;
-    std::fclose(file);
-    return result;
 }
 
 UpdateReading readingOf(const UpdateProgress_T &item)
@@ -248,14 +194,14 @@ int32_t Nolmak::setNetworkParams(const std::string &remote, const std::string &i
         return 0;
     const ClosedOnExit closer(connection_);
     DeviceInterface_T itf{};
-    copyField(itf.name, sizeof itf.name, iface);
+    crossText_Copy(itf.name, sizeof itf.name, iface.c_str());
     if (dhcp) {
         itf.dhcp = 1;
         emit(formatText("SEND SET ITF name:%s dhcp\n", iface.c_str()));
     } else {
-        copyField(itf.ip, sizeof itf.ip, address);
-        copyField(itf.netmask, sizeof itf.netmask, netmask);
-        copyField(itf.gateway, sizeof itf.gateway, gateway);
+        crossText_Copy(itf.ip, sizeof itf.ip, address.c_str());
+        crossText_Copy(itf.netmask, sizeof itf.netmask, netmask.c_str());
+        crossText_Copy(itf.gateway, sizeof itf.gateway, gateway.c_str());
         emit(formatText("SEND SET ITF name:%s ip:%s nm:%s gw:%s\n", iface.c_str(), address.c_str(), netmask.c_str(),
                         gateway.c_str()));
     }
@@ -347,19 +293,22 @@ int32_t Nolmak::updateGPG(const std::string &remote, uint16_t port, int32_t time
                                                &image, imageSize);
     } else {
         // What cannot be read again from a given place (a pipe) is read into memory.
-        FileBytes file;
-        const FileRead read = opened == NTCP_ERR_RANGE ? readFile(path, kLargestImage, file) : FileRead::Unreadable;
-        if (read == FileRead::Unreadable) {
-            emit("  cannot read file from disk!\n");
-            return 0;
-        }
-        if (read == FileRead::TooLarge) {
+        uint8_t *bytes = nullptr;
+        size_t size = 0;
+        const int32_t read = opened == NTCP_ERR_RANGE ? crossFile_ReadAll(path.c_str(), kLargestImage, &bytes, &size)
+                                                      : NTCP_ERR_IO;
+        const std::unique_ptr<uint8_t, decltype(&std::free)> held(bytes, &std::free);
+        if (read == NTCP_ERR_RANGE) {
             emit("  update file too large!\n");
             return 0;
         }
-        emit(formatText("  sending %ld bytes to %s:%d\n", static_cast<long>(file.size), target.c_str(), port));
-        update = QuentixClientUpdate_Start(localAddress_.c_str(), target.c_str(), port, timeoutMs, nullptr,
-                                           file.data.get(), static_cast<int32_t>(file.size));
+        if (read != NTCP_OK) {
+            emit("  cannot read file from disk!\n");
+            return 0;
+        }
+        emit(formatText("  sending %ld bytes to %s:%d\n", static_cast<long>(size), target.c_str(), port));
+        update = QuentixClientUpdate_Start(localAddress_.c_str(), target.c_str(), port, timeoutMs, nullptr, bytes,
+                                           static_cast<int32_t>(size));
     }
     if (update == nullptr) {
         emit("  failure while starting the update!\n");

@@ -49,7 +49,7 @@ std::string interfaceReport(const DeviceInterface_T &itf)
         text += formatText("WiFi SSID:          %s\n", fieldText(itf.wifi_ssid).c_str());
         text += formatText("WiFi passphrase:    %s\n", fieldText(itf.wifi_passphrase).c_str());
         text += formatText("WiFi mode:          %s\n", wifiModeName(itf.wifi_mode));
-        if (itf.wifi_mode == DEVICE_WIFI_MODE_AP)
+        if (itf.wifi_mode == NOLMAK_DEVICE_WIFI_MODE_AP)
             text += formatText("WiFi channel:       %d\n", itf.wifi_channel);
     }
     return text + "\n";
@@ -90,11 +90,11 @@ const char *updateKindName(int32_t kind)
 const char *applicationStateName(int32_t state)
 {
     switch (state) {
-    case DEVICE_APP_STATE_INIT: return "INIT";
-    case DEVICE_APP_STATE_INIT_FAILED: return "INIT FAILED";
-    case DEVICE_APP_STATE_RUN: return "RUN";
-    case DEVICE_APP_STATE_RESTARTING: return "RESTARTING";
-    case DEVICE_APP_STATE_NOT_RUNNING: return "NOT RUNNING";
+    case NOLMAK_DEVICE_APP_STATE_INIT: return "INIT";
+    case NOLMAK_DEVICE_APP_STATE_INIT_FAILED: return "INIT FAILED";
+    case NOLMAK_DEVICE_APP_STATE_RUN: return "RUN";
+    case NOLMAK_DEVICE_APP_STATE_RESTARTING: return "RESTARTING";
+    case NOLMAK_DEVICE_APP_STATE_NOT_RUNNING: return "NOT RUNNING";
     default: return "UNKNOWN";
     }
 }
@@ -102,8 +102,8 @@ const char *applicationStateName(int32_t state)
 const char *wifiModeName(int32_t mode)
 {
     switch (mode) {
-    case DEVICE_WIFI_MODE_AP: return "AP";
-    case DEVICE_WIFI_MODE_CLIENT: return "CLIENT";
+    case NOLMAK_DEVICE_WIFI_MODE_AP: return "AP";
+    case NOLMAK_DEVICE_WIFI_MODE_CLIENT: return "CLIENT";
     default: return "UNKNOWN";
     }
 }
@@ -117,8 +117,8 @@ std::string discoveryTableHeader()
 
 std::string discoveryTableRow(const DiscoveryDev_T &device)
 {
-    const std::string application = validCount(device.app_count, DEVICE_APPS_MAX) > 0 ? fieldText(device.apps[0].name)
-                                                                                        : std::string("-");
+    const std::string application =
+        validCount(device.app_count, NOLMAK_DEVICE_APPS_MAX) > 0 ? fieldText(device.apps[0].name) : std::string("-");
     return formatText("  %-10d  %-17s  %-15s  %-60s  %s\n", device.serial_number, fieldText(device.mac).c_str(),
                       fieldText(device.ip).c_str(), application.c_str(), fieldText(device.device_type).c_str());
 }
@@ -134,7 +134,7 @@ std::string deviceInfoReport(const DiscoveryDev_T &device, const DeviceInfo_T &i
     text += formatText("MAC address:        %s\n", fieldText(device.mac).c_str());
     text += formatText("Netbiosname:        %s\n", fieldText(device.netbios_name).c_str());
 
-    const int32_t apps = validCount(device.app_count, DEVICE_APPS_MAX);
+    const int32_t apps = validCount(device.app_count, NOLMAK_DEVICE_APPS_MAX);
     if (apps > 0) {
         text += "\n -- Applications --\n";
         for (int32_t i = 0; i < apps; ++i)
@@ -156,7 +156,7 @@ std::string deviceInfoReport(const DiscoveryDev_T &device, const DeviceInfo_T &i
     text += optionalLine("Timezone:           ", fieldText(info.timezone));
 
     text += "\n-- Network Information: --\n";
-    const int32_t interfaces = validCount(info.interface_count, DEVICE_INTERFACES_MAX);
+    const int32_t interfaces = validCount(info.interface_count, NOLMAK_DEVICE_INTERFACES_MAX);
     for (int32_t i = 0; i < interfaces; ++i)
         text += interfaceReport(info.interfaces[i]);
     return text;

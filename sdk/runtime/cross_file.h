@@ -3,6 +3,7 @@
 #ifndef NOLMAK_RUNTIME_CROSS_FILE_H
 #define NOLMAK_RUNTIME_CROSS_FILE_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "runtime/ntcp_result.h"
@@ -28,6 +29,12 @@ int crossFile_Descriptor(const CrossFile_T *file);
 
 /* Closes the file and sets `*file` to null. 0; 4 nothing open. */
 int32_t crossFile_Close(CrossFile_T **file);
+
+/* Reads the whole file at `path` into memory, for a file that cannot be read again
+ * from a given place (a pipe): 0 with the bytes in `*data` (released with free) and
+ * their count in `*size`; 2 null argument; 3 no memory; 5 more than `limit` bytes;
+ * 14 cannot be opened or read. */
+int32_t crossFile_ReadAll(const char *path, size_t limit, uint8_t **data, size_t *size);
 
 #ifdef __cplusplus
 }

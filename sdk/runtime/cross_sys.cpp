@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -423,4 +424,17 @@ extern "C" int32_t crossEvent_Destroy(CrossEvent_T **event)
     delete *event;
     *event = nullptr;
     return 0;
+}
+
+extern "C" void crossText_Copy(char *destination, size_t size, const char *source)
+{
+    if (destination == nullptr || size == 0)
+        return;
+    size_t length = 0;
+    if (source != nullptr)
+        while (length + 1 < size && source[length] != '\0')
+            ++length;
+    if (length > 0)
+        memcpy(destination, source, length);
+    memset(destination + length, 0, size - length);
 }

@@ -3,6 +3,7 @@
 #ifndef NOLMAK_RUNTIME_CROSS_SYS_H
 #define NOLMAK_RUNTIME_CROSS_SYS_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "runtime/ntcp_result.h"
@@ -42,6 +43,13 @@ int32_t ntcp_printf_set_level(uint32_t level);
 int32_t ntcp_printf_set_app_name(const char *name);
 /* The stored application name (never shown in a line, kept for callers). */
 const char *ntcp_printf_get_app_name(void);
+
+/* ---- texts ---- */
+
+/* Copies `source` into a text field of `size` bytes: as many characters as fit
+ * before the terminator, the rest of the field zero. A null source gives an empty
+ * field; a null or empty field is left alone. */
+void crossText_Copy(char *destination, size_t size, const char *source);
 
 /* ---- threads ----
  * Failures print one ERROR line "<function>: <problem>" and give -1 (thread creation

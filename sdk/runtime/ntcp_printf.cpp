@@ -55,8 +55,7 @@ extern "C" int32_t ntcp_printf_set_app_name(const char *name)
         ntcp_printf(NTCP_SEVERITY_ERROR, "ntcp_printf_set_app_name: NULL parameter");
         return NTCP_ERR_NULL_PARAMETER;
     }
-    strncpy(g_app_name, name, NTCP_APP_NAME_MAX);
-    g_app_name[NTCP_APP_NAME_MAX] = '\0';
+    crossText_Copy(g_app_name, sizeof g_app_name, name);
     return 0;
 }
 

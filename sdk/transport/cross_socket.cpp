@@ -56,18 +56,21 @@ CrossSocket_T *_GetSocketStruct(CrossSocket_T *socket)
     return socket != nullptr && socket->magic == CROSS_SOCKET_MAGIC ? socket : nullptr;
 }
 
+// The handle when it is one; else prints `refusal`, the calling function's text.
+CrossSocket_T *checked_handle(CrossSocket_T *socket, const char *refusal)
+{
+    CrossSocket_T *s = _GetSocketStruct(socket);
+    if (s == nullptr)
+        ntcp_printf(NTCP_SEVERITY_ERROR, "%s", refusal);
+    return s;
+}
+
 // inet_addr semantics: strict dotted IPv4 text, and the all-ones address is refused
 // because inet_addr cannot tell it from its own failure value.
 bool parse_address(const char *text, in_addr *address)
 {
     return text != nullptr && inet_pton(AF_INET, text, address) == 1 &&
            address->s_addr != htonl(INADDR_NONE);
-}
-
-void copy_address_text(char *dst, const char *src)
-{
-    strncpy(dst, src, CROSS_SOCKET_ADDRESS_SIZE - 1);
-    dst[CROSS_SOCKET_ADDRESS_SIZE - 1] = '\0';
 }
 
 int clamp_ms(uint64_t ms) { return ms > INT_MAX ? INT_MAX : static_cast<int>(ms); }
@@ -332,6 +335,42 @@ int32_t send_file_locked(CrossSocket_T *s, CrossFile_T *file, int64_t offset, in
     return send_file_failed(e, length);
 }
 
+// Sends `count` pieces on the handle under one hold of its lock. Every piece is
+// checked before anything goes out, so a bad one never leaves half a message on
+// the wire. Pieces in a file, and with `tcp_only` every piece, need TCP.
+int32_t write_pieces(CrossSocket_T *s, const CrossSocketPiece_T *pieces, int32_t count, int32_t total,
+                     CrossSocketProgress_T progress, bool tcp_only)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const CrossSocketPiece_T &p = pieces[i];
+        const bool in_file = p.data == nullptr && p.length > 0;
+        if (p.length < 0 || (in_file && (crossFile_Descriptor(p.file) < 0 || p.offset < 0))) {
+            ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): invalid datalink %d", i);
+            return NTCP_ERR_RANGE;
+        }
+    }
+    Lock lock(s->lock);
+    if (tcp_only && s->protocol != CROSS_SOCKET_TCP) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): Protocolo not supported by this function");
+        return NTCP_ERR_UNSUPPORTED;
+    }
+    const NonBlocking non_blocking(s);
+    if (!non_blocking.ok())
+        return NTCP_ERR_SOCKET;
+    int32_t sent = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const CrossSocketPiece_T &p = pieces[i];
+        const int32_t rc = p.data != nullptr || p.length == 0 ? send_locked(s, p.data, p.length, true)
+                                                              : send_file_locked(s, p.file, p.offset, p.length);
+        if (rc != NTCP_OK)
+            return rc;
+        sent += p.length;
+        if (progress != nullptr && p.chunk_end != 0)
+            progress(sent, total);
+    }
+    return NTCP_OK;
+}
+
 // Clean-up of a failed open: the socket (when made) and the record go.
 int32_t discard_open(CrossSocket_T *s, int32_t result)
 {
@@ -418,7 +457,7 @@ extern "C" int32_t crossSocket_OpenSocket(const char *local_address, uint16_t lo
         return discard_open(s, NTCP_ERR_BIND);
     }
 
-    copy_address_text(s->local_address, local_address);
+    crossText_Copy(s->local_address, sizeof s->local_address, local_address);
     s->local_port = local_port;
     s->protocol = protocol;
     *out = s;
@@ -428,11 +467,9 @@ extern "C" int32_t crossSocket_OpenSocket(const char *local_address, uint16_t lo
 extern "C" int32_t crossSocket_ConnectSocket(CrossSocket_T *socket, const char *remote_address,
                                              uint16_t remote_port, uint32_t timeout_us)
 {
-    CrossSocket_T *s = _GetSocketStruct(socket);
-    if (s == nullptr) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "ConnectSocketTCP(): _GetSocketStruct() failed");
+    CrossSocket_T *s = checked_handle(socket, "ConnectSocketTCP(): _GetSocketStruct() failed");
+    if (s == nullptr)
         return NTCP_ERR_HANDLE;
-    }
     sockaddr_in remote{};
     remote.sin_family = AF_INET;
     remote.sin_port = htons(remote_port);
@@ -484,7 +521,7 @@ extern "C" int32_t crossSocket_ConnectSocket(CrossSocket_T *socket, const char *
             return NTCP_ERR_SOCKET;
         }
     }
-    copy_address_text(s->remote_address, remote_address);
+    crossText_Copy(s->remote_address, sizeof s->remote_address, remote_address);
     s->remote_port = remote_port;
     s->remote = remote;
     return NTCP_OK;
@@ -492,11 +529,9 @@ extern "C" int32_t crossSocket_ConnectSocket(CrossSocket_T *socket, const char *
 
 extern "C" int32_t crossSocket_ListenSocketTCP(CrossSocket_T *socket)
 {
-    CrossSocket_T *s = _GetSocketStruct(socket);
-    if (s == nullptr) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_ListenSocketTCP(): _GetSocketStruct() failed");
+    CrossSocket_T *s = checked_handle(socket, "crossSocket_ListenSocketTCP(): _GetSocketStruct() failed");
+    if (s == nullptr)
         return NTCP_ERR_HANDLE;
-    }
     Lock lock(s->lock);
     if (s->protocol != CROSS_SOCKET_TCP) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_ListenSocketTCP(): Wrong protocol");
@@ -512,11 +547,9 @@ extern "C" int32_t crossSocket_AcceptSocketTCP(CrossSocket_T *socket, CrossSocke
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_AcceptSocketTCP(): NULL paramter");
         return NTCP_ERR_NULL_PARAMETER;
     }
-    CrossSocket_T *s = _GetSocketStruct(socket);
-    if (s == nullptr) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_AcceptSocketTCP(): _GetSocketStruct() failed");
+    CrossSocket_T *s = checked_handle(socket, "crossSocket_AcceptSocketTCP(): _GetSocketStruct() failed");
+    if (s == nullptr)
         return NTCP_ERR_HANDLE;
-    }
     Lock lock(s->lock);
     if (s->protocol != CROSS_SOCKET_TCP) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_AcceptSocketTCP(): Wrong protocol");
@@ -564,11 +597,9 @@ extern "C" int32_t crossSocket_AcceptSocketTCP(CrossSocket_T *socket, CrossSocke
 extern "C" int32_t crossSocket_ReadFromSocket(CrossSocket_T *socket, uint32_t timeout_ms, uint8_t *buffer,
                                               int32_t *length, struct sockaddr_in *sender)
 {
-    CrossSocket_T *s = _GetSocketStruct(socket);
-    if (s == nullptr) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_ReadFromSocket(): _GetSocketStruct failed");
+    CrossSocket_T *s = checked_handle(socket, "crossSocket_ReadFromSocket(): _GetSocketStruct failed");
+    if (s == nullptr)
         return NTCP_ERR_HANDLE;
-    }
     if (buffer == nullptr || length == nullptr) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_ReadFromSocket(): NULL parameter");
         return NTCP_ERR_NULL_PARAMETER;
@@ -616,11 +647,9 @@ extern "C" int32_t crossSocket_ReadFromSocket(CrossSocket_T *socket, uint32_t ti
 
 extern "C" int32_t crossSocket_WaitReadable(CrossSocket_T *socket, uint32_t timeout_ms)
 {
-    CrossSocket_T *s = _GetSocketStruct(socket);
-    if (s == nullptr) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WaitReadable(): _GetSocketStruct failed");
+    CrossSocket_T *s = checked_handle(socket, "crossSocket_WaitReadable(): _GetSocketStruct failed");
+    if (s == nullptr)
         return NTCP_ERR_HANDLE;
-    }
     // The handle's lock is not taken: a sender on another thread goes first.
     const int r = wait_socket(s, POLLIN, clamp_ms(timeout_ms));
     if (r == kWoken && s->shut_down)
@@ -636,11 +665,9 @@ extern "C" int32_t crossSocket_WaitReadable(CrossSocket_T *socket, uint32_t time
 
 extern "C" int32_t crossSocket_WakeWaiter(CrossSocket_T *socket)
 {
-    CrossSocket_T *s = _GetSocketStruct(socket);
-    if (s == nullptr) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WakeWaiter(): _GetSocketStruct failed");
+    CrossSocket_T *s = checked_handle(socket, "crossSocket_WakeWaiter(): _GetSocketStruct failed");
+    if (s == nullptr)
         return NTCP_ERR_HANDLE;
-    }
     Lock lock(s->wake_lock);
     if (s->wake_write == kInvalidSocket) {
         s->wake_pending = true;
@@ -652,11 +679,9 @@ extern "C" int32_t crossSocket_WakeWaiter(CrossSocket_T *socket)
 
 extern "C" int32_t crossSocket_Shutdown(CrossSocket_T *socket)
 {
-    CrossSocket_T *s = _GetSocketStruct(socket);
-    if (s == nullptr) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_Shutdown(): _GetSocketStruct failed");
+    CrossSocket_T *s = checked_handle(socket, "crossSocket_Shutdown(): _GetSocketStruct failed");
+    if (s == nullptr)
         return NTCP_ERR_HANDLE;
-    }
     // Not under the handle's lock: the point is to end an operation that holds it.
     // A socket that is not connected has nothing to end. The wake ends a read's wait
     // where the system's poll does not see this side's shutdown.
@@ -668,11 +693,9 @@ extern "C" int32_t crossSocket_Shutdown(CrossSocket_T *socket)
 
 extern "C" int32_t crossSocket_SetSendTimeout(CrossSocket_T *socket, uint32_t timeout_ms)
 {
-    CrossSocket_T *s = _GetSocketStruct(socket);
-    if (s == nullptr) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_SetSendTimeout(): _GetSocketStruct failed");
+    CrossSocket_T *s = checked_handle(socket, "crossSocket_SetSendTimeout(): _GetSocketStruct failed");
+    if (s == nullptr)
         return NTCP_ERR_HANDLE;
-    }
     Lock lock(s->lock);
     s->send_timeout_ms = clamp_ms(timeout_ms);
     return NTCP_OK;
@@ -681,11 +704,9 @@ extern "C" int32_t crossSocket_SetSendTimeout(CrossSocket_T *socket, uint32_t ti
 extern "C" int32_t crossSocket_ReadFromSocketLenght(CrossSocket_T *socket, uint32_t timeout_ms,
                                                     uint8_t *buffer, int32_t wanted, int32_t *received)
 {
-    CrossSocket_T *s = _GetSocketStruct(socket);
-    if (s == nullptr) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_ReadFromSocketLenght(): _GetSocketStruct failed");
+    CrossSocket_T *s = checked_handle(socket, "crossSocket_ReadFromSocketLenght(): _GetSocketStruct failed");
+    if (s == nullptr)
         return NTCP_ERR_HANDLE;
-    }
     if (received == nullptr || (buffer == nullptr && wanted > 0)) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_ReadFromSocketLenght(): NULL parameter");
         return NTCP_ERR_NULL_PARAMETER;
@@ -743,11 +764,9 @@ extern "C" int32_t crossSocket_ReadFromSocketLenght(CrossSocket_T *socket, uint3
 
 extern "C" int32_t crossSocket_WriteToSocket(CrossSocket_T *socket, const void *data, int32_t length)
 {
-    CrossSocket_T *s = _GetSocketStruct(socket);
-    if (s == nullptr) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): _GetSocketStruct failed");
+    CrossSocket_T *s = checked_handle(socket, "crossSocket_WriteToSocket(): _GetSocketStruct failed");
+    if (s == nullptr)
         return NTCP_ERR_REFUSED;
-    }
     if (length < 0 || (data == nullptr && length > 0)) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): NULL parameter");
         return NTCP_ERR_NULL_PARAMETER;
@@ -762,92 +781,46 @@ extern "C" int32_t crossSocket_WriteToSocket(CrossSocket_T *socket, const void *
 extern "C" int32_t crossSocket_WriteDatalinkToSocket(CrossSocket_T *socket, const DatalinkList_T *list,
                                                      CrossSocketProgress_T progress)
 {
-    CrossSocket_T *s = _GetSocketStruct(socket);
-    if (s == nullptr) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): _GetSocketStruct failed");
+    CrossSocket_T *s = checked_handle(socket, "crossSocket_WriteToSocket(): _GetSocketStruct failed");
+    if (s == nullptr)
         return NTCP_ERR_HANDLE;
-    }
     if (list == nullptr) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): NULL parameter");
         return NTCP_ERR_NULL_PARAMETER;
     }
-    // The whole list is checked before anything goes out, so a bad chunk never
-    // leaves half a message on the wire.
     if (list->count < 0 || list->count > CROSS_SOCKET_MAX_DATALINKS) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): invalid datalink count %d", list->count);
         return NTCP_ERR_RANGE;
     }
+    // Each chunk is a piece in memory that ends a chunk; on UDP each goes as one datagram.
+    CrossSocketPiece_T pieces[CROSS_SOCKET_MAX_DATALINKS] = {};
     for (int32_t i = 0; i < list->count; ++i) {
-        if (list->lengths[i] < 0 || (list->data[i] == nullptr && list->lengths[i] > 0)) {
-            ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): invalid datalink %d", i);
-            return NTCP_ERR_RANGE;
-        }
+        pieces[i].data = list->data[i];
+        pieces[i].length = list->lengths[i];
+        pieces[i].chunk_end = 1;
     }
-    Lock lock(s->lock);
-    const NonBlocking non_blocking(s);
-    if (!non_blocking.ok())
-        return NTCP_ERR_SOCKET;
-    int32_t sent = 0;
-    for (int32_t i = 0; i < list->count; ++i) {
-        const int32_t rc = send_locked(s, list->data[i], list->lengths[i], true);
-        if (rc != NTCP_OK)
-            return rc;
-        sent += list->lengths[i];
-        if (progress != nullptr)
-            progress(sent, list->total);
-    }
-    return NTCP_OK;
+    return write_pieces(s, pieces, list->count, list->total, progress, false);
 }
 
 extern "C" int32_t crossSocket_WritePiecesToSocket(CrossSocket_T *socket, const CrossSocketPiece_T *pieces,
                                                    int32_t count, int32_t total, CrossSocketProgress_T progress)
 {
-    CrossSocket_T *s = _GetSocketStruct(socket);
-    if (s == nullptr) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): _GetSocketStruct failed");
+    CrossSocket_T *s = checked_handle(socket, "crossSocket_WriteToSocket(): _GetSocketStruct failed");
+    if (s == nullptr)
         return NTCP_ERR_HANDLE;
-    }
     if (pieces == nullptr && count > 0) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): NULL parameter");
         return NTCP_ERR_NULL_PARAMETER;
     }
-    for (int32_t i = 0; i < count; ++i) {
-        const CrossSocketPiece_T &p = pieces[i];
-        const bool in_file = p.data == nullptr && p.length > 0;
-        if (p.length < 0 || (in_file && (crossFile_Descriptor(p.file) < 0 || p.offset < 0))) {
-            ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): invalid datalink %d", i);
-            return NTCP_ERR_RANGE;
-        }
-    }
-    Lock lock(s->lock);
-    if (s->protocol != CROSS_SOCKET_TCP) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_WriteToSocket(): Protocolo not supported by this function");
-        return NTCP_ERR_UNSUPPORTED;
-    }
-    const NonBlocking non_blocking(s);
-    if (!non_blocking.ok())
-        return NTCP_ERR_SOCKET;
-    int32_t sent = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const CrossSocketPiece_T &p = pieces[i];
-        const int32_t rc = p.data != nullptr || p.length == 0 ? send_locked(s, p.data, p.length, true)
-                                                              : send_file_locked(s, p.file, p.offset, p.length);
-        if (rc != NTCP_OK)
-            return rc;
-        sent += p.length;
-        if (progress != nullptr && p.chunk_end != 0)
-            progress(sent, total);
-    }
-    return NTCP_OK;
+    return write_pieces(s, pieces, count, total, progress, true);
 }
 
 extern "C" int32_t crossSocket_CloseSocket(CrossSocket_T **socket)
 {
-    CrossSocket_T *s = socket != nullptr ? _GetSocketStruct(*socket) : nullptr;
-    if (s == nullptr) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_CloseSocket(): _GetSocketStruct failed");
+    CrossSocket_T *s = checked_handle(socket != nullptr ? *socket : nullptr,
+                                      "crossSocket_CloseSocket(): _GetSocketStruct failed");
+    if (s == nullptr)
         return NTCP_ERR_HANDLE;
-    }
     {
         // Waits for an operation still running on another thread; starting one after
         // the close is the caller's fault and cannot be caught here.
@@ -865,11 +838,9 @@ extern "C" int32_t crossSocket_CloseSocket(CrossSocket_T **socket)
 
 extern "C" int32_t crossSocket_GetSocketProtocol(CrossSocket_T *socket)
 {
-    CrossSocket_T *s = _GetSocketStruct(socket);
-    if (s == nullptr) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "crossSocket_GetSocketProtocol(): _GetSocketStruct() failed");
+    CrossSocket_T *s = checked_handle(socket, "crossSocket_GetSocketProtocol(): _GetSocketStruct() failed");
+    if (s == nullptr)
         return -1;
-    }
     Lock lock(s->lock);
     return static_cast<int32_t>(s->protocol);
 }

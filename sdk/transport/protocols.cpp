@@ -392,16 +392,9 @@ int32_t refuse_null(const char *name)
 
 // Sends one request under the connection's lock and, when asked, takes its answer
 // before the lock goes, so no other sender or the receiver thread can come between.
-// A payload is one buffer, or, when `parts` is given, the parts of a stream's payload.
-struct ExchangePayload {
-    const void *data = nullptr;
-    int32_t size = 0;
-    const CrossSocketPiece_T *parts = nullptr;
-    int32_t part_count = 0;
-};
 
 int32_t exchange(const ExchangeTexts &t, ProtocolContext_T *context, NTCPHeader_T *header,
-                 const ExchangePayload &payload, bool wait, CrossSocketProgress_T progress, uint8_t **answer,
+                 const ProtocolPayload_T &payload, bool wait, CrossSocketProgress_T progress, uint8_t **answer,
                  int32_t *answer_size)
 {
     std::unique_lock<std::mutex> lock(context->lock);
@@ -712,7 +705,7 @@ extern "C" int32_t Protocol_send_buffer(ProtocolContext_T *context, NTCPHeader_T
     constexpr ExchangeTexts t = texts_of("Protocol_send_buffer");
     if (context == nullptr || header == nullptr || payload == nullptr)
         return refuse_null(t.name);
-    return exchange(t, context, header, {payload, payload_size}, wait != 0, nullptr, nullptr, nullptr);
+    return exchange(t, context, header, {payload, payload_size, nullptr, 0}, wait != 0, nullptr, nullptr, nullptr);
 }
 
 extern "C" int32_t Protocol_send_buffer_using_callback(ProtocolContext_T *context, NTCPHeader_T *header,
@@ -722,7 +715,7 @@ extern "C" int32_t Protocol_send_buffer_using_callback(ProtocolContext_T *contex
     constexpr ExchangeTexts t = texts_of("Protocol_send_buffer_using_callback");
     if (context == nullptr || header == nullptr || payload == nullptr)
         return refuse_null(t.name);
-    return exchange(t, context, header, {payload, payload_size}, wait != 0, progress, nullptr, nullptr);
+    return exchange(t, context, header, {payload, payload_size, nullptr, 0}, wait != 0, progress, nullptr, nullptr);
 }
 
 extern "C" int32_t Protocol_receive_buffer(ProtocolContext_T *context, NTCPHeader_T *header, uint8_t **answer,
@@ -747,7 +740,7 @@ extern "C" int32_t Protocol_send_receive_buffer(ProtocolContext_T *context, NTCP
         return refuse_null(t.name);
     *answer = nullptr;
     *answer_size = 0;
-    return exchange(t, context, header, {payload, payload_size}, true, nullptr, answer, answer_size);
+    return exchange(t, context, header, {payload, payload_size, nullptr, 0}, true, nullptr, answer, answer_size);
 }
 
 extern "C" int32_t Protocol_send_parts_using_callback(ProtocolContext_T *context, NTCPHeader_T *header,
@@ -757,7 +750,7 @@ extern "C" int32_t Protocol_send_parts_using_callback(ProtocolContext_T *context
     constexpr ExchangeTexts t = texts_of("Protocol_send_parts_using_callback");
     if (context == nullptr || header == nullptr || parts == nullptr)
         return refuse_null(t.name);
-    ExchangePayload payload;
+    ProtocolPayload_T payload{};
     payload.parts = parts;
     payload.part_count = count;
     return exchange(t, context, header, payload, wait != 0, progress, nullptr, nullptr);

@@ -28,6 +28,15 @@
 /* Parts of one payload sent with Protocol_send_parts, at most. */
 #define PROTOCOL_MAX_PARTS 4
 
+/* A request's payload: one buffer, or, when `parts` is given, parts that follow each
+ * other on the wire (Protocol_send_parts), of which some may lie in a file. */
+typedef struct ProtocolPayload_T {
+    const void *data;
+    int32_t size;
+    const CrossSocketPiece_T *parts;
+    int32_t part_count;
+} ProtocolPayload_T;
+
 /* First read of a poll (wait flag 0), in milliseconds. */
 #define PROTOCOL_POLL_TIMEOUT_MS 20
 

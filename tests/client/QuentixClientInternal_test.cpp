@@ -406,16 +406,4 @@ TEST(CheckClientHandleTest, RecognisesOnlyTheMark)
     EXPECT_EQ(CheckClientHandle(&handle), &handle);
 }
 
-TEST(QuentixCopyTextTest, CutsToTheFieldAndClearsTheRest)
-{
-    char field[8];
-    std::memset(field, 'x', sizeof field);
-    QuentixCopyText(field, sizeof field, "abc");
-    EXPECT_EQ(std::memcmp(field, "abc\0\0\0\0\0", 8), 0);
-    QuentixCopyText(field, sizeof field, "abcdefghij");
-    EXPECT_EQ(std::memcmp(field, "abcdefg\0", 8), 0);
-    QuentixCopyText(field, sizeof field, nullptr);
-    EXPECT_EQ(field[0], '\0');
-}
-
 } // namespace

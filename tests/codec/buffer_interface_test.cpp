@@ -167,6 +167,14 @@ INSTANTIATE_TEST_SUITE_P(
                              Interpreter_SetLong(p, a, u, 10, MV_DATA_CODE_UPDATE_HEADER, 1);
                   },
                   cat({w(0x300A01), w(3), b({7, 8, 9, 0}), w(0x300A00), w(4), w(10)}), 4108},
+        WriteCase{"FieldHeaderAloneLeavesValueAndPaddingToTheCaller",
+                  [](uint8_t **p, int32_t *a, int32_t *u) {
+                      return Interpreter_SetFieldHeader(p, a, u, 1001, MV_DATA_CODE_UPDATE_PAYLOAD, 1) +
+                             Interpreter_SetLong(p, a, u, 10, MV_DATA_CODE_UPDATE_HEADER, 1) +
+                             Interpreter_PaddingOf(1001) - 3 + Interpreter_PaddingOf(1000) +
+                             Interpreter_PaddingOf(-1);
+                  },
+                  cat({w(0x300A01), w(1001), w(0x300A00), w(4), w(10)}), 4104},
         WriteCase{"MacAddressOfTheHeader",
                   [](uint8_t **p, int32_t *a, int32_t *u) {
                       const uint8_t mac[6] = {0x99, 0x88, 0x52, 0xC2, 0x50, 0x00};

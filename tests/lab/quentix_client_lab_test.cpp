@@ -17,6 +17,7 @@
 #include "client/QuentixClient.h"
 #include "client/QuentixClientCommand.h"
 #include "client/QuentixClientUpdate.h"
+#include "runtime/cross_file.h"
 #include "lab_fixture.h"
 #include "runtime/cross_sys.h"
 
@@ -601,6 +602,50 @@ TEST_F(UpdateLab, FullFeedbackSequenceEndsWith51Once)
     ASSERT_EQ(recorded.size(), 1u);
     EXPECT_NE(recorded[0].find("size=1020 payload=000a3000040000000a000000010a3000e8030000030a1118"), std::string::npos)
         << recorded[0].substr(0, 200);
+}
+
+// The image from memory and the image from its file put the same bytes on the wire,
+// whatever its padding and with or without the option field behind it.
+TEST_F(UpdateLab, BothStartsPutTheSameBytesOnTheWire)
+{
+    const std::string path = testing::TempDir() + "quentix_update_image.bin";
+    const struct {
+        size_t size;
+        const char *option;
+    } cases[] = {{1, nullptr}, {2, "force"}, {3, nullptr}, {4, "force"}, {1001, "force=1;keep=cfg"}, {1000, nullptr}};
+    auto upload = [&](QuentixUpdate_T *update) {
+        ASSERT_NE(update, nullptr);
+        std::vector<int32_t> results;
+        poll(update, results, [](int32_t r, const auto &items) {
+            return (r != 0 && r != 53) || (!items.empty() && items.back().kind != UPDATE_KIND_UPLOAD);
+        });
+        EXPECT_EQ(QuentixClientUpdate_Destroy(&update), 0);
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].size);
+        const auto image = updateFile(cases[i].size);
+        upload(QuentixClientUpdate_Start(lab_->pcIp().c_str(), lab_->cameraIps().at(0).c_str(), kPort, 5000,
+                                         cases[i].option, image.data(), static_cast<int32_t>(image.size())));
+        FILE *out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(std::fwrite(image.data(), 1, image.size(), out), image.size());
+        std::fclose(out);
+        CrossFile_T *file = nullptr;
+        int64_t length = 0;
+        ASSERT_EQ(crossFile_Open(path.c_str(), &file, &length), 0);
+        upload(QuentixClientUpdate_StartFile(lab_->pcIp().c_str(), lab_->cameraIps().at(0).c_str(), kPort, 5000,
+                                             cases[i].option, &file, length));
+        EXPECT_EQ(file, nullptr);
+
+        // Everything from the command on: the sender's port differs between the two.
+        const auto recorded = lab_->recordLinesWith({"cmd=0xADA7"});
+        ASSERT_EQ(recorded.size(), 2 * (i + 1));
+        const std::string memory = recorded[2 * i].substr(recorded[2 * i].find("cmd="));
+        const std::string from_file = recorded[2 * i + 1].substr(recorded[2 * i + 1].find("cmd="));
+        EXPECT_EQ(memory.find("..."), std::string::npos) << memory; // the whole payload is recorded
+        EXPECT_EQ(memory, from_file);
+    }
+    std::remove(path.c_str());
 }
 
 TEST_F(UpdateLab, DestroyDuringFeedbackStopsTheThread)

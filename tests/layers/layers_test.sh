@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The layers of both halves, read from the includes: every file includes only its own layer
-# and the layers below it, and only the window includes Qt Widgets.
+# The program's layers, read from the includes: every file includes only its own layer and
+# the layers below it, and only the window includes Qt Widgets (in the SDK too). The SDK's
+# own layers are checked by tests/sdk_layers_test.sh, which runs without the program as well.
 #   layers_test.sh SOURCE_DIR QT_WIDGETS_INCLUDE_DIR
 set -uo pipefail
 src=$1
@@ -10,11 +11,6 @@ cd "$src" || exit 2
 # The layers each layer may include, its own among them. The public headers of libnolmak
 # (nolmak/...) and the program's generated version header belong to no layer.
 declare -A allowed=(
-  [sdk/runtime]="runtime"
-  [sdk/codec]="codec runtime"
-  [sdk/transport]="transport codec runtime"
-  [sdk/client]="client transport codec runtime"
-  [sdk/front]="front client transport codec runtime"
   [app/base]="base"
   [app/kordex]="kordex base"
   [app/kordexv2]="kordexv2 base"
@@ -31,8 +27,8 @@ fail() { echo "$1"; failures=$((failures + 1)); }
 # A folder of sources outside the table would escape every rule.
 while IFS= read -r folder; do
   [ -n "${allowed[$folder]+known}" ] || fail "$folder: sources in a folder that is no layer"
-done < <(find app sdk -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -printf '%h\n' |
-           grep -v '^sdk/include' | cut -d/ -f1-2 | sort -u)
+done < <(find app -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -printf '%h\n' |
+           cut -d/ -f1-2 | sort -u)
 
 for layer in "${!allowed[@]}"; do
   [ -d "$layer" ] || { fail "$layer: no such folder"; continue; }

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -507,6 +508,18 @@ TEST_F(CrossEvent, RefusedArgumentsPrintTheirText)
     }
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(foreign_ptr, &foreign);
+}
+
+TEST(CrossText, CopyCutsToTheFieldAndClearsTheRest)
+{
+    char field[8];
+    std::memset(field, 'x', sizeof field);
+    crossText_Copy(field, sizeof field, "abc");
+    EXPECT_EQ(std::memcmp(field, "abc\0\0\0\0\0", 8), 0);
+    crossText_Copy(field, sizeof field, "abcdefghij");
+    EXPECT_EQ(std::memcmp(field, "abcdefg\0", 8), 0);
+    crossText_Copy(field, sizeof field, nullptr);
+    EXPECT_EQ(field[0], '\0');
 }
 
 } // namespace

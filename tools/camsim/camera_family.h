@@ -1,6 +1,6 @@
 // A camera family as camsim serves it: the cameras of one family share its
-// protocols, sockets and threads. KORDEX V2 is served today; KORDEX (datagrams on
-// port 1003) and KIVO (multicast greeting, SSH) plug in here as families of their own.
+// protocols, sockets and threads. Three families plug in here: KORDEX V2 (NTCP),
+// KORDEX (datagrams on port 1003) and KIVO (multicast greeting, SSH).
 #ifndef CAMSIM_CAMERA_FAMILY_H
 #define CAMSIM_CAMERA_FAMILY_H
 

@@ -14,13 +14,13 @@ extern "C" {
 
 /* ---- factory parameter block ---- */
 
-#define FACTORY_TEXT_SIZE 16 /* at most 15 characters and the terminator */
-#define FACTORY_HEAD_MAX 8   /* head groups a record holds */
-#define FACTORY_NOT_SET (-1)
+#define NOLMAK_FACTORY_TEXT_SIZE 16 /* at most 15 characters and the terminator */
+#define NOLMAK_FACTORY_HEAD_MAX 8   /* head groups a record holds */
+#define NOLMAK_FACTORY_NOT_SET (-1)
 
 /* One head group (48 bytes): field HEAD_INFO_0 + i of the block. */
 typedef struct HeadInfo_T {
-    char text_3021[FACTORY_TEXT_SIZE];
+    char text_3021[NOLMAK_FACTORY_TEXT_SIZE];
     int32_t value_3022;
     int32_t value_3023;
     int32_t value_3024;
@@ -35,21 +35,21 @@ typedef struct HeadInfo_T {
  * that is not set. */
 typedef struct FactoryParam_T {
     int32_t value_3001;
-    char text_3002[FACTORY_TEXT_SIZE];
+    char text_3002[NOLMAK_FACTORY_TEXT_SIZE];
     int32_t value_3003;
     int32_t value_3004;
     int32_t value_3005;
     int32_t value_3006;
     int32_t value_3007;
     int32_t value_3008;
-    int32_t head_count; /* groups announced; at most FACTORY_HEAD_MAX are held */
-    HeadInfo_T heads[FACTORY_HEAD_MAX];
+    int32_t head_count; /* groups announced; at most NOLMAK_FACTORY_HEAD_MAX are held */
+    HeadInfo_T heads[NOLMAK_FACTORY_HEAD_MAX];
 } FactoryParam_T;
 
 /* ---- network interface of a camera (244 bytes) ---- */
 
-#define DEVICE_WIFI_MODE_AP 1
-#define DEVICE_WIFI_MODE_CLIENT 2
+#define NOLMAK_DEVICE_WIFI_MODE_AP 1
+#define NOLMAK_DEVICE_WIFI_MODE_CLIENT 2
 
 typedef struct DeviceInterface_T {
     char name[64];
@@ -61,21 +61,21 @@ typedef struct DeviceInterface_T {
     int32_t wifi; /* 1: the four WiFi fields are valid */
     char wifi_ssid[32];
     char wifi_passphrase[64];
-    int32_t wifi_mode;    /* DEVICE_WIFI_MODE_AP or DEVICE_WIFI_MODE_CLIENT */
+    int32_t wifi_mode;    /* NOLMAK_DEVICE_WIFI_MODE_AP or NOLMAK_DEVICE_WIFI_MODE_CLIENT */
     int32_t wifi_channel; /* 1 to 14; 0 = not given */
 } DeviceInterface_T;
 
 /* ---- discovery ---- */
 
-#define DEVICE_APPS_MAX 10
-#define DEVICE_INTERFACES_MAX 10
+#define NOLMAK_DEVICE_APPS_MAX 10
+#define NOLMAK_DEVICE_INTERFACES_MAX 10
 
 /* Application states of ApplicationInfo_T.state */
-#define DEVICE_APP_STATE_INIT 10
-#define DEVICE_APP_STATE_INIT_FAILED 11
-#define DEVICE_APP_STATE_RUN 12
-#define DEVICE_APP_STATE_RESTARTING 13
-#define DEVICE_APP_STATE_NOT_RUNNING 14
+#define NOLMAK_DEVICE_APP_STATE_INIT 10
+#define NOLMAK_DEVICE_APP_STATE_INIT_FAILED 11
+#define NOLMAK_DEVICE_APP_STATE_RUN 12
+#define NOLMAK_DEVICE_APP_STATE_RESTARTING 13
+#define NOLMAK_DEVICE_APP_STATE_NOT_RUNNING 14
 
 /* One application running on a camera (260 bytes). */
 typedef struct ApplicationInfo_T {
@@ -93,7 +93,7 @@ typedef struct DiscoveryDev_T {
     char netbios_name[128];
     int32_t serial_number;
     int32_t machine_code; /* 0 when the camera gives none */
-    ApplicationInfo_T apps[DEVICE_APPS_MAX];
+    ApplicationInfo_T apps[NOLMAK_DEVICE_APPS_MAX];
     int32_t app_count; /* valid entries of apps */
 } DiscoveryDev_T;
 
@@ -124,9 +124,27 @@ typedef struct DeviceInfo_T {
     char timezone[64];
     int32_t value_12025;
     FactoryParam_T factory;
-    DeviceInterface_T interfaces[DEVICE_INTERFACES_MAX];
+    DeviceInterface_T interfaces[NOLMAK_DEVICE_INTERFACES_MAX];
     int32_t interface_count; /* valid entries of interfaces */
 } DeviceInfo_T;
+
+/* The names these values had before they took the library's prefix, kept so that
+ * no caller breaks. A caller whose own names collide with them defines
+ * NOLMAK_NO_UNPREFIXED_NAMES before the include. */
+#ifndef NOLMAK_NO_UNPREFIXED_NAMES
+#define FACTORY_TEXT_SIZE NOLMAK_FACTORY_TEXT_SIZE
+#define FACTORY_HEAD_MAX NOLMAK_FACTORY_HEAD_MAX
+#define FACTORY_NOT_SET NOLMAK_FACTORY_NOT_SET
+#define DEVICE_WIFI_MODE_AP NOLMAK_DEVICE_WIFI_MODE_AP
+#define DEVICE_WIFI_MODE_CLIENT NOLMAK_DEVICE_WIFI_MODE_CLIENT
+#define DEVICE_APPS_MAX NOLMAK_DEVICE_APPS_MAX
+#define DEVICE_INTERFACES_MAX NOLMAK_DEVICE_INTERFACES_MAX
+#define DEVICE_APP_STATE_INIT NOLMAK_DEVICE_APP_STATE_INIT
+#define DEVICE_APP_STATE_INIT_FAILED NOLMAK_DEVICE_APP_STATE_INIT_FAILED
+#define DEVICE_APP_STATE_RUN NOLMAK_DEVICE_APP_STATE_RUN
+#define DEVICE_APP_STATE_RESTARTING NOLMAK_DEVICE_APP_STATE_RESTARTING
+#define DEVICE_APP_STATE_NOT_RUNNING NOLMAK_DEVICE_APP_STATE_NOT_RUNNING
+#endif
 
 #ifdef __cplusplus
 }
