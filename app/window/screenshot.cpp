@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  QApplication::processEvents();
+  // The selection fills the settings panel through queued events: wait for them, not spin.
+  ui.WaitForEvents(100);
   if (!Save(window.grab(), argv[1])) return 1;
 
   // The update in progress: the busy window over the main window, half a second in.
