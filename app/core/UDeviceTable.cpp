@@ -126,6 +126,13 @@ int TDeviceTableModel::StoreDevice(const TNetWorkInfo& info) {
   return row;
 }
 
+QString TDeviceTableModel::ConflictOfMAC(const QString& mac) const {
+  const QString normalised = NormalisedMAC(mac);
+  if (normalised.isEmpty()) return {};
+  const int row = FindLastRow(colMACADDR, normalised);
+  return row < 0 ? QString() : Conflict(row);
+}
+
 TNetWorkInfo TDeviceTableModel::ReadDevice(int row) const {
   TNetWorkInfo info = FRows.at(std::size_t(row)).device;
   info.SerialNumber = 0;

@@ -43,6 +43,8 @@ class TDeviceTableModel final : public QAbstractTableModel {
   int StoreDevice(const TNetWorkInfo& info);
   // The conflict of a row whose MAC address several devices claim; empty when there is none.
   QString Conflict(int row) const;
+  // The conflict of the row that holds this MAC address, in any spelling; empty for none.
+  QString ConflictOfMAC(const QString& mac) const;
   // The camera of a row as the selection reads it back: no serial number, no description.
   TNetWorkInfo ReadDevice(int row) const;
 

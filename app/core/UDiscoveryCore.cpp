@@ -317,11 +317,7 @@ TOutcome TDiscoveryCore::Fail(const QString& text, TUserInterface& shownBy) {
 }
 
 QString TDiscoveryCore::ConflictOf(const TNetWorkInfo& camera) const {
-  const QString mac = TDeviceTableModel::NormalisedMAC(camera.MACAddress);
-  if (mac.isEmpty()) return {};
-  for (int row = FDeviceTable.rowCount() - 1; row >= 0; --row)
-    if (FDeviceTable.Cell(row, colMACADDR) == mac) return FDeviceTable.Conflict(row);
-  return {};
+  return FDeviceTable.ConflictOfMAC(camera.MACAddress);
 }
 
 TOutcome TDiscoveryCore::ApplyNetworkSettings(const TNetWorkInfo& camera, const TNetworkSettings& settings) {
