@@ -24,6 +24,11 @@ struct TNetWorkInfo final {
   QString Gateway;
   QString HostName;
   QString Description;
+  // The local interface address the camera answered on; empty when not known (a camera added
+  // by hand). Commands on the camera go out from this interface.
+  QString Network;
+  // The firmware version, where the family's answer carries one; empty otherwise.
+  QString Firmware;
 
   void Reset();
   bool operator==(const TNetWorkInfo&) const = default;

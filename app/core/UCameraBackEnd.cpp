@@ -170,6 +170,19 @@ std::vector<TANPRType> FamiliesWith(bool TFamilyCapabilities::*capability) {
   return families;
 }
 
+namespace {
+class TFinishedRun final : public TSearchRun {
+ public:
+  bool Running() override { return false; }
+  void Cancel() override {}
+};
+}  // namespace
+
+std::unique_ptr<TSearchRun> TCameraBackEnd::StartSearch(const QString& localAddress, const TDeviceCallback& sink) {
+  Search(localAddress, sink, {});
+  return std::make_unique<TFinishedRun>();
+}
+
 TStepResult TCameraBackEnd::ApplyNetworkSettings(const QString&, const QString&, const TNetWorkInfo&) {
   return TStepResult::Failed();
 }

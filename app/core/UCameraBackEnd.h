@@ -46,6 +46,19 @@ class TUserInterface;
 // Asked between the waits of a search: true ends it early.
 using TCancelled = std::function<bool()>;
 
+// A search under way. Its answer window runs on the events of the thread that started it:
+// the caller waits for events (TUserInterface::WaitForEvents) and asks Running() between the
+// waits, so that several searches, of several families and interfaces, run side by side.
+class TSearchRun {
+ public:
+  virtual ~TSearchRun() = default;
+  // Does the work that is due (reading answers, a resent probe, the end of the window); false
+  // once the window has ended, after which no camera reaches the sink.
+  virtual bool Running() = 0;
+  // Ends the window early.
+  virtual void Cancel() = 0;
+};
+
 class TCameraBackEnd {
  public:
   virtual ~TCameraBackEnd() = default;
@@ -55,6 +68,10 @@ class TCameraBackEnd {
   // this thread, until the family's answer window ends or cancelled() says so. A search that
   // cannot start throws std::runtime_error with the text for the user.
   virtual void Search(const QString& localAddress, const TDeviceCallback& sink, const TCancelled& cancelled) = 0;
+  // Starts a search from the local interface address and returns at once; cameras reach the
+  // sink on this thread while the caller waits for events. A search that cannot start throws
+  // std::runtime_error. By default the whole search runs here and the run is already over.
+  virtual std::unique_ptr<TSearchRun> StartSearch(const QString& localAddress, const TDeviceCallback& sink);
   // The capabilities say which of these a family offers; the others fail.
   virtual TStepResult ApplyNetworkSettings(const QString& localAddress, const QString& mac,
                                            const TNetWorkInfo& settings);
