@@ -97,9 +97,12 @@ QString Apply(TCliOptions& o, const QString& name, const QString& value) {
           .arg(CliFamilyName(family), FamilyList(served, QStringLiteral("or")));
     o.Family = family;
   } else if (name == QLatin1String("--interface")) {
-    if (!IsCliIPv4Address(value))
-      return QStringLiteral("%1 is not an IPv4 address for --interface").arg(Quoted(value));
-    o.Interface = value;
+    if (value.compare(QLatin1String(CliAllInterfaces), Qt::CaseInsensitive) == 0)
+      o.Interface = QLatin1String(CliAllInterfaces);
+    else if (!IsCliIPv4Address(value))
+      return QStringLiteral("%1 is not an IPv4 address or 'all' for --interface").arg(Quoted(value));
+    else
+      o.Interface = value;
   } else if (name == QLatin1String("--format")) {
     const QString f = value.toLower();
     if (f == QLatin1String("table")) o.Format = TCliFormat::Table;
@@ -284,14 +287,16 @@ QString CliHelpText(TCliCommand command) {
           "one a line; the last, 99.99.99.99, belongs to no interface.\n");
     case TCliCommand::Search:
       return QStringLiteral(
-          "Usage: vistello-cli search [--family ALL|KORDEX|KORDEX-V2|KIVO] [--interface ADDRESS]\n"
+          "Usage: vistello-cli search [--family ALL|KORDEX|KORDEX-V2|KIVO] [--interface ADDRESS|all]\n"
           "                           [--format table|csv|json]\n"
           "\n"
           "Searches for cameras as \"Search devices\" does and prints the device table, every\n"
-          "column, on standard output.\n"
+          "column, on standard output; the column Network names the local interface each\n"
+          "camera answered on.\n"
           "\n"
           "  --family F       the family to search; default: Vistello's chosen family\n"
-          "  --interface A    the local IPv4 address to search from; default: Vistello's\n"
+          "  --interface A    the local IPv4 address to search from, or all: every interface\n"
+          "                   that is up, at once; default: Vistello's\n"
           "  --format F       table (default; cells cut at 60 characters), csv (header of column\n"
           "                   titles; control characters shown as ?), or json (an array of\n"
           "                   objects keyed by the column titles; whole texts, escaped)\n"
@@ -312,7 +317,7 @@ QString CliHelpText(TCliCommand command) {
           "  --hostname N     the camera's host name (KORDEX only); default: unchanged\n"
           "  --family F       the family to search; default: Vistello's chosen family when it\n"
           "                   is KORDEX or KORDEX-V2, else all\n"
-          "  --interface A    the local IPv4 address to search from; default: Vistello's\n"
+          "  --interface A    the local IPv4 address to search from, or all; default: Vistello's\n"
           "  --reboot         answer Yes to \"Network settings changed. Reboot now?\" (KORDEX);\n"
           "                   without it the camera is not rebooted\n");
     case TCliCommand::Update:
@@ -326,7 +331,7 @@ QString CliHelpText(TCliCommand command) {
           "\n"
           "  --family F         the family to search; default: Vistello's chosen family when it\n"
           "                     is KORDEX-V2 or KIVO, else all\n"
-          "  --interface A      the local IPv4 address to search from; default: Vistello's\n"
+          "  --interface A      the local IPv4 address to search from, or all; default: Vistello's\n"
           "  --user U           the SSH user of a KIVO camera; default: Vistello's\n"
           "  --password-file F  the SSH password of a KIVO camera, the first line of F; without\n"
           "                     it, the first line of standard input when that is not a terminal\n"

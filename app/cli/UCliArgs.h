@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <optional>
 
+// The value of --interface that searches every interface that is up.
+inline constexpr char CliAllInterfaces[] = "all";
+
 enum class TCliCommand { None, Interfaces, Search, SetIP, Update };
 enum class TCliFormat { Table, CSV, JSON };
 enum class TCliTargetKind { MAC, IP };
@@ -16,7 +19,7 @@ struct TCliOptions final {
   TCliCommand Command = TCliCommand::None;
   bool Help = false;
   std::optional<std::int32_t> Family;  // the family value; absent: the settings' family
-  QString Interface;                   // empty: the settings' interface
+  QString Interface;                   // empty: the settings' interface; "all": every one that is up
   TCliFormat Format = TCliFormat::Table;
   QString Target;                      // set-ip: a MAC address; update: a MAC or an IPv4 address
   TCliTargetKind TargetKind = TCliTargetKind::MAC;

@@ -62,7 +62,9 @@ int TCliCommands::Interfaces() {
 }
 
 bool TCliCommands::ChooseFamilyAndInterface(const QList<std::int32_t>& served) {
-  if (!FOptions.Interface.isEmpty()) {
+  if (FOptions.Interface == QLatin1String(CliAllInterfaces)) {
+    FCore.SelectNIC(QLatin1String(AllNetworks));
+  } else if (!FOptions.Interface.isEmpty()) {
     int row = -1;
     for (int i = 0; i < FCore.Interfaces().size() && row < 0; ++i)
       if (FCore.Interfaces()[i].IPAddress == FOptions.Interface) row = i;

@@ -7,7 +7,7 @@ namespace {
 
 const char* const kHeaders[DeviceColumnCount] = {
     "SN", "ANPR type", "Hostname", "DHCP", "IP address", "Netmask", "Gateway", "MAC address",
-    "Description"};
+    "Description", "Network"};
 
 QString ConflictText(const QString& mac, const QStringList& addresses) {
   const QString who = addresses.size() == 2 ? QStringLiteral("two") : QString::number(addresses.size());
@@ -56,13 +56,21 @@ void TDeviceTableModel::sort(int column, Qt::SortOrder order) {
     return QString::compare(Render(a, TDeviceColumn(column)), Render(b, TDeviceColumn(column)),
                             Qt::CaseInsensitive) < 0;
   };
+  StableOrder([&](const TRow& a, const TRow& b) { return order == Qt::AscendingOrder ? less(a, b) : less(b, a); });
+}
+
+void TDeviceTableModel::OrderByFamily(const std::vector<TANPRType>& order) {
+  const auto rank = [&order](const TRow& row) {
+    return std::size_t(std::find(order.begin(), order.end(), row.device.ANPRType) - order.begin());
+  };
+  StableOrder([&](const TRow& a, const TRow& b) { return rank(a) < rank(b); });
+}
+
+void TDeviceTableModel::StableOrder(const std::function<bool(const TRow&, const TRow&)>& less) {
   std::vector<int> perm(FRows.size());
   std::iota(perm.begin(), perm.end(), 0);
-  std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
-    return order == Qt::AscendingOrder ? less(FRows[std::size_t(a)], FRows[std::size_t(b)])
-                                       : less(FRows[std::size_t(b)], FRows[std::size_t(a)]);
-  });
-
+  std::stable_sort(perm.begin(), perm.end(),
+                   [&](int a, int b) { return less(FRows[std::size_t(a)], FRows[std::size_t(b)]); });
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
   std::vector<TRow> sorted;
   sorted.reserve(FRows.size());
@@ -120,8 +128,10 @@ int TDeviceTableModel::StoreDevice(const TNetWorkInfo& info) {
   }
   TRow& r = FRows[std::size_t(row)];
   r.claims = mac.isEmpty() || info.IPAddress.isEmpty() ? QStringList() : QStringList{info.IPAddress};
+  const QString network = r.device.Network;
   r.device = info;
   r.device.MACAddress = mac;
+  if (!network.isEmpty()) r.device.Network = network;
   emit dataChanged(index(row, 0), index(row, DeviceColumnCount - 1));
   return row;
 }
@@ -157,6 +167,7 @@ QString TDeviceTableModel::Render(const TRow& row, TDeviceColumn column) {
     case colMACADDR: return d.MACAddress;
     // A claimed MAC address names its claimants instead of any one camera's description.
     case colDESCRIPTION: return row.claims.size() > 1 ? ConflictText(d.MACAddress, row.claims) : d.Description;
+    case colNETWORK: return d.Network;
     default: return {};
   }
 }
@@ -177,6 +188,7 @@ void TDeviceTableModel::SetCell(int row, TDeviceColumn column, const QString& te
     case colGATEWAY: d.Gateway = text; break;
     case colMACADDR: d.MACAddress = text; break;
     case colDESCRIPTION: d.Description = text; break;
+    case colNETWORK: d.Network = text; break;
     default: return;
   }
   emit dataChanged(index(row, column), index(row, column));
@@ -199,6 +211,7 @@ int TDeviceTableModel::DefaultWidth(TDeviceColumn column) {
     case colNETMASK:
     case colGATEWAY: return 90;
     case colMACADDR: return 140;
+    case colNETWORK: return 110;
     case colDESCRIPTION: return 300;
     default: return 0;
   }

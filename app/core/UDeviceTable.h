@@ -4,6 +4,7 @@
 #include "base/UTypes.h"
 
 #include <QAbstractTableModel>
+#include <functional>
 #include <vector>
 
 // Columns by their identity; the user may drag them into another display order, so cells
@@ -18,6 +19,7 @@ enum TDeviceColumn : int {
   colGATEWAY,
   colMACADDR,
   colDESCRIPTION,
+  colNETWORK,  // the local interface the camera answered on
   DeviceColumnCount
 };
 
@@ -33,6 +35,9 @@ class TDeviceTableModel final : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   // SN sorts by number, DHCP by state, the others alphabetically; equal rows keep their order.
   void sort(int column, Qt::SortOrder order) override;
+  // Rows grouped by family in the order given (rows of any other family last), each group in
+  // the order its rows were added: the order of a search of one family after the other.
+  void OrderByFamily(const std::vector<TANPRType>& order);
 
   // Stores a camera: the row whose MAC address equals the record's (or, for a record without
   // one, whose IP address does), the one nearest the end when several match, else a new row at
@@ -40,6 +45,7 @@ class TDeviceTableModel final : public QAbstractTableModel {
   // address, which changes nothing.
   // A MAC address answered from a second IP address is a conflict, never a takeover: the row
   // keeps the first answer's cells, and its description names every address that claimed it.
+  // A row keeps the network it was first found on: a camera seen on two interfaces is one row.
   int StoreDevice(const TNetWorkInfo& info);
   // The conflict of a row whose MAC address several devices claim; empty when there is none.
   QString Conflict(int row) const;
@@ -65,6 +71,9 @@ class TDeviceTableModel final : public QAbstractTableModel {
     QStringList claims;   // the IP addresses that answered as this row's MAC address
   };
   static QString Render(const TRow& row, TDeviceColumn column);
+  // Sorts the rows, equal ones keeping their order; persistent indexes (the selection) follow
+  // their rows.
+  void StableOrder(const std::function<bool(const TRow&, const TRow&)>& less);
   int FindLastRow(TDeviceColumn column, const QString& text) const;
 
   std::vector<TRow> FRows;

@@ -189,17 +189,24 @@ void TDiscoveryCore::FillNICList() {
   emit InterfacesListed();
 }
 
-void TDiscoveryCore::SelectNIC(const QString& address) {
+QStringList TDiscoveryCore::NICRows() const {
   QStringList rows;
   for (const TNetworkInterface& nic : FInterfaces) rows.append(nic.IPAddress);
+  rows.append(QLatin1String(AllNetworks));
+  return rows;
+}
+
+void TDiscoveryCore::SelectNIC(const QString& address) {
+  const QStringList rows = NICRows();
   FNICIndex = NICIndexOf(rows, address);
-  if (FNICIndex >= 0) FNetworkIF = FInterfaces[FNICIndex].IPAddress;
+  if (FNICIndex >= 0) FNetworkIF = rows[FNICIndex];
   emit InterfaceSelected(FNICIndex);
 }
 
 void TDiscoveryCore::SelectInterface(int row) {
-  if (row < 0 || row >= FInterfaces.size()) return;
-  FNetworkIF = FInterfaces[row].IPAddress;
+  const QStringList rows = NICRows();
+  if (row < 0 || row >= rows.size()) return;
+  FNetworkIF = rows[row];
   SelectNIC(FNetworkIF);
 }
 
@@ -225,7 +232,10 @@ void TDiscoveryCore::SetToolFolder(const QString& folder) { FPuttyInfo.ToolFolde
 // ---- Device table and settings panel ------------------------------------------------------
 
 void TDiscoveryCore::AddOrUpdateDevice(const TNetWorkInfo& info) {
-  const TNetWorkInfo copy = info;  // the caller's record may be FDevice, refilled below
+  TNetWorkInfo copy = info;  // the caller's record may be FDevice, refilled below
+  // A camera added by hand, or by a back-end that does not know, is reached from the chosen
+  // interface.
+  if (copy.Network.isEmpty() && !SearchesAllNetworks()) copy.Network = FNetworkIF;
   const int row = FDeviceTable.StoreDevice(copy);
   if (row < 0) return;
   emit DeviceSelected(row);  // the window's view follows before the panel is filled
@@ -288,25 +298,64 @@ void TDiscoveryCore::UpdateControls() { emit ControlsChanged(); }
 TOutcome TDiscoveryCore::Search() {
   TCommandScope scope(*this);
   if (!scope.Entered()) return TOutcome::NotRunNow();
+  // An adapter plugged in since the last search is searched too; the choice stays.
+  FillNICList();
+  SelectNIC(FNetworkIF);
   // The family and the interface are taken once: the user may pick others while it runs.
   const std::int32_t family = FANPRType;
-  const QString network = FNetworkIF;
+  const QStringList networks = SearchesAllNetworks() ? UpAddresses(FInterfaces) : QStringList{FNetworkIF};
   FUI.ShowBusy(QStringLiteral("Searching for cameras . . ."));
   try {
     FDeviceTable.Clear();
     SelectDevice(-1);
-    const auto add = [this](const TNetWorkInfo& info) { AddOrUpdateDevice(info); };
-    // One family after the other, in the order of the family list; each waits out its own
-    // answer window.
-    for (TANPRType each : SearchOrder())
-      if (family == ANPR_ANY || family == each)
-        if (TCameraBackEnd* backEnd = BackEnd(each)) backEnd->Search(network, add, {});
+    SearchNetworks(family, networks);
   } catch (const std::exception& e) {
     FUI.HideBusy();
     return Fail(QString::fromLocal8Bit(e.what()));
   }
   FUI.HideBusy();
   return TOutcome::Ok();
+}
+
+void TDiscoveryCore::SearchNetworks(std::int32_t family, const QStringList& networks) {
+  std::vector<std::unique_ptr<TSearchRun>> runs;
+  // A run that cannot start ends the search: the others must not answer into a table that
+  // the failure leaves.
+  struct TCancelAll {
+    std::vector<std::unique_ptr<TSearchRun>>& runs;
+    bool done = false;
+    ~TCancelAll() {
+      if (!done)
+        for (auto& run : runs) run->Cancel();
+    }
+  } cancelAll{runs};
+  for (const QString& network : networks) {
+    const auto add = [this, network](const TNetWorkInfo& info) {
+      TNetWorkInfo found = info;
+      found.Network = network;
+      AddOrUpdateDevice(found);
+    };
+    for (TANPRType each : SearchOrder())
+      if (family == ANPR_ANY || family == each)
+        if (TCameraBackEnd* backEnd = BackEnd(each)) runs.push_back(backEnd->StartSearch(network, add));
+  }
+  // Every run does its due work in each round; the search ends with the last answer window.
+  constexpr int kRoundMs = 20;
+  for (;;) {
+    bool running = false;
+    for (auto& run : runs) running = run->Running() || running;
+    if (!running) break;
+    FUI.WaitForEvents(kRoundMs);
+  }
+  cancelAll.done = true;
+  // Answers arrive interleaved; the table is shown as a search of one family after the other
+  // lists it. The selection (the last answer) stays on its camera.
+  FDeviceTable.OrderByFamily(SearchOrder());
+}
+
+QString TDiscoveryCore::CommandNetwork(const TNetWorkInfo& camera) const {
+  if (!camera.Network.isEmpty()) return camera.Network;
+  return SearchesAllNetworks() ? QString() : FNetworkIF;
 }
 
 TOutcome TDiscoveryCore::Fail(const QString& text) { return Fail(text, FUI); }
@@ -333,15 +382,16 @@ TOutcome TDiscoveryCore::ApplyNetworkSettings(const TNetWorkInfo& camera, const 
   values.IPAddress = settings.IPAddress;
   values.NetMask = settings.NetMask;
   values.Gateway = settings.Gateway;
+  const QString network = CommandNetwork(camera);
   try {
-    const TStepResult applied = backEnd->ApplyNetworkSettings(FNetworkIF, camera.MACAddress, values);
+    const TStepResult applied = backEnd->ApplyNetworkSettings(network, camera.MACAddress, values);
     if (!applied.Done) return Fail(applied.Error);
     if (!can.RebootAfterSettings) {
       FUI.ShowInformation(QStringLiteral("Network settings changed."));
       return TOutcome::Ok();
     }
     if (!FUI.Confirm(QStringLiteral("Network settings changed. Reboot now?"))) return TOutcome::Ok();
-    const TStepResult rebooted = backEnd->Reboot(FNetworkIF, camera.MACAddress);
+    const TStepResult rebooted = backEnd->Reboot(network, camera.MACAddress);
     return rebooted.Done ? TOutcome::Ok() : TOutcome::Failure(rebooted.Error);
   } catch (const std::exception& e) {
     return Fail(QString::fromLocal8Bit(e.what()));
@@ -404,7 +454,7 @@ TOutcome TDiscoveryCore::UpdateFirmware(const TNetWorkInfo& camera, const QStrin
   // the log; the password is masked in it.
   TUpdateLog log(FUI, camera.MACAddress, can.UpdateNeedsLogin ? FPassword : QString());
   try {
-    const TStepResult updated = backEnd->Update(FNetworkIF, camera, file, FPuttyInfo, log);
+    const TStepResult updated = backEnd->Update(CommandNetwork(camera), camera, file, FPuttyInfo, log);
     if (!updated.Done)
       return updated.Error.isEmpty() ? TOutcome::Failure(updated.Error) : Fail(updated.Error, log);
     // A family that shows its own outcome has told the user already.

@@ -94,10 +94,13 @@ class TDiscoveryCore final : public QObject {
   std::int32_t Family() const { return FANPRType; }
   void FillNICList();
   const TNetworkInterfaceList& Interfaces() const { return FInterfaces; }
-  // The interface with the address, or the fixed entry's fall-back.
+  // The rows of the network list: each interface's address, then "All networks".
+  QStringList NICRows() const;
+  // The row whose text is the address (or "All networks"), else the first row.
   void SelectNIC(const QString& address);
   // The interface of the list row; a row out of range changes nothing.
   void SelectInterface(int row);
+  bool SearchesAllNetworks() const { return FNetworkIF == QLatin1String(AllNetworks); }
   const QString& NetworkIF() const { return FNetworkIF; }
   int NICIndex() const { return FNICIndex; }
   // The texts of the SSH login fields, as the user types them.
@@ -139,8 +142,8 @@ class TDiscoveryCore final : public QObject {
   // ---- The user's commands
   // True while a command that uses the network or the table runs; others are then inert.
   bool IsCommandRunning() const { return FCommandRunning; }
-  // Empties the table and searches the chosen family (every family, one after the other) from
-  // the chosen interface.
+  // Lists the interfaces again, empties the table and searches the chosen family (or every
+  // family) on the chosen interface (or every interface that is up), all side by side.
   TOutcome Search();
   // Applies the settings to the camera; a family whose settings take effect after a reboot
   // asks whether to reboot now (declining leaves the settings written: still done).
@@ -174,6 +177,12 @@ class TDiscoveryCore final : public QObject {
   // The back-end of the family; null for a value that is no family.
   TCameraBackEnd* BackEnd(std::int32_t family) const;
   QString& UpdateFileMember(std::int32_t family);
+  // The interface a command to the camera goes out from: the one it was found on, else the
+  // chosen one (none, the system's choice, when every network is chosen).
+  QString CommandNetwork(const TNetWorkInfo& camera) const;
+  // Runs the family's search (or every family's) on each network at once, until the last
+  // answer window ends.
+  void SearchNetworks(std::int32_t family, const QStringList& networks);
   // The claimants, when several devices answer as the camera's MAC address: a command by
   // that address would reach either of them. Empty when there is no conflict.
   QString ConflictOf(const TNetWorkInfo& camera) const;

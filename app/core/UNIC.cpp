@@ -61,3 +61,11 @@ int NICIndexOf(const QStringList& rows, const QString& address) {
   if (found >= 0) return found;
   return rows.isEmpty() ? -1 : 0;
 }
+
+QStringList UpAddresses(const TNetworkInterfaceList& list) {
+  QStringList out;
+  for (const TNetworkInterface& nic : list)
+    if (nic.IsUp && !nic.IsLoopback && nic.IPAddress != QLatin1String(FixedNICAddress) && !out.contains(nic.IPAddress))
+      out << nic.IPAddress;
+  return out;
+}

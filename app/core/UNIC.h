@@ -28,6 +28,14 @@ int ListLocalInterfaces(TNetworkInterfaceList& list);
 // of the PC has it.
 inline constexpr char FixedNICAddress[] = "99.99.99.99";
 
+// The list's last row: a search on every interface that is up, at once. The text is also
+// what the settings file keeps for that choice.
+inline constexpr char AllNetworks[] = "All networks";
+
+// The addresses a search on every network uses: each interface that is up, once, in list
+// order. Down interfaces, loopback and the fixed entry are left out.
+QStringList UpAddresses(const TNetworkInterfaceList& list);
+
 // Row of the first entry whose text equals the address; the first row when none does;
 // -1 for an empty list.
 int NICIndexOf(const QStringList& rows, const QString& address);

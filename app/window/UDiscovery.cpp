@@ -473,7 +473,7 @@ void TFormDiscovery::mnuAboutClick() {
 
 void TFormDiscovery::ShowInterfaces() {
   EditNICList->clear();
-  for (const TNetworkInterface& nic : FCore.Interfaces()) EditNICList->addItem(nic.IPAddress);
+  EditNICList->addItems(FCore.NICRows());
 }
 
 // ---- Controls -----------------------------------------------------------------------------

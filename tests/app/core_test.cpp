@@ -1,6 +1,7 @@
 // The program core without any widget: what the window, the command-line tool and the tests
 // all drive.
 #include "RecordingUserInterface.h"
+#include "core/UCameraBackEnd.h"
 #include "core/UDiscoveryCore.h"
 
 #include <QFile>
@@ -106,6 +107,44 @@ TEST_F(CoreTest, StoredCameraIsSelectedAndFillsTheSettingsPanel) {
   core.SelectDevice(1);
   EXPECT_TRUE(core.OpenWebPage(core.Device()).IsDone());
   EXPECT_EQ(UI.WebPages, QStringList{"http://10.1.2.4"});
+}
+
+TEST_F(CoreTest, ARowKeepsTheNetworkItWasFirstFoundOnAndAHandMadeOneGetsTheChosenOne) {
+  TDiscoveryCore& core = Start();
+  const auto seenOn = [](TNetWorkInfo info, const char* network) {
+    info.Network = network;
+    return info;
+  };
+  const TNetWorkInfo camera = Camera(ANPR_KORDEX, "00:11:22:33:44:55", "10.1.2.3");
+  core.AddOrUpdateDevice(seenOn(camera, "10.1.0.1"));
+  core.AddOrUpdateDevice(seenOn(camera, "10.2.0.1"));  // the same camera behind a second adapter
+  core.AddOrUpdateDevice(Camera(ANPR_KIVO, "", "10.1.2.4"));  // by hand
+  core.SelectNIC(AllNetworks);
+  core.AddOrUpdateDevice(Camera(ANPR_KIVO, "", "10.1.2.5"));
+  const TDeviceTableModel& table = core.DeviceTable();
+  ASSERT_EQ(table.rowCount(), 3);
+  EXPECT_EQ(table.Cell(0, colNETWORK), "10.1.0.1");
+  EXPECT_TRUE(table.Conflict(0).isEmpty());
+  EXPECT_EQ(table.Cell(1, colNETWORK), "99.99.99.99");  // the only interface of this test
+  EXPECT_EQ(table.Cell(2, colNETWORK), "");  // no one interface is chosen: the system's route
+}
+
+TEST_F(CoreTest, FamilyOrderKeepsAnswerOrderWithinEachFamilyAndTheSelectionOnItsCamera) {
+  TDiscoveryCore& core = Start();
+  const struct {
+    TANPRType family;
+    const char* mac;
+  } arrivals[] = {{ANPR_KIVO, "00:00:00:00:00:01"},      {ANPR_KORDEX_V2, "00:00:00:00:00:02"},
+                  {ANPR_KORDEX, "00:00:00:00:00:03"},    {ANPR_KIVO, "00:00:00:00:00:04"},
+                  {ANPR_KORDEX, "00:00:00:00:00:05"},    {ANPR_KORDEX_V2, "00:00:00:00:00:06"}};
+  int ip = 10;
+  for (const auto& a : arrivals) core.AddOrUpdateDevice(Camera(a.family, a.mac, QStringLiteral("10.1.2.%1").arg(ip++)));
+  core.DeviceTable().OrderByFamily(SearchOrder());
+  QStringList macs;
+  for (int row = 0; row < core.DeviceTable().rowCount(); ++row) macs << core.DeviceTable().Cell(row, colMACADDR).right(2);
+  EXPECT_EQ(macs, (QStringList{"03", "05", "02", "06", "01", "04"}));
+  ASSERT_TRUE(core.IsOneSelected());
+  EXPECT_EQ(core.DeviceTable().Cell(core.SelectedRow(), colMACADDR), "00:00:00:00:00:06");  // the last answer
 }
 
 // Two addresses answering as one MAC address: neither takes the other's row, the row names

@@ -97,8 +97,8 @@ TEST_F(DiscoveryTest, LayoutOfTheMainWindow) {
   EXPECT_EQ(w.statusBar()->findChildren<QLabel*>().size(), 3);
 
   const char* headers[] = {"SN", "ANPR type", "Hostname", "DHCP", "IP address", "Netmask",
-                           "Gateway", "MAC address", "Description"};
-  const bool shown[] = {true, true, true, false, true, false, false, true, true};
+                           "Gateway", "MAC address", "Description", "Network"};
+  const bool shown[] = {true, true, true, false, true, false, false, true, true, true};
   for (int c = 0; c < DeviceColumnCount; ++c) {
     EXPECT_EQ(w.Core().DeviceTable().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
     EXPECT_EQ(!w.GridDevices->isColumnHidden(c), shown[c]) << headers[c];

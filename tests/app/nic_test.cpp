@@ -52,7 +52,7 @@ TEST_F(NICTest, ListsEveryIPv4AdapterButLoopbackInSystemOrder) {
   EXPECT_EQ(list[1].SubnetBroadcast, "10.255.255.255");
 
   TFormDiscovery& w = Open();
-  EXPECT_EQ(Rows(w.EditNICList), (QStringList{"192.168.1.10", "10.0.0.2", "99.99.99.99"}));
+  EXPECT_EQ(Rows(w.EditNICList), (QStringList{"192.168.1.10", "10.0.0.2", "99.99.99.99", "All networks"}));
   EXPECT_EQ(w.Core().Interfaces().size(), 3);
   EXPECT_EQ(w.EditNICList->currentIndex(), 0);
   EXPECT_EQ(w.Core().NetworkIF(), "192.168.1.10");
@@ -60,7 +60,7 @@ TEST_F(NICTest, ListsEveryIPv4AdapterButLoopbackInSystemOrder) {
 
 TEST_F(NICTest, OnlyLoopbackLeavesTheFixedEntryChosen) {
   TFormDiscovery& w = Open();
-  EXPECT_EQ(Rows(w.EditNICList), QStringList{"99.99.99.99"});
+  EXPECT_EQ(Rows(w.EditNICList), (QStringList{"99.99.99.99", "All networks"}));
   EXPECT_EQ(w.Core().NetworkIF(), "99.99.99.99");
 }
 
@@ -71,7 +71,7 @@ TEST_F(NICTest, StoredInterfaceIsChosenOrReplacedWhenGone) {
     const char* stored;
     const char* chosen;
     int row;
-  } cases[] = {{"10.0.0.2", "10.0.0.2", 1}, {"172.16.5.5", "192.168.1.10", 0}};
+  } cases[] = {{"10.0.0.2", "10.0.0.2", 1}, {"172.16.5.5", "192.168.1.10", 0}, {"All networks", "All networks", 3}};
   for (const auto& c : cases) {
     WriteSettings(QByteArray("[options]\nnetwork_if=") + c.stored + "\n");
     TFormDiscovery& w = Open();
@@ -86,7 +86,7 @@ TEST_F(NICTest, TwoAdaptersWithOneAddressGiveTwoRowsAndChoosingEitherSelectsTheF
   AddAdapter("nt0", "192.168.1.10/24");
   AddAdapter("nt1", "192.168.1.10/24");
   TFormDiscovery& w = Open();
-  EXPECT_EQ(Rows(w.EditNICList), (QStringList{"192.168.1.10", "192.168.1.10", "99.99.99.99"}));
+  EXPECT_EQ(Rows(w.EditNICList), (QStringList{"192.168.1.10", "192.168.1.10", "99.99.99.99", "All networks"}));
   w.Core().SelectInterface(2);
   EXPECT_EQ(w.Core().NetworkIF(), "99.99.99.99");
   w.Core().SelectInterface(1);
@@ -95,12 +95,47 @@ TEST_F(NICTest, TwoAdaptersWithOneAddressGiveTwoRowsAndChoosingEitherSelectsTheF
   EXPECT_EQ(w.Core().NetworkIF(), "192.168.1.10");
 }
 
+TEST_F(NICTest, EveryNetworkMeansEachAddressThatIsUpOnce) {
+  AddAdapter("nt0", "192.168.1.10/24", true);
+  AddAdapter("nt1", "10.0.0.2/8");  // down
+  AddAdapter("nt2", "192.168.1.10/24", true);
+  AddAdapter("nt3", "172.16.0.1/16", true);
+  TNetworkInterfaceList list;
+  ListLocalInterfaces(list);
+  TNetworkInterface fixed;
+  fixed.IPAddress = FixedNICAddress;
+  fixed.IsUp = true;  // even so, it is no interface of the PC
+  list.append(fixed);
+  EXPECT_EQ(UpAddresses(list), (QStringList{"192.168.1.10", "172.16.0.1"}));
+}
+
+TEST_F(NICTest, ListIsReadAgainBeforeEachSearchAndTheChoiceStays) {
+  AddAdapter("nt0", "192.168.1.10/24");
+  AddAdapter("nt1", "10.0.0.2/8");
+  TFormDiscovery& w = Open();
+  w.Core().SelectFamily(7);  // no family: the search sends nothing
+  const struct {
+    const char* chosen;
+    const char* plugged;  // an adapter plugged in before the search
+    const char* address;
+  } cases[] = {{"10.0.0.2", "new0", "172.16.0.1/16"}, {"All networks", "new1", "172.17.0.1/16"}};
+  for (const auto& c : cases) {
+    w.Core().SelectNIC(c.chosen);
+    AddAdapter(c.plugged, c.address);
+    w.Core().Search();
+    EXPECT_EQ(w.Core().NetworkIF(), c.chosen);
+    EXPECT_EQ(w.EditNICList->currentText(), c.chosen);
+  }
+  EXPECT_EQ(Rows(w.EditNICList),
+            (QStringList{"192.168.1.10", "10.0.0.2", "172.16.0.1", "172.17.0.1", "99.99.99.99", "All networks"}));
+}
+
 TEST_F(NICTest, MoreThanThirteenAdaptersAreAllListed) {
   for (int i = 0; i < 16; ++i) AddAdapter("m" + std::to_string(i), "10.1." + std::to_string(i) + ".1/24");
   TNetworkInterfaceList list;
   EXPECT_EQ(ListLocalInterfaces(list), 16);
   TFormDiscovery& w = Open();
-  EXPECT_EQ(w.EditNICList->count(), 17);
+  EXPECT_EQ(w.EditNICList->count(), 18);
   EXPECT_EQ(w.EditNICList->itemText(15), "10.1.15.1");
   EXPECT_EQ(w.EditNICList->itemText(16), "99.99.99.99");
 }

@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"search --family", "--family needs a value"},
         UsageCase{"search --family KORDEX3", "unknown family 'KORDEX3' (ALL, KORDEX, KORDEX-V2 or KIVO)"},
         UsageCase{"search --format xml", "unknown format 'xml' (table, csv or json)"},
-        UsageCase{"search --interface eth0", "'eth0' is not an IPv4 address for --interface"},
+        UsageCase{"search --interface eth0", "'eth0' is not an IPv4 address or 'all' for --interface"},
         UsageCase{"search --ip 1.2.3.4", "unknown option --ip for search"},
         UsageCase{"search --dhcp=1", "unknown option --dhcp for search"},
         UsageCase{"set-ip", "missing the camera's MAC address"},
@@ -108,6 +108,14 @@ TEST(CliArgsTest, SetIPFillsTheRecord) {
   EXPECT_EQ(o.Family, 2);
   EXPECT_EQ(o.Interface, "198.18.0.2");
   EXPECT_TRUE(o.Reboot);
+}
+
+TEST(CliArgsTest, InterfaceAllInAnySpellingChoosesEveryInterface) {
+  for (const char* spelling : {"all", "ALL", "All"}) {
+    const TCliParseResult r = ParseCliArguments({"search", "--interface", spelling});
+    ASSERT_TRUE(r.Ok()) << spelling;
+    EXPECT_EQ(r.Options.Interface, CliAllInterfaces) << spelling;
+  }
 }
 
 TEST(CliArgsTest, DHCPNeedsNoAddressAndAnEmptyHostNameClearsIt) {

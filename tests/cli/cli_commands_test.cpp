@@ -83,7 +83,7 @@ TEST_F(CliCommandsTest, SearchTakesTheSettingsDefaultsAndNeverWritesThem) {
   EXPECT_EQ(Core->Family(), ANPR_KIVO);  // 131 keeps its low seven bits, as in the window
   EXPECT_EQ(Core->NetworkIF(), "198.18.8.1");
   EXPECT_EQ(CommandsRun, 1);
-  EXPECT_EQ(OutText(), "SN,ANPR type,Hostname,DHCP,IP address,Netmask,Gateway,MAC address,Description\n");
+  EXPECT_EQ(OutText(), "SN,ANPR type,Hostname,DHCP,IP address,Netmask,Gateway,MAC address,Description,Network\n");
   EXPECT_EQ(ErrText(), "Searching for cameras . . .\n");
   EXPECT_EQ(ReadFile("vistello.ini"), settings);
   EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"fw.gpg", "vistello.ini"}));
@@ -91,6 +91,10 @@ TEST_F(CliCommandsTest, SearchTakesTheSettingsDefaultsAndNeverWritesThem) {
   EXPECT_EQ(Command("search --family KORDEX-V2 --interface 198.18.7.1"), 0);
   EXPECT_EQ(Core->Family(), ANPR_KORDEX_V2);
   EXPECT_EQ(Core->NetworkIF(), "198.18.7.1");
+  EXPECT_EQ(ReadFile("vistello.ini"), settings);
+
+  EXPECT_EQ(Command("search --family KIVO --interface all"), 0);
+  EXPECT_TRUE(Core->SearchesAllNetworks());
   EXPECT_EQ(ReadFile("vistello.ini"), settings);
 }
 

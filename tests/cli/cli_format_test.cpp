@@ -15,7 +15,7 @@
 namespace {
 
 const QStringList kTitles{"SN", "ANPR type", "Hostname", "DHCP", "IP address", "Netmask", "Gateway", "MAC address",
-                          "Description"};
+                          "Description", "Network"};
 
 // Host names as a camera might send them.
 const QString kNasty[] = {
@@ -44,20 +44,23 @@ TDeviceTableModel& TableWith(TDeviceTableModel& table) {
 
 TEST(CliFormatTest, EveryColumnHiddenOnesTooUnderTheWindowsTitles) {
   TDeviceTableModel model;
-  model.StoreDevice(Camera(ANPR_KIVO, "aa-bb-cc-dd-ee-ff", "198.18.0.9", "", "KIVO 2", 77));
+  TNetWorkInfo camera = Camera(ANPR_KIVO, "aa-bb-cc-dd-ee-ff", "198.18.0.9", "", "KIVO 2", 77);
+  camera.Network = "198.18.0.1";
+  model.StoreDevice(camera);
   const TCliTable table = DeviceTableRows(model);
   EXPECT_EQ(table.Titles, kTitles);
   ASSERT_EQ(table.Rows.size(), 1);
   EXPECT_EQ(table.Rows[0], (QStringList{"77", "KIVO", "", "no", "198.18.0.9", "255.255.255.0", "192.168.1.1",
-                                        "aa:bb:cc:dd:ee:ff", "KIVO 2"}));
+                                        "aa:bb:cc:dd:ee:ff", "KIVO 2", "198.18.0.1"}));
 }
 
 TEST(CliFormatTest, EmptyTableIsTheHeaderOrAnEmptyArray) {
   TDeviceTableModel model;
   const TCliTable table = DeviceTableRows(model);
   EXPECT_EQ(FormatTable(table, TCliFormat::Table),
-            "SN  ANPR type  Hostname  DHCP  IP address  Netmask  Gateway  MAC address  Description\n");
-  EXPECT_EQ(FormatTable(table, TCliFormat::CSV), "SN,ANPR type,Hostname,DHCP,IP address,Netmask,Gateway,MAC address,Description\n");
+            "SN  ANPR type  Hostname  DHCP  IP address  Netmask  Gateway  MAC address  Description  Network\n");
+  EXPECT_EQ(FormatTable(table, TCliFormat::CSV),
+            "SN,ANPR type,Hostname,DHCP,IP address,Netmask,Gateway,MAC address,Description,Network\n");
   EXPECT_EQ(FormatTable(table, TCliFormat::JSON), "[]\n");
 }
 
