@@ -96,6 +96,36 @@ class CliOwnLab : public lab::LabTest, public TCliInLab {
   }
 };
 
+// Two adapters of the PC, each facing a KORDEX, a KIVO and a KORDEX V2 camera.
+class CliNetworksLab : public CliOwnLab {
+ protected:
+  std::vector<std::string> camsimArgs() const override {
+    return {"--cameras", "3", "--set", "1.family=kordex", "--set", "2.family=kivo", "--second-net", "3"};
+  }
+};
+
+TEST_F(CliNetworksLab, InterfaceAllListsEveryCameraOnceWithTheAdapterItAnsweredOn) {
+  for (const char* format : {"json", "csv"}) {
+    const TCliResult r = Cli({"search", "--family", "ALL", "--interface", "all", "--format", format});
+    ASSERT_EQ(r.Status, 0) << r.Err.toStdString();
+    QStringList found;
+    if (QLatin1String(format) == QLatin1String("json")) {
+      for (const QJsonValue& row : QJsonDocument::fromJson(r.Out.toUtf8()).array())
+        found << row.toObject()["IP address"].toString() + " " + row.toObject()["Network"].toString();
+    } else {
+      QStringList lines = r.Out.split('\n', Qt::SkipEmptyParts);
+      ASSERT_FALSE(lines.isEmpty());
+      EXPECT_TRUE(lines.takeFirst().endsWith(",Description,Network"));
+      for (const QString& line : lines) found << line.section(',', 4, 4) + " " + line.section(',', -1);
+    }
+    found.sort();
+    EXPECT_EQ(found, (QStringList{"198.18.1.10 198.18.0.1", "198.18.1.11 198.18.0.1", "198.18.1.12 198.18.0.1",
+                                  "198.19.200.10 198.19.200.1", "198.19.200.11 198.19.200.1",
+                                  "198.19.200.12 198.19.200.1"}))
+        << format;
+  }
+}
+
 // The second KORDEX V2 camera refuses to tell its information: the library reports that on
 // its standard output, which must not reach the tool's.
 class CliRefusingLab : public CliOwnLab {
