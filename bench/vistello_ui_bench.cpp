@@ -12,6 +12,10 @@
 // First, as a yardstick, a 1500 ms wait with nothing arriving (the length of the KIVO answer
 // window) through the seam's wait, beside a bare processEvents() loop that spins.
 //
+// With the argument "search" it measures only a search ALL on every network (the list's
+// "All networks"), against the cameras the lab holds: bench/search-bench runs it for 50
+// cameras per family, 1000 cameras, and 300 cameras that lose one datagram in 30.
+//
 // Figures per phase: the wall time, the longest gap between two events of a 10 ms timer on
 // the user-interface thread (what a user would see as a frozen window), and the share of one
 // core that the user-interface thread used meanwhile. The search's wall time compares with
@@ -66,9 +70,26 @@ void Measure(const char* phase, const std::function<QString()>& run) {
               outcome.toLatin1().constData(), wall, longestGap, wall > 0 ? 100.0 * cpu / wall : 0.0);
 }
 
+// The cameras of the lab: the addresses of its camera hosts.
+int CamerasPresent() {
+  int present = 0;
+  for (const char* name : {"LAB_CAMERA_IPS", "LAB_SECOND_CAMERA_IPS"})
+    if (const char* ips = std::getenv(name))
+      present += int(QString::fromLatin1(ips).split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
+  return present;
+}
+
+QString FamilyCounts(const TDeviceTableModel& table) {
+  int families[4] = {};
+  for (int row = 0; row < table.rowCount(); ++row)
+    ++families[std::max(0, ANPRTypeFromText(table.Cell(row, colTYP)))];
+  return QStringLiteral("%1 KORDEX, %2 V2, %3 KIVO").arg(families[1]).arg(families[2]).arg(families[3]);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool searchOnly = argc > 1 && QLatin1String(argv[1]) == QLatin1String("search");
   const char* pcIp = std::getenv("LAB_PC_IP");
   if (pcIp == nullptr) {
     std::fprintf(stderr, "run it on the PC host of a lab: scripts/lab --cameras 150 ... -- vistello_ui_bench\n");
@@ -88,6 +109,21 @@ int main() {
   core.FormCreate();
   core.SelectNIC(QString::fromLatin1(pcIp));
 
+  if (searchOnly) {
+    // The longest of the protocols' windows: KIVO's 1500 ms.
+    constexpr int kLongestWindowMs = 1500;
+    core.SelectNIC(QLatin1String(AllNetworks));
+    Measure("search", [&] {
+      core.Search();
+      return QStringLiteral("%1 of %2 cameras (%3), longest window %4 ms")
+          .arg(core.DeviceTable().rowCount())
+          .arg(CamerasPresent())
+          .arg(FamilyCounts(core.DeviceTable()))
+          .arg(kLongestWindowMs);
+    });
+    return 0;
+  }
+
   const auto idle = [](const std::function<void()>& step) {
     return [step] {
       const Clock::time_point start = Clock::now();
@@ -100,10 +136,7 @@ int main() {
 
   Measure("search", [&] {
     core.Search();
-    int families[4] = {};
-    for (int row = 0; row < core.DeviceTable().rowCount(); ++row)
-      ++families[std::max(0, ANPRTypeFromText(core.DeviceTable().Cell(row, colTYP)))];
-    return QStringLiteral("%1 KORDEX, %2 V2, %3 KIVO").arg(families[1]).arg(families[2]).arg(families[3]);
+    return FamilyCounts(core.DeviceTable());
   });
   int v2 = -1;
   for (int row = 0; row < core.DeviceTable().rowCount() && v2 < 0; ++row)
