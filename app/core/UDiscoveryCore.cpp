@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <list>
 #include <stdexcept>
 
 namespace {
@@ -318,6 +319,8 @@ TOutcome TDiscoveryCore::Search() {
 }
 
 void TDiscoveryCore::SearchNetworks(std::int32_t family, const QStringList& networks) {
+  // Each network's sink lives as long as the runs that deliver into it.
+  std::list<TDeviceCallback> sinks;
   std::vector<std::unique_ptr<TSearchRun>> runs;
   // A run that cannot start ends the search: the others must not answer into a table that
   // the failure leaves.
@@ -330,11 +333,11 @@ void TDiscoveryCore::SearchNetworks(std::int32_t family, const QStringList& netw
     }
   } cancelAll{runs};
   for (const QString& network : networks) {
-    const auto add = [this, network](const TNetWorkInfo& info) {
+    const TDeviceCallback& add = sinks.emplace_back([this, network](const TNetWorkInfo& info) {
       TNetWorkInfo found = info;
       found.Network = network;
       AddOrUpdateDevice(found);
-    };
+    });
     for (TANPRType each : SearchOrder())
       if (family == ANPR_ANY || family == each)
         if (TCameraBackEnd* backEnd = BackEnd(each)) runs.push_back(backEnd->StartSearch(network, add));
