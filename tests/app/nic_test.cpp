@@ -93,6 +93,11 @@ TEST_F(NICTest, TwoAdaptersWithOneAddressGiveTwoRowsAndChoosingEitherSelectsTheF
   EXPECT_EQ(w.EditNICList->currentIndex(), 0);
   EXPECT_EQ(w.Core().NICIndex(), 0);
   EXPECT_EQ(w.Core().NetworkIF(), "192.168.1.10");
+  w.Core().SelectInterface(3);
+  EXPECT_TRUE(w.Core().SearchesAllNetworks());
+  EXPECT_EQ(w.EditNICList->currentIndex(), 3);
+  w.Core().SelectInterface(4);  // no such row: the choice stays
+  EXPECT_TRUE(w.Core().SearchesAllNetworks());
 }
 
 TEST_F(NICTest, EveryNetworkMeansEachAddressThatIsUpOnce) {
