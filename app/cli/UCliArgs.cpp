@@ -284,7 +284,8 @@ QString CliHelpText(TCliCommand command) {
           "Usage: vistello-cli interfaces\n"
           "\n"
           "Lists the PC's IPv4 interface addresses as Vistello's \"Network:\" list shows them,\n"
-          "one a line; the last, 99.99.99.99, belongs to no interface.\n");
+          "one a line; the last, 99.99.99.99, belongs to no interface. The list's last row,\n"
+          "\"All networks\", is --interface all.\n");
     case TCliCommand::Search:
       return QStringLiteral(
           "Usage: vistello-cli search [--family ALL|KORDEX|KORDEX-V2|KIVO] [--interface ADDRESS|all]\n"
