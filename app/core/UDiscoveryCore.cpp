@@ -9,9 +9,11 @@
 #include "core/UUpdateLog.h"
 #include "base/UUserInterface.h"
 #include "core/UCameraBackEnd.h"
+#include "core/UTableExport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <exception>
 #include <stdexcept>
@@ -186,6 +188,7 @@ void TDiscoveryCore::FillNICList() {
   TNetworkInterface fixed;
   fixed.IPAddress = QLatin1String(FixedNICAddress);
   FInterfaces.append(fixed);
+  FDeviceTable.SetInterfaces(FInterfaces);
   emit InterfacesListed();
 }
 
@@ -225,7 +228,9 @@ void TDiscoveryCore::SetToolFolder(const QString& folder) { FPuttyInfo.ToolFolde
 // ---- Device table and settings panel ------------------------------------------------------
 
 void TDiscoveryCore::AddOrUpdateDevice(const TNetWorkInfo& info) {
-  const TNetWorkInfo copy = info;  // the caller's record may be FDevice, refilled below
+  TNetWorkInfo copy = info;  // the caller's record may be FDevice, refilled below
+  // A camera that does not say where it answered was found on the chosen interface.
+  if (copy.Network.isEmpty()) copy.Network = FNetworkIF;
   const int row = FDeviceTable.StoreDevice(copy);
   if (row < 0) return;
   emit DeviceSelected(row);  // the window's view follows before the panel is filled
@@ -350,6 +355,14 @@ TOutcome TDiscoveryCore::ApplyNetworkSettings(const TNetWorkInfo& camera, const 
 
 TOutcome TDiscoveryCore::OpenWebPage(const TNetWorkInfo& camera) {
   FUI.OpenWebPage(QStringLiteral("http://") + camera.IPAddress);
+  return TOutcome::Ok();
+}
+
+TOutcome TDiscoveryCore::ExportTable(const QString& path) {
+  QSaveFile file(path);
+  const QByteArray csv = TableCSV(DeviceTableRows(FDeviceTable)).toUtf8();
+  if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit())
+    return Fail(QStringLiteral("Error: cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
   return TOutcome::Ok();
 }
 

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,9 +47,14 @@ class DiscoveryTest : public ::testing::Test, public TWindowFixture {
   }
   int Rows() { return Core->DeviceTable().rowCount(); }
   QString Cell(int row, TDeviceColumn column) { return Core->DeviceTable().Cell(row, column); }
+  // The table row selected in the view, whatever the view's order and filter.
   int SelectedRow() {
     const auto rows = Window->GridDevices->selectionModel()->selectedRows();
-    return rows.size() == 1 ? rows.first().row() : -1;
+    return rows.size() == 1 ? Window->GridProxy->mapToSource(rows.first()).row() : -1;
+  }
+  // The view's index of a table cell.
+  QModelIndex ViewIndex(int row, TDeviceColumn column) {
+    return Window->GridProxy->mapFromSource(Core->DeviceTable().index(row, column));
   }
 };
 
@@ -103,7 +109,8 @@ TEST_F(DiscoveryTest, LayoutOfTheMainWindow) {
     EXPECT_EQ(w.Core().DeviceTable().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
     EXPECT_EQ(!w.GridDevices->isColumnHidden(c), shown[c]) << headers[c];
   }
-  EXPECT_EQ(w.GridDevices->horizontalHeader()->sortIndicatorSection(), colSN);
+  // No arrow while the rows are in answer order.
+  EXPECT_EQ(w.GridDevices->horizontalHeader()->sortIndicatorSection(), -1);
   EXPECT_EQ(w.GridDevices->selectionBehavior(), QAbstractItemView::SelectRows);
   EXPECT_EQ(w.GridDevices->selectionMode(), QAbstractItemView::SingleSelection);
 }
@@ -437,15 +444,21 @@ TEST_F(DiscoveryTest, SerialNumbersSortAsNumbersAndCellsFollowTheirColumn) {
   QHeaderView* header = w.GridDevices->horizontalHeader();
   header->moveSection(header->visualIndex(colMACADDR), 0);  // the user drags a column
   w.GridDevices->sortByColumn(colSN, Qt::AscendingOrder);
-  QStringList order;
-  for (int row = 0; row < Rows(); ++row) order << Cell(row, colSN);
+  QStringList order, tableOrder;
+  for (int row = 0; row < Rows(); ++row) {
+    order << w.GridProxy->index(row, colSN).data().toString();
+    tableOrder << Cell(row, colSN);
+  }
   EXPECT_EQ(order, (QStringList{"-3", "9", "25", "100"}));
+  // The view sorts; the core's rows keep their answer order.
+  EXPECT_EQ(tableOrder, (QStringList{"100", "9", "-3", "25"}));
   // The selection (the last added camera, 25) stays on its camera.
   EXPECT_EQ(Cell(SelectedRow(), colSN), "25");
   // An update still finds the camera by its MAC column wherever that column is shown.
   w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:09", "10.0.0.9", "found", {}, 9));
   EXPECT_EQ(Rows(), 4);
   EXPECT_EQ(Cell(1, colHOSTNAME), "found");
+  EXPECT_EQ(w.GridProxy->index(1, colHOSTNAME).data().toString(), "found");
 }
 
 TEST_F(DiscoveryTest, WideningTheWindowWidensOnlyTheFirstStatusPanel) {
@@ -497,7 +510,7 @@ TEST_F(DiscoveryTest, CameraTextsAreShownAsPlainText) {
   TFormDiscovery& w = Shown();
   const QString host = "<img src=/dev/zero><b>bold</b> and a name far too long for its column";
   w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:01", "192.168.1.2", host));
-  const QRect cell = w.GridDevices->visualRect(w.Core().DeviceTable().index(0, colHOSTNAME));
+  const QRect cell = w.GridDevices->visualRect(ViewIndex(0, colHOSTNAME));
   QHelpEvent help(QEvent::ToolTip, cell.center(), w.GridDevices->viewport()->mapToGlobal(cell.center()));
   QApplication::sendEvent(w.GridDevices->viewport(), &help);
   QTextDocument shown;
