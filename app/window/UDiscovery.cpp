@@ -699,6 +699,8 @@ void TFormDiscovery::SelectDeviceRow(int row) {
 
 void TFormDiscovery::ShowSelectedRow(int row, bool scroll) {
   const QModelIndex at = row >= 0 ? GridProxy->mapFromSource(FCore.DeviceTable().index(row, colSN)) : QModelIndex();
+  // Rows added by a command are laid out later; the scroll needs their places now.
+  if (scroll && at.isValid()) GridDevices->doItemsLayout();
   const bool autoScroll = GridDevices->hasAutoScroll();
   GridDevices->setAutoScroll(scroll);
   FSelecting = true;
