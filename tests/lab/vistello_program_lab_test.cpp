@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QProcess>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -319,5 +320,45 @@ TEST_F(ProgramLab, FilterCountsAndTheExportEqualsTheCLIsCSV) {
   EXPECT_EQ(exported, printed);
 }
 #endif
+
+// Enough cameras that the table scrolls.
+class ProgramLabMany : public ProgramLab {
+ protected:
+  std::vector<std::string> camsimArgs() const override { return {"--cameras", "40", "--ssh"}; }
+};
+
+TEST_F(ProgramLabMany, ASearchKeepsTheUsersPlaceAndSelectsTheLastAnswerAtItsEnd) {
+  W().resize(960, 400);
+  QScrollBar* bar = W().GridDevices->verticalScrollBar();
+  for (const bool userPicks : {true, false}) {
+    SCOPED_TRACE(userPicks ? "the user picks a row during the search" : "the user does nothing");
+    bar->setValue(0);
+    int followed = 0;  // selections in the view before the user's own
+    bool picked = false;
+    const auto counting = QObject::connect(W().GridDevices->selectionModel(), &QItemSelectionModel::selectionChanged,
+                                           [&] { followed += picked ? 0 : 1; });
+    // Into the search, once ten rows are listed: the user picks the second row.
+    const auto picking = QObject::connect(&Core->DeviceTable(), &QAbstractItemModel::rowsInserted, Window.get(), [&] {
+      if (!userPicks || Rows() != 10) return;
+      QTimer::singleShot(0, Window.get(), [&] {
+        picked = true;
+        W().GridDevices->selectRow(1);
+      });
+    });
+    Search();
+    QObject::disconnect(counting);
+    QObject::disconnect(picking);
+    EXPECT_EQ(picked, userPicks);
+    ASSERT_EQ(Rows(), 40);
+    EXPECT_EQ(followed, userPicks ? 0 : 1);  // without the user: only the end's selection
+    EXPECT_EQ(Core->SelectedRow(), 39);
+    const QModelIndexList selected = W().GridDevices->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(W().GridProxy->mapToSource(selected.first()).row(), 39);
+    EXPECT_EQ(W().EditMAC->text(), Cell(39, colMACADDR));
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), userPicks ? 0 : bar->maximum());
+  }
+}
 
 }  // namespace
