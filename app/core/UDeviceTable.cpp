@@ -26,6 +26,15 @@ constexpr qulonglong kNoAddress = qulonglong(1) << 32;
 
 }  // namespace
 
+TDeviceTableModel::TDeviceTableModel(QObject* parent) : QAbstractTableModel(parent) {
+  // Rows found by address are rows by number: whatever moves or replaces rows drops them.
+  const auto drop = [this] { FRowsByIPValid = false; };
+  connect(this, &QAbstractItemModel::layoutChanged, this, drop);
+  connect(this, &QAbstractItemModel::modelReset, this, drop);
+  connect(this, &QAbstractItemModel::rowsMoved, this, drop);
+  connect(this, &QAbstractItemModel::rowsRemoved, this, drop);
+}
+
 int TDeviceTableModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : int(FRows.size());
 }

@@ -33,7 +33,7 @@ struct TRowMark final {
 class TDeviceTableModel final : public QAbstractTableModel {
   Q_OBJECT
  public:
-  using QAbstractTableModel::QAbstractTableModel;
+  explicit TDeviceTableModel(QObject* parent = nullptr);
 
   // Roles beyond Qt's own: the row's TRowMark flags (int) and text, and the value a column
   // sorts by (numbers and addresses as numbers, the rest as its text).
