@@ -32,3 +32,19 @@ QString FirstLine(const QString& text) {
   const auto end = std::find_if(text.begin(), text.end(), IsBreak);
   return text.left(end - text.begin());
 }
+
+bool ParseIPv4(const QString& text, quint32& address) {
+  const QStringList parts = text.split(QLatin1Char('.'));
+  if (parts.size() != 4) return false;
+  quint32 value = 0;
+  for (const QString& part : parts) {
+    if (part.isEmpty() || part.size() > 3) return false;
+    for (QChar c : part)
+      if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    const int n = part.toInt();
+    if (n > 255) return false;
+    value = (value << 8) | quint32(n);
+  }
+  address = value;
+  return true;
+}

@@ -14,3 +14,7 @@ QStringList SplitLines(const QString& text);
 
 // The first line of a text, without its line end.
 QString FirstLine(const QString& text);
+
+// A dotted-decimal IPv4 address (four parts of one to three digits, each up to 255) as a
+// number, first part in the most significant byte. False for any other text.
+bool ParseIPv4(const QString& text, quint32& address);

@@ -1,5 +1,6 @@
 #include "cli/UCliArgs.h"
 
+#include "base/UText.h"
 #include "base/UTypes.h"
 #include "core/UCameraBackEnd.h"
 
@@ -266,15 +267,8 @@ bool IsCliMACAddress(const QString& text) {
 }
 
 bool IsCliIPv4Address(const QString& text) {
-  const QStringList parts = text.split(QLatin1Char('.'));
-  if (parts.size() != 4) return false;
-  for (const QString& part : parts) {
-    if (part.isEmpty() || part.size() > 3) return false;
-    for (QChar c : part)
-      if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    if (part.toInt() > 255) return false;
-  }
-  return true;
+  quint32 address = 0;
+  return ParseIPv4(text, address);
 }
 
 QString CliHelpText(TCliCommand command) {

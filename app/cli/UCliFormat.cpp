@@ -1,13 +1,10 @@
 #include "cli/UCliFormat.h"
 
-#include "core/UDeviceTable.h"
-
 #include <algorithm>
 
 namespace {
 
 const QString kYes = QStringLiteral("yes");
-const QString kNo = QStringLiteral("no");
 
 // The widest cell of the aligned table: every line is padded to the widest cell of each
 // column, so one long camera text would otherwise widen every row.
@@ -46,17 +43,6 @@ QString AlignedTable(const TCliTable& table) {
   return out;
 }
 
-QString CSV(const TCliTable& table) {
-  auto line = [](const QStringList& cells) {
-    QStringList fields;
-    for (const QString& cell : cells) fields << CSVField(cell);
-    return fields.join(QLatin1Char(',')) + QLatin1Char('\n');
-  };
-  QString out = line(table.Titles);
-  for (const QStringList& row : table.Rows) out += line(row);
-  return out;
-}
-
 QString JSON(const TCliTable& table) {
   if (table.Rows.isEmpty()) return QStringLiteral("[]\n");
   QString out = QStringLiteral("[\n");
@@ -78,44 +64,13 @@ QString JSON(const TCliTable& table) {
 
 }  // namespace
 
-TCliTable DeviceTableRows(const TDeviceTableModel& table) {
-  TCliTable out;
-  for (int c = 0; c < DeviceColumnCount; ++c)
-    out.Titles << table.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-  out.BooleanColumns << colDHCP;
-  for (int r = 0; r < table.rowCount(); ++r) {
-    QStringList cells;
-    for (int c = 0; c < DeviceColumnCount; ++c)
-      cells << (c == colDHCP ? (table.DHCPCell(r) ? kYes : kNo) : table.Cell(r, TDeviceColumn(c)));
-    out.Rows << cells;
-  }
-  return out;
-}
-
 QString FormatTable(const TCliTable& table, TCliFormat format) {
   switch (format) {
-    case TCliFormat::CSV: return CSV(table);
+    case TCliFormat::CSV: return TableCSV(table);
     case TCliFormat::JSON: return JSON(table);
     case TCliFormat::Table: break;
   }
   return AlignedTable(table);
-}
-
-QString TerminalText(const QString& text) {
-  QString out = text;
-  for (QChar& c : out)
-    if (c.category() == QChar::Other_Control) c = QLatin1Char('?');
-  return out;
-}
-
-QString CSVField(const QString& text) {
-  // Line ends too: quoted they are valid CSV, but on a terminal they would draw rows of their own.
-  const QString field = TerminalText(text);
-  static const QString special = QStringLiteral(",\"");
-  if (std::none_of(field.begin(), field.end(), [](QChar c) { return special.contains(c); })) return field;
-  QString quoted = field;
-  quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-  return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 QString JSONString(const QString& text) {

@@ -1,5 +1,7 @@
 #include "core/UDeviceTable.h"
 
+#include "base/UText.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -15,7 +17,23 @@ QString ConflictText(const QString& mac, const QStringList& addresses) {
       .arg(who, mac, addresses.mid(0, addresses.size() - 1).join(QStringLiteral(", ")), addresses.last());
 }
 
+bool IsAddressColumn(int column) {
+  return column == colIPADDR || column == colNETMASK || column == colGATEWAY;
+}
+
+// After every address: a text that is no address still sorts, behind them.
+constexpr qulonglong kNoAddress = qulonglong(1) << 32;
+
 }  // namespace
+
+TDeviceTableModel::TDeviceTableModel(QObject* parent) : QAbstractTableModel(parent) {
+  // Rows found by address are rows by number: whatever moves or replaces rows drops them.
+  const auto drop = [this] { FRowsByIPValid = false; };
+  connect(this, &QAbstractItemModel::layoutChanged, this, drop);
+  connect(this, &QAbstractItemModel::modelReset, this, drop);
+  connect(this, &QAbstractItemModel::rowsMoved, this, drop);
+  connect(this, &QAbstractItemModel::rowsRemoved, this, drop);
+}
 
 int TDeviceTableModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : int(FRows.size());
@@ -28,6 +46,9 @@ int TDeviceTableModel::columnCount(const QModelIndex& parent) const {
 QVariant TDeviceTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const TRow& row = FRows[std::size_t(index.row())];
+  if (role == MarkRole) return Mark(index.row()).Flags;
+  if (role == MarkTextRole) return Mark(index.row()).Text;
+  if (role == SortRole) return SortKey(index.row(), index.column());
   if (index.column() == colDHCP) {
     if (role == Qt::CheckStateRole) return row.device.DHCP ? Qt::Checked : Qt::Unchecked;
     return {};
@@ -49,28 +70,26 @@ Qt::ItemFlags TDeviceTableModel::flags(const QModelIndex& index) const {
 }
 
 void TDeviceTableModel::sort(int column, Qt::SortOrder order) {
-  if (column < 0 || column >= DeviceColumnCount) return;
-  auto less = [column](const TRow& a, const TRow& b) {
-    if (column == colSN) return a.device.SerialNumber < b.device.SerialNumber;
-    if (column == colDHCP) return a.device.DHCP < b.device.DHCP;
-    return QString::compare(Render(a, TDeviceColumn(column)), Render(b, TDeviceColumn(column)),
-                            Qt::CaseInsensitive) < 0;
-  };
-  StableOrder([&](const TRow& a, const TRow& b) { return order == Qt::AscendingOrder ? less(a, b) : less(b, a); });
+  if (column < 0 || column >= columnCount()) return;
+  std::vector<QVariant> keys(FRows.size());
+  for (std::size_t r = 0; r < keys.size(); ++r) keys[r] = SortKey(int(r), column);
+  StableOrder([&](int a, int b) {
+    return order == Qt::AscendingOrder ? SortsBefore(keys[std::size_t(a)], keys[std::size_t(b)])
+                                       : SortsBefore(keys[std::size_t(b)], keys[std::size_t(a)]);
+  });
 }
 
 void TDeviceTableModel::OrderByFamily(const std::vector<TANPRType>& order) {
   const auto rank = [&order](const TRow& row) {
     return std::size_t(std::find(order.begin(), order.end(), row.device.ANPRType) - order.begin());
   };
-  StableOrder([&](const TRow& a, const TRow& b) { return rank(a) < rank(b); });
+  StableOrder([&](int a, int b) { return rank(FRows[std::size_t(a)]) < rank(FRows[std::size_t(b)]); });
 }
 
-void TDeviceTableModel::StableOrder(const std::function<bool(const TRow&, const TRow&)>& less) {
+void TDeviceTableModel::StableOrder(const std::function<bool(int, int)>& less) {
   std::vector<int> perm(FRows.size());
   std::iota(perm.begin(), perm.end(), 0);
-  std::stable_sort(perm.begin(), perm.end(),
-                   [&](int a, int b) { return less(FRows[std::size_t(a)], FRows[std::size_t(b)]); });
+  std::stable_sort(perm.begin(), perm.end(), less);
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
   std::vector<TRow> sorted;
   sorted.reserve(FRows.size());
@@ -80,6 +99,7 @@ void TDeviceTableModel::StableOrder(const std::function<bool(const TRow&, const 
     newRowOf[std::size_t(perm[i])] = int(i);
   }
   FRows = std::move(sorted);
+  FRowsByIPValid = false;
   const QModelIndexList before = persistentIndexList();
   QModelIndexList after;
   after.reserve(before.size());
@@ -87,6 +107,75 @@ void TDeviceTableModel::StableOrder(const std::function<bool(const TRow&, const 
     after.append(index(newRowOf[std::size_t(idx.row())], idx.column()));
   changePersistentIndexList(before, after);
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+QVariant TDeviceTableModel::SortKey(int row, int column) const {
+  const TNetWorkInfo& d = FRows.at(std::size_t(row)).device;
+  if (column == colSN) return qlonglong(d.SerialNumber);
+  if (column == colDHCP) return int(d.DHCP);
+  const QString text = Render(FRows[std::size_t(row)], TDeviceColumn(column));
+  if (IsAddressColumn(column)) {
+    quint32 address = 0;
+    return ParseIPv4(text, address) ? qulonglong(address) : kNoAddress;
+  }
+  return text;
+}
+
+bool TDeviceTableModel::SortsBefore(const QVariant& a, const QVariant& b) {
+  if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+    return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive) < 0;
+  return QVariant::compare(a, b) == QPartialOrdering::Less;
+}
+
+void TDeviceTableModel::SetInterfaces(const TNetworkInterfaceList& interfaces) {
+  FNetMaskOf.clear();
+  for (const TNetworkInterface& nic : interfaces)
+    if (!nic.IPAddress.isEmpty() && !FNetMaskOf.contains(nic.IPAddress)) FNetMaskOf.insert(nic.IPAddress, nic.NetMask);
+  if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+const QHash<QString, QList<int>>& TDeviceTableModel::RowsByIP() const {
+  if (!FRowsByIPValid) {
+    FRowsByIP.clear();
+    for (int r = 0; r < rowCount(); ++r)
+      if (const QString& ip = FRows[std::size_t(r)].device.IPAddress; !ip.isEmpty()) FRowsByIP[ip].append(r);
+    FRowsByIPValid = true;
+  }
+  return FRowsByIP;
+}
+
+void TDeviceTableModel::RowsOfIPChanged(const QStringList& addresses) {
+  FRowsByIPValid = false;
+  for (const QString& ip : addresses)
+    for (int r : RowsByIP().value(ip)) emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+}
+
+TRowMark TDeviceTableModel::Mark(int row) const {
+  TRowMark mark;
+  const TNetWorkInfo& d = FRows.at(std::size_t(row)).device;
+  QStringList lines;
+  const QList<int> same = d.IPAddress.isEmpty() ? QList<int>() : RowsByIP().value(d.IPAddress);
+  if (same.size() > 1) {
+    QStringList others;
+    for (int r : same)
+      if (r != row) {
+        const QString& mac = FRows[std::size_t(r)].device.MACAddress;
+        others << (mac.isEmpty() ? QStringLiteral("a camera without MAC address") : mac);
+      }
+    mark.Flags |= TRowMark::DuplicateIP;
+    lines << QStringLiteral("IP address %1 is also used by %2").arg(d.IPAddress, others.join(QStringLiteral(", ")));
+  }
+  quint32 camera = 0, local = 0, mask = 0;
+  const auto netmask = FNetMaskOf.constFind(d.Network);
+  if (!d.Network.isEmpty() && netmask != FNetMaskOf.constEnd() && ParseIPv4(d.IPAddress, camera) &&
+      ParseIPv4(d.Network, local) && ParseIPv4(*netmask, mask) && (camera & mask) != (local & mask)) {
+    mark.Flags |= TRowMark::Unreachable;
+    lines << QStringLiteral("IP address %1 is outside the subnet of network %2 (netmask %3): the camera "
+                            "cannot be reached until its settings change")
+                 .arg(d.IPAddress, d.Network, *netmask);
+  }
+  mark.Text = lines.join(QLatin1Char('\n'));
+  return mark;
 }
 
 QString TDeviceTableModel::NormalisedMAC(const QString& mac) {
@@ -124,15 +213,18 @@ int TDeviceTableModel::StoreDevice(const TNetWorkInfo& info) {
     row = rowCount();
     beginInsertRows({}, row, row);
     FRows.emplace_back();
+    FRowsByIPValid = false;
     endInsertRows();
   }
   TRow& r = FRows[std::size_t(row)];
+  const QString before = r.device.IPAddress;
   r.claims = mac.isEmpty() || info.IPAddress.isEmpty() ? QStringList() : QStringList{info.IPAddress};
   const QString network = r.device.Network;
   r.device = info;
   r.device.MACAddress = mac;
   if (!network.isEmpty()) r.device.Network = network;
   emit dataChanged(index(row, 0), index(row, DeviceColumnCount - 1));
+  RowsOfIPChanged({before, info.IPAddress});
   return row;
 }
 
@@ -183,7 +275,12 @@ void TDeviceTableModel::SetCell(int row, TDeviceColumn column, const QString& te
     case colTYP: d.ANPRType = TANPRType(std::max(0, ANPRTypeFromText(text))); break;
     case colHOSTNAME: d.HostName = text; break;
     case colDHCP: break;
-    case colIPADDR: d.IPAddress = text; break;
+    case colIPADDR: {
+      const QString before = d.IPAddress;
+      d.IPAddress = text;
+      RowsOfIPChanged({before, text});
+      break;
+    }
     case colNETMASK: d.NetMask = text; break;
     case colGATEWAY: d.Gateway = text; break;
     case colMACADDR: d.MACAddress = text; break;
@@ -199,6 +296,7 @@ bool TDeviceTableModel::DHCPCell(int row) const { return FRows.at(std::size_t(ro
 void TDeviceTableModel::Clear() {
   beginResetModel();
   FRows.clear();
+  FRowsByIPValid = false;
   endResetModel();
 }
 

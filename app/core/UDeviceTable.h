@@ -2,8 +2,10 @@
 #pragma once
 
 #include "base/UTypes.h"
+#include "core/UNIC.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <functional>
 #include <vector>
 
@@ -23,21 +25,44 @@ enum TDeviceColumn : int {
   DeviceColumnCount
 };
 
+// What a row is marked for: the window colours it and shows the text as its hint.
+struct TRowMark final {
+  enum TFlag { None = 0, DuplicateIP = 1, Unreachable = 2 };
+  int Flags = None;
+  QString Text;  // one line per reason
+};
+
 class TDeviceTableModel final : public QAbstractTableModel {
   Q_OBJECT
  public:
-  using QAbstractTableModel::QAbstractTableModel;
+  explicit TDeviceTableModel(QObject* parent = nullptr);
+
+  // Roles beyond Qt's own: the row's TRowMark flags (int) and text, and the value a column
+  // sorts by (numbers and addresses as numbers, the rest as its text).
+  enum TRole { MarkRole = Qt::UserRole + 1, MarkTextRole, SortRole };
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
-  // SN sorts by number, DHCP by state, the others alphabetically; equal rows keep their order.
+  // SN and the addresses sort by number, DHCP by state, the others alphabetically; equal rows
+  // keep their order.
   void sort(int column, Qt::SortOrder order) override;
   // Rows grouped by family in the order given (rows of any other family last), each group in
   // the order its rows were added: the order of a search of one family after the other.
   void OrderByFamily(const std::vector<TANPRType>& order);
+  // The value the column sorts by; an address that is none sorts after every address.
+  QVariant SortKey(int row, int column) const;
+  // Orders two sort keys as the table sorts them.
+  static bool SortsBefore(const QVariant& a, const QVariant& b);
+
+  // The PC's interfaces, whose netmasks tell whether a camera can be reached from the
+  // interface it answered on.
+  void SetInterfaces(const TNetworkInterfaceList& interfaces);
+  // A row whose IP address another row has too, or whose address lies outside the subnet of
+  // the interface it was found on.
+  TRowMark Mark(int row) const;
 
   // Stores a camera: the row whose MAC address equals the record's (or, for a record without
   // one, whose IP address does), the one nearest the end when several match, else a new row at
@@ -71,10 +96,16 @@ class TDeviceTableModel final : public QAbstractTableModel {
     QStringList claims;   // the IP addresses that answered as this row's MAC address
   };
   static QString Render(const TRow& row, TDeviceColumn column);
-  // Sorts the rows, equal ones keeping their order; persistent indexes (the selection) follow
-  // their rows.
-  void StableOrder(const std::function<bool(const TRow&, const TRow&)>& less);
+  // Sorts the rows by a comparison of row numbers, equal ones keeping their order; persistent
+  // indexes (the selection) follow their rows.
+  void StableOrder(const std::function<bool(int, int)>& less);
   int FindLastRow(TDeviceColumn column, const QString& text) const;
+  // Repaints every row whose IP address is one of these: their marks may have changed.
+  void RowsOfIPChanged(const QStringList& addresses);
+  const QHash<QString, QList<int>>& RowsByIP() const;
 
   std::vector<TRow> FRows;
+  QHash<QString, QString> FNetMaskOf;  // interface address -> its netmask
+  mutable QHash<QString, QList<int>> FRowsByIP;  // built on demand, dropped on every change
+  mutable bool FRowsByIPValid = false;
 };

@@ -9,9 +9,11 @@
 #include "core/UUpdateLog.h"
 #include "base/UUserInterface.h"
 #include "core/UCameraBackEnd.h"
+#include "core/UTableExport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <exception>
 #include <list>
@@ -187,6 +189,7 @@ void TDiscoveryCore::FillNICList() {
   TNetworkInterface fixed;
   fixed.IPAddress = QLatin1String(FixedNICAddress);
   FInterfaces.append(fixed);
+  FDeviceTable.SetInterfaces(FInterfaces);
   emit InterfacesListed();
 }
 
@@ -403,6 +406,14 @@ TOutcome TDiscoveryCore::ApplyNetworkSettings(const TNetWorkInfo& camera, const 
 
 TOutcome TDiscoveryCore::OpenWebPage(const TNetWorkInfo& camera) {
   FUI.OpenWebPage(QStringLiteral("http://") + camera.IPAddress);
+  return TOutcome::Ok();
+}
+
+TOutcome TDiscoveryCore::ExportTable(const QString& path) {
+  QSaveFile file(path);
+  const QByteArray csv = TableCSV(DeviceTableRows(FDeviceTable)).toUtf8();
+  if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit())
+    return Fail(QStringLiteral("Error: cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
   return TOutcome::Ok();
 }
 

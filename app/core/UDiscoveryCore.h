@@ -151,6 +151,9 @@ class TDiscoveryCore final : public QObject {
   // Sends the update file to the camera, after the user agreed; a family that logs in uses
   // the user and password set.
   TOutcome UpdateFirmware(const TNetWorkInfo& camera, const QString& file);
+  // Writes every row of the table, every column, to the file as CSV, as vistello-cli's CSV
+  // shows them. A file that cannot be written is shown as an error.
+  TOutcome ExportTable(const QString& path);
   // Asks the user for a camera and adds it to the table.
   TOutcome AddDevice();
   // Opens the camera's web page in the browser.

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -24,7 +25,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QSortFilterProxyModel>
 #include <QSplitter>
+#include <QStyle>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
@@ -36,11 +40,18 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
-// Cells of the device table: a 13-pixel font where the table asks for one, and the full text
-// as a hint only when the cell cannot show it whole.
+// The font of a cell: 13 pixels high but in the family and description columns.
+QFont CellFont(QFont font, int column) {
+  if (column != colTYP && column != colDESCRIPTION) font.setPixelSize(13);
+  return font;
+}
+
+// Cells of the device table: a 13-pixel font where the table asks for one, and as a hint the
+// full text when the cell cannot show it whole and the reason a row is marked.
 class TDeviceGridDelegate final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -48,8 +59,7 @@ class TDeviceGridDelegate final : public QStyledItemDelegate {
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (index.column() != colTYP && index.column() != colDESCRIPTION)
-      option->font.setPixelSize(13);
+    option->font = CellFont(option->font, index.column());
   }
 
   bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -59,14 +69,44 @@ class TDeviceGridDelegate final : public QStyledItemDelegate {
     initStyleOption(&opt, index);
     const QString text = index.data(Qt::ToolTipRole).toString();
     const int room = view->visualRect(index).width() - 8;
+    QStringList lines;
+    if (!text.isEmpty() && QFontMetrics(opt.font).horizontalAdvance(text) > room) lines << text;
+    if (const QString mark = index.data(TDeviceTableModel::MarkTextRole).toString(); !mark.isEmpty()) lines << mark;
     // Camera texts are data: escaped, so a host name with markup shows its characters and
     // never makes the tool tip load anything.
-    if (!text.isEmpty() && QFontMetrics(opt.font).horizontalAdvance(text) > room)
+    if (!lines.isEmpty())
       QToolTip::showText(event->globalPos(),
-                         QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped()), view);
+                         QStringLiteral("<p style='white-space:pre'>%1</p>").arg(lines.join(QLatin1Char('\n')).toHtmlEscaped()),
+                         view);
     else
       QToolTip::hideText();
     return true;
+  }
+};
+
+// The view's order and filter over the core's table; marked rows get their colour here,
+// since the core names the reason and the window chooses how it looks.
+class TDeviceTableProxy final : public QSortFilterProxyModel {
+ public:
+  explicit TDeviceTableProxy(QObject* parent) : QSortFilterProxyModel(parent) {
+    setSortRole(TDeviceTableModel::SortRole);
+    setFilterKeyColumn(-1);
+    setFilterCaseSensitivity(Qt::CaseInsensitive);
+    setDynamicSortFilter(true);
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::BackgroundRole) {
+      const int flags = QSortFilterProxyModel::data(index, TDeviceTableModel::MarkRole).toInt();
+      if (flags & TRowMark::Unreachable) return QBrush(QColor(255, 190, 190));
+      if (flags & TRowMark::DuplicateIP) return QBrush(QColor(255, 222, 150));
+    }
+    return QSortFilterProxyModel::data(index, role);
+  }
+
+ protected:
+  bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+    return TDeviceTableModel::SortsBefore(left.data(sortRole()), right.data(sortRole()));
   }
 };
 
@@ -93,9 +133,16 @@ TFormDiscovery::TFormDiscovery(TDiscoveryCore& core, QWidget* parent) : QMainWin
   PageControl->setCurrentWidget(tsIPADDR);
   PageControl->setMinimumWidth(260);
 
+  auto* tablePane = new QWidget(this);
+  auto* tableLayout = new QVBoxLayout(tablePane);
+  tableLayout->setContentsMargins(0, 0, 0, 0);
+  tableLayout->setSpacing(4);
+  tableLayout->addWidget(EditFilter);
+  tableLayout->addWidget(GridDevices);
+
   auto* splitter = new QSplitter(Qt::Horizontal, this);
   splitter->setHandleWidth(10);
-  splitter->addWidget(GridDevices);
+  splitter->addWidget(tablePane);
   splitter->addWidget(PageControl);
   splitter->setStretchFactor(0, 1);
   splitter->setStretchFactor(1, 0);
@@ -119,12 +166,15 @@ TFormDiscovery::TFormDiscovery(TDiscoveryCore& core, QWidget* parent) : QMainWin
   statusBar()->removeWidget(StatusPanels[0]);
   statusBar()->insertWidget(0, StatusPanels[0], 1);
   StatusPanels[0]->show();
+  ShowCounts();
 
   FormCreate();
 }
 
 void TFormDiscovery::CreateMenu() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  mnuExport = file->addAction(QStringLiteral("&Export table..."), this, &TFormDiscovery::mnuExportClick);
+  file->addSeparator();
   mnuExit = file->addAction(QStringLiteral("E&xit"), this, &TFormDiscovery::mnuExitClick);
 
   QMenu* device = menuBar()->addMenu(QStringLiteral("&Device"));
@@ -188,9 +238,17 @@ QWidget* TFormDiscovery::CreateTopBar() {
 }
 
 void TFormDiscovery::CreateGrid() {
+  EditFilter = new QLineEdit(this);
+  EditFilter->setObjectName(QStringLiteral("EditFilter"));
+  EditFilter->setPlaceholderText(QString::fromUtf8("\u00AB filter: text of any column \u00BB"));
+  EditFilter->setClearButtonEnabled(true);
+  connect(EditFilter, &QLineEdit::textChanged, this, &TFormDiscovery::EditFilterChange);
+
+  GridProxy = new TDeviceTableProxy(this);
+  GridProxy->setSourceModel(&FCore.DeviceTable());
   GridDevices = new QTableView(this);
   GridDevices->setObjectName(QStringLiteral("GridDevices"));
-  GridDevices->setModel(&FCore.DeviceTable());
+  GridDevices->setModel(GridProxy);
   GridDevices->setItemDelegate(new TDeviceGridDelegate(GridDevices));
   GridDevices->setSelectionBehavior(QAbstractItemView::SelectRows);
   GridDevices->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -212,10 +270,57 @@ void TFormDiscovery::CreateGrid() {
     if (const int width = TDeviceTableModel::DefaultWidth(column)) GridDevices->setColumnWidth(c, width);
     GridDevices->setColumnHidden(c, !TDeviceTableModel::ShownAtStart(column));
   }
-  header->setSortIndicator(colSN, Qt::AscendingOrder);
+  FitColumns();
+  // Rows stay in answer order, without an arrow, until the user clicks a header; a third
+  // click returns to answer order.
+  header->setSortIndicator(-1, Qt::AscendingOrder);
+  header->setSortIndicatorClearable(true);
   GridDevices->setSortingEnabled(true);
   connect(GridDevices->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &TFormDiscovery::OnGridSelectionChanged);
+  connect(GridDevices->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
+    if (FCore.IsCommandRunning()) FUserMovedDuringCommand = true;
+  });
+  for (QAbstractItemModel* model : {static_cast<QAbstractItemModel*>(&FCore.DeviceTable()),
+                                    static_cast<QAbstractItemModel*>(GridProxy)}) {
+    connect(model, &QAbstractItemModel::rowsInserted, this, &TFormDiscovery::ShowCounts);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &TFormDiscovery::ShowCounts);
+    connect(model, &QAbstractItemModel::modelReset, this, &TFormDiscovery::ShowCounts);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &TFormDiscovery::ShowCounts);
+  }
+}
+
+void TFormDiscovery::FitColumns() {
+  // An address and a MAC address are never cut: their columns fit the widest text they can
+  // hold, in the cells' own font.
+  auto widthFor = [this](int column, const QString& text) {
+    QStyleOptionViewItem option;
+    option.initFrom(GridDevices);
+    option.widget = GridDevices;
+    option.font = CellFont(GridDevices->font(), column);
+    option.fontMetrics = QFontMetrics(option.font);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = text;
+    const QStyle* style = GridDevices->style();
+    return style->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), GridDevices).width() +
+           (GridDevices->showGrid() ? 1 : 0);
+  };
+  auto widest = [this](int column, const QString& characters) {
+    const QFontMetrics metrics(CellFont(GridDevices->font(), column));
+    QChar best = characters.front();
+    for (QChar c : characters)
+      if (metrics.horizontalAdvance(c) > metrics.horizontalAdvance(best)) best = c;
+    return best;
+  };
+  for (int column : {int(colIPADDR), int(colNETMASK), int(colGATEWAY)}) {
+    const QString part(3, widest(column, QStringLiteral("0123456789")));
+    const QString address = QStringList{part, part, part, part}.join(QLatin1Char('.'));
+    GridDevices->setColumnWidth(column, std::max(TDeviceTableModel::DefaultWidth(TDeviceColumn(column)),
+                                                 widthFor(column, address)));
+  }
+  const QString pair(2, widest(colMACADDR, QStringLiteral("0123456789ABCDEFabcdef")));
+  const QString mac = QStringList(6, pair).join(QLatin1Char(':'));
+  GridDevices->setColumnWidth(colMACADDR, std::max(TDeviceTableModel::DefaultWidth(colMACADDR), widthFor(colMACADDR, mac)));
 }
 
 QLineEdit* TFormDiscovery::CreateAddressField(QWidget* parent) {
@@ -446,6 +551,14 @@ void TFormDiscovery::closeEvent(QCloseEvent* event) {
 }
 
 void TFormDiscovery::OnCommandRunningChanged(bool running) {
+  if (running) {
+    FUserMovedDuringCommand = false;
+  } else {
+    // The view shows the command's last selection, and scrolls to it only when the user has
+    // not picked a row or scrolled meanwhile.
+    if (std::exchange(FFollowPending, false)) ShowSelectedRow(FCore.SelectedRow(), !FUserMovedDuringCommand);
+    if (std::exchange(FPanelPending, false)) ShowSettingsPanel();
+  }
   for (QAction* action : {mnuDiscover, mnuAddDevice}) action->setEnabled(!running);
   for (QToolButton* button : {tbnDiscover, tbnAdd}) button->setEnabled(!running);
   UpdateControls();
@@ -466,6 +579,22 @@ void TFormDiscovery::FillANPRTypeList() {
 }
 
 void TFormDiscovery::mnuExitClick() { close(); }
+
+void TFormDiscovery::mnuExportClick() {
+  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export table"), QStringLiteral("cameras.csv"),
+                                                    QStringLiteral("CSV file (*.csv);;Any file (*)"));
+  if (!path.isEmpty()) FCore.ExportTable(path);
+}
+
+void TFormDiscovery::EditFilterChange(const QString& text) { GridProxy->setFilterFixedString(text); }
+
+void TFormDiscovery::ShowCounts() {
+  const int listed = FCore.DeviceTable().rowCount();
+  QString text = listed == 1 ? QStringLiteral("1 camera listed") : QStringLiteral("%1 cameras listed").arg(listed);
+  if (EditFilter != nullptr && !EditFilter->text().isEmpty())
+    text += QStringLiteral(", %1 match").arg(GridProxy->rowCount());
+  if (StatusPanels[0] != nullptr) StatusPanels[0]->setText(text);
+}
 
 void TFormDiscovery::mnuAboutClick() {
   if (FAboutForm != nullptr) FAboutForm->exec();
@@ -561,22 +690,45 @@ QString TFormDiscovery::ShortenPath(const QString& path, const QFont& font, int 
 // ---- Device table and settings panel ------------------------------------------------------
 
 void TFormDiscovery::SelectDeviceRow(int row) {
+  if (FCore.IsCommandRunning()) {
+    FFollowPending = true;
+    return;
+  }
+  ShowSelectedRow(row, true);
+}
+
+void TFormDiscovery::ShowSelectedRow(int row, bool scroll) {
+  const QModelIndex at = row >= 0 ? GridProxy->mapFromSource(FCore.DeviceTable().index(row, colSN)) : QModelIndex();
+  // Rows added by a command are laid out later; the scroll needs their places now.
+  if (scroll && at.isValid()) GridDevices->doItemsLayout();
+  const bool autoScroll = GridDevices->hasAutoScroll();
+  GridDevices->setAutoScroll(scroll);
   FSelecting = true;
-  GridDevices->selectionModel()->setCurrentIndex(
-      FCore.DeviceTable().index(row, colSN), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  GridDevices->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   FSelecting = false;
+  GridDevices->setAutoScroll(autoScroll);
+}
+
+int TFormDiscovery::TableRow(const QModelIndex& viewIndex) const {
+  const QModelIndex source = GridProxy->mapToSource(viewIndex);
+  return source.isValid() ? source.row() : -1;
 }
 
 void TFormDiscovery::OnGridSelectionChanged() {
   if (FSelecting) return;
+  if (FCore.IsCommandRunning()) FUserMovedDuringCommand = true;
   const QModelIndexList rows = GridDevices->selectionModel()->selectedRows();
   if (rows.size() == 1)
-    GridDevicesSelectCell(GridDevices->currentIndex().column(), rows.first().row());
+    GridDevicesSelectCell(GridDevices->currentIndex().column(), TableRow(rows.first()));
   else
     GridDevicesSelectCell(-1, -1);
 }
 
 void TFormDiscovery::ShowSettingsPanel() {
+  if (FCore.IsCommandRunning()) {
+    FPanelPending = true;
+    return;
+  }
   const TSettingsPanel& panel = FCore.Panel();
   FFilling = true;
   chkDHCP->setChecked(panel.DHCP);

@@ -15,6 +15,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSortFilterProxyModel;
 class QTabWidget;
 class QTableView;
 class QToolButton;
@@ -36,6 +37,10 @@ class TFormDiscovery final : public QMainWindow {
   void UpdateControls();
   static QString ShortenPath(const QString& path, const QFont& font, int maximum);
   void mnuExitClick();
+  // Asks for a file and writes the device table into it as CSV.
+  void mnuExportClick();
+  // The filter above the table: rows with the text in any column, in any letter case.
+  void EditFilterChange(const QString& text);
   void mnuAboutClick();
 
   // The user's actions: each reads the widgets it needs and hands the values to the core.
@@ -53,6 +58,7 @@ class TFormDiscovery final : public QMainWindow {
   void EditNICListChange(int row);
 
   // Controls, named as the commands address them.
+  QAction* mnuExport = nullptr;
   QAction* mnuExit = nullptr;
   QAction* mnuDiscover = nullptr;
   QAction* mnuAddDevice = nullptr;
@@ -63,7 +69,11 @@ class TFormDiscovery final : public QMainWindow {
   QToolButton* tbnWebConfig = nullptr;
   QComboBox* EditANPRList = nullptr;
   QComboBox* EditNICList = nullptr;
+  QLineEdit* EditFilter = nullptr;
   QTableView* GridDevices = nullptr;
+  // Between the view and the core's table: filters and sorts for the view only, so the core's
+  // rows keep their order and numbers.
+  QSortFilterProxyModel* GridProxy = nullptr;
   QTabWidget* PageControl = nullptr;
   QWidget* tsIPADDR = nullptr;
   QWidget* tsUPDATE = nullptr;
@@ -118,6 +128,12 @@ class TFormDiscovery final : public QMainWindow {
   void ShowSettingsPanel();
   void ShowInterfaces();
   void SelectDeviceRow(int row);
+  // Shows the table row selected in the view; scrolls to it only when asked.
+  void ShowSelectedRow(int row, bool scroll);
+  // The table row of a view row, and back; -1 for none.
+  int TableRow(const QModelIndex& viewIndex) const;
+  void ShowCounts();
+  void FitColumns();
   void OnGridSelectionChanged();
   void OnPanelEdited();
   void OnCommandRunningChanged(bool running);
@@ -129,4 +145,9 @@ class TFormDiscovery final : public QMainWindow {
   bool FFilling = false;         // the panel is being filled, not edited
   bool FSelecting = false;       // a row is being selected by the program
   bool FCloseRequested = false;  // closing waits for the running command's end
+  // While a command runs (a search adds camera after camera), the view and the settings panel
+  // wait for its end instead of following every camera; what the user did meanwhile is kept.
+  bool FFollowPending = false;
+  bool FPanelPending = false;
+  bool FUserMovedDuringCommand = false;
 };

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // One application object for tests that need only the core's event loop. Update logs go to a
 // scratch state folder of the test process, never the user's.
 inline QCoreApplication& TestCoreApplication() {
@@ -59,9 +61,11 @@ class TRecordingUserInterface final : public TUserInterface {
   }
   void OpenWebPage(const QString& url) override { WebPages << url; }
   bool AskNewDevice(TNetWorkInfo& info) override {
+    if (WhileAsked) WhileAsked();
     info = NewDevice;
     return NewDeviceConfirmed;
   }
+  std::function<void()> WhileAsked;  // runs while the dialog would be open, inside the command
   TNetWorkInfo NewDevice;
   bool NewDeviceConfirmed = false;
   int HideCount = 0;

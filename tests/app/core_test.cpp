@@ -395,4 +395,126 @@ TEST_F(CoreTest, WaitingSleepsUntilAnEventOrTheDeadline) {
   EXPECT_TRUE(posted);
 }
 
+// ---- Marks, sort keys and export of the device table --------------------------------------
+
+TEST(DeviceTableMarks, SharedAddressesAndForeignSubnetsAreMarkedWithTheirReason) {
+  TNetworkInterface lab;
+  lab.IPAddress = "198.18.0.1";
+  lab.NetMask = "255.255.255.0";
+  TNetworkInterface wide;
+  wide.IPAddress = "10.0.0.1";
+  wide.NetMask = "255.0.0.0";
+  auto on = [](const QString& network, const QString& mac, const QString& ip) {
+    TNetWorkInfo info = Camera(ANPR_KORDEX, mac, ip);
+    info.Network = network;
+    return info;
+  };
+  const struct {
+    const char* what;
+    std::vector<TNetWorkInfo> rows;
+    std::vector<int> flags;  // per row
+    QString firstText;
+  } cases[] = {
+      {"two cameras, one address",
+       {on("198.18.0.1", "00:00:00:00:00:01", "198.18.0.9"), on("198.18.0.1", "00:00:00:00:00:02", "198.18.0.9"),
+        on("198.18.0.1", "00:00:00:00:00:03", "198.18.0.10")},
+       {TRowMark::DuplicateIP, TRowMark::DuplicateIP, TRowMark::None},
+       "IP address 198.18.0.9 is also used by 00:00:00:00:00:02"},
+      {"a camera added by hand and two that answered, one address: each names the two others",
+       {on("198.18.0.1", "", "198.18.0.9"), on("198.18.0.1", "00:00:00:00:00:01", "198.18.0.9"),
+        on("198.18.0.1", "00:00:00:00:00:02", "198.18.0.9")},
+       {TRowMark::DuplicateIP, TRowMark::DuplicateIP, TRowMark::DuplicateIP},
+       "IP address 198.18.0.9 is also used by 00:00:00:00:00:01, 00:00:00:00:00:02"},
+      {"outside the interface's subnet, inside, on a wider netmask",
+       {on("198.18.0.1", "00:00:00:00:00:01", "198.18.1.9"), on("198.18.0.1", "00:00:00:00:00:02", "198.18.0.254"),
+        on("10.0.0.1", "00:00:00:00:00:03", "10.200.3.4")},
+       {TRowMark::Unreachable, TRowMark::None, TRowMark::None},
+       "IP address 198.18.1.9 is outside the subnet of network 198.18.0.1 (netmask 255.255.255.0): the camera "
+       "cannot be reached until its settings change"},
+      {"no network known, an interface not listed, an address that is none: nothing to tell",
+       {on("", "00:00:00:00:00:01", "198.18.1.9"), on("192.0.2.1", "00:00:00:00:00:02", "198.18.1.9"),
+        on("198.18.0.1", "00:00:00:00:00:03", "198.18.300.1")},
+       {TRowMark::DuplicateIP, TRowMark::DuplicateIP, TRowMark::None},
+       "IP address 198.18.1.9 is also used by 00:00:00:00:00:02"},
+      {"both at once",
+       {on("198.18.0.1", "00:00:00:00:00:01", "198.18.1.9"), on("198.18.0.1", "00:00:00:00:00:02", "198.18.1.9")},
+       {TRowMark::DuplicateIP | TRowMark::Unreachable, TRowMark::DuplicateIP | TRowMark::Unreachable},
+       "IP address 198.18.1.9 is also used by 00:00:00:00:00:02\nIP address 198.18.1.9 is outside the subnet of "
+       "network 198.18.0.1 (netmask 255.255.255.0): the camera cannot be reached until its settings change"},
+  };
+  for (const auto& c : cases) {
+    TDeviceTableModel table;
+    table.SetInterfaces({lab, wide});
+    for (const TNetWorkInfo& row : c.rows) table.StoreDevice(row);
+    ASSERT_EQ(table.rowCount(), int(c.flags.size())) << c.what;
+    for (int row = 0; row < table.rowCount(); ++row) EXPECT_EQ(table.Mark(row).Flags, c.flags[size_t(row)]) << c.what << " row " << row;
+    EXPECT_EQ(table.Mark(0).Text, c.firstText) << c.what;
+    EXPECT_EQ(table.index(0, colSN).data(TDeviceTableModel::MarkTextRole).toString(), c.firstText) << c.what;
+  }
+}
+
+TEST(DeviceTableMarks, ACameraWithoutItsNetworkWasFoundOnTheChosenInterface) {
+  TestCoreApplication();
+  QTemporaryDir folder;
+  TRecordingUserInterface ui;
+  TDiscoveryCore core(ui, folder.filePath("vistello.ini"), folder.path());
+  core.FormCreate();
+  ASSERT_EQ(core.NetworkIF(), "99.99.99.99");  // the only entry in a namespace without interfaces
+  TNetworkInterface chosen;
+  chosen.IPAddress = "99.99.99.99";
+  chosen.NetMask = "255.255.255.0";
+  core.DeviceTable().SetInterfaces({chosen});
+  core.AddOrUpdateDevice(Camera(ANPR_KIVO, "", "99.99.98.5"));
+  core.AddOrUpdateDevice(Camera(ANPR_KIVO, "", "99.99.99.5"));
+  EXPECT_EQ(core.DeviceTable().Mark(0).Flags, TRowMark::Unreachable);
+  EXPECT_EQ(core.DeviceTable().Mark(1).Flags, TRowMark::None);
+}
+
+TEST(DeviceTableSort, AddressesAndSerialNumbersSortAsNumbersTheRestAsText) {
+  TDeviceTableModel table;
+  const struct {
+    int serial;
+    const char* ip;
+    const char* host;
+  } rows[] = {{100, "198.18.1.100", "beta"}, {9, "198.18.1.9", "Alpha"}, {-3, "", "gamma"}, {25, "10.0.0.1", "alpha2"},
+              {7, "none", "Beta"}};
+  int n = 0;
+  for (const auto& r : rows)
+    table.StoreDevice(Camera(ANPR_KORDEX, QString("00:00:00:00:00:%1").arg(n++, 2, 10, QChar('0')), r.ip, r.host, {}, r.serial));
+  auto order = [&](int column) {
+    table.sort(column, Qt::AscendingOrder);
+    QStringList texts;
+    for (int row = 0; row < table.rowCount(); ++row) texts << table.Cell(row, TDeviceColumn(column));
+    return texts;
+  };
+  // Not addresses ("", "none") sort after every address and keep their order.
+  EXPECT_EQ(order(colIPADDR), (QStringList{"10.0.0.1", "198.18.1.9", "198.18.1.100", "", "none"}));
+  EXPECT_EQ(order(colSN), (QStringList{"-3", "7", "9", "25", "100"}));
+  // Letter case does not count; equal texts keep the order they had (here the serial numbers').
+  EXPECT_EQ(order(colHOSTNAME), (QStringList{"Alpha", "alpha2", "Beta", "beta", "gamma"}));
+}
+
+TEST_F(CoreTest, ExportWritesEveryColumnOfEveryRowAsCSVAndReportsAFileItCannotWrite) {
+  TDiscoveryCore& core = Start();
+  TNetWorkInfo camera = Camera(ANPR_KORDEX, "00-11-22-33-44-55", "198.18.1.10", "gate, \"north\"", "lane 1", 42);
+  camera.DHCP = true;
+  core.AddOrUpdateDevice(camera);
+  core.AddOrUpdateDevice(Camera(ANPR_KIVO, "", "198.18.1.11"));
+  const QString path = Folder.filePath("cameras.csv");
+  EXPECT_TRUE(core.ExportTable(path).IsDone());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(),
+            "SN,ANPR type,Hostname,DHCP,IP address,Netmask,Gateway,MAC address,Description\n"
+            "42,KORDEX,\"gate, \"\"north\"\"\",yes,198.18.1.10,255.255.255.0,192.168.1.1,00:11:22:33:44:55,lane 1\n"
+            "0,KIVO,,no,198.18.1.11,255.255.255.0,192.168.1.1,,\n");
+  EXPECT_TRUE(UI.Errors.isEmpty());
+
+  const TOutcome failed = core.ExportTable(Folder.filePath("no-such-folder/cameras.csv"));
+  EXPECT_EQ(failed.Kind, TOutcome::Failed);
+  ASSERT_EQ(UI.Errors.size(), 1);
+  EXPECT_TRUE(UI.Errors[0].startsWith("Error: cannot write ")) << UI.Errors[0].toStdString();
+  EXPECT_TRUE(UI.Errors[0].contains("no-such-folder")) << UI.Errors[0].toStdString();
+}
+
 }  // namespace

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QSortFilterProxyModel>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,9 +48,14 @@ class DiscoveryTest : public ::testing::Test, public TWindowFixture {
   }
   int Rows() { return Core->DeviceTable().rowCount(); }
   QString Cell(int row, TDeviceColumn column) { return Core->DeviceTable().Cell(row, column); }
+  // The table row selected in the view, whatever the view's order and filter.
   int SelectedRow() {
     const auto rows = Window->GridDevices->selectionModel()->selectedRows();
-    return rows.size() == 1 ? rows.first().row() : -1;
+    return rows.size() == 1 ? Window->GridProxy->mapToSource(rows.first()).row() : -1;
+  }
+  // The view's index of a table cell.
+  QModelIndex ViewIndex(int row, TDeviceColumn column) {
+    return Window->GridProxy->mapFromSource(Core->DeviceTable().index(row, column));
   }
 };
 
@@ -103,7 +110,8 @@ TEST_F(DiscoveryTest, LayoutOfTheMainWindow) {
     EXPECT_EQ(w.Core().DeviceTable().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
     EXPECT_EQ(!w.GridDevices->isColumnHidden(c), shown[c]) << headers[c];
   }
-  EXPECT_EQ(w.GridDevices->horizontalHeader()->sortIndicatorSection(), colSN);
+  // No arrow while the rows are in answer order.
+  EXPECT_EQ(w.GridDevices->horizontalHeader()->sortIndicatorSection(), -1);
   EXPECT_EQ(w.GridDevices->selectionBehavior(), QAbstractItemView::SelectRows);
   EXPECT_EQ(w.GridDevices->selectionMode(), QAbstractItemView::SingleSelection);
 }
@@ -437,15 +445,21 @@ TEST_F(DiscoveryTest, SerialNumbersSortAsNumbersAndCellsFollowTheirColumn) {
   QHeaderView* header = w.GridDevices->horizontalHeader();
   header->moveSection(header->visualIndex(colMACADDR), 0);  // the user drags a column
   w.GridDevices->sortByColumn(colSN, Qt::AscendingOrder);
-  QStringList order;
-  for (int row = 0; row < Rows(); ++row) order << Cell(row, colSN);
+  QStringList order, tableOrder;
+  for (int row = 0; row < Rows(); ++row) {
+    order << w.GridProxy->index(row, colSN).data().toString();
+    tableOrder << Cell(row, colSN);
+  }
   EXPECT_EQ(order, (QStringList{"-3", "9", "25", "100"}));
+  // The view sorts; the core's rows keep their answer order.
+  EXPECT_EQ(tableOrder, (QStringList{"100", "9", "-3", "25"}));
   // The selection (the last added camera, 25) stays on its camera.
   EXPECT_EQ(Cell(SelectedRow(), colSN), "25");
   // An update still finds the camera by its MAC column wherever that column is shown.
   w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:09", "10.0.0.9", "found", {}, 9));
   EXPECT_EQ(Rows(), 4);
   EXPECT_EQ(Cell(1, colHOSTNAME), "found");
+  EXPECT_EQ(w.GridProxy->index(1, colHOSTNAME).data().toString(), "found");
 }
 
 TEST_F(DiscoveryTest, WideningTheWindowWidensOnlyTheFirstStatusPanel) {
@@ -497,7 +511,7 @@ TEST_F(DiscoveryTest, CameraTextsAreShownAsPlainText) {
   TFormDiscovery& w = Shown();
   const QString host = "<img src=/dev/zero><b>bold</b> and a name far too long for its column";
   w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:01", "192.168.1.2", host));
-  const QRect cell = w.GridDevices->visualRect(w.Core().DeviceTable().index(0, colHOSTNAME));
+  const QRect cell = w.GridDevices->visualRect(ViewIndex(0, colHOSTNAME));
   QHelpEvent help(QEvent::ToolTip, cell.center(), w.GridDevices->viewport()->mapToGlobal(cell.center()));
   QApplication::sendEvent(w.GridDevices->viewport(), &help);
   QTextDocument shown;
@@ -566,6 +580,179 @@ TEST_F(DiscoveryTest, CloseDuringAnUpdateWaitsForItsEnd) {
   EXPECT_FALSE(w.isVisible());
   EXPECT_TRUE(ReadSettings().contains("anpr_type=0"));
   EXPECT_EQ(UI.Informations, QStringList{"Update finished. Device is rebooting ..."});
+}
+
+// ---- A table for a large site ------------------------------------------------------------
+
+QString StatusText(TFormDiscovery& w) { return w.StatusPanels[0]->text(); }
+
+TEST_F(DiscoveryTest, FilterMatchesAnyColumnInAnyLetterCaseAndTheStatusBarCounts) {
+  TFormDiscovery& w = Open();
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:01", "198.18.1.10", "Gate-North", "lane 1"));
+  TNetWorkInfo hidden = Camera(ANPR_KORDEX_V2, "00:11:22:33:44:02", "198.18.1.11", "yard");
+  hidden.NetMask = "255.255.0.0";  // a column the view hides
+  w.Core().AddOrUpdateDevice(hidden);
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KIVO, "", "198.18.1.12", {}, "Exit GATE south"));
+  EXPECT_EQ(StatusText(w), "3 cameras listed");
+  const struct {
+    QString filter;
+    QStringList ips;  // the rows shown, in the view's order
+    QString status;
+  } cases[] = {
+      {"gate", {"198.18.1.10", "198.18.1.12"}, "3 cameras listed, 2 match"},
+      {"255.255.0.0", {"198.18.1.11"}, "3 cameras listed, 1 match"},
+      {"44:02", {"198.18.1.11"}, "3 cameras listed, 1 match"},
+      {"kivo", {"198.18.1.12"}, "3 cameras listed, 1 match"},
+      {"nowhere", {}, "3 cameras listed, 0 match"},
+      {"", {"198.18.1.10", "198.18.1.11", "198.18.1.12"}, "3 cameras listed"},
+  };
+  for (const auto& c : cases) {
+    w.EditFilter->setText(c.filter);
+    QStringList shown;
+    for (int row = 0; row < w.GridProxy->rowCount(); ++row) shown << w.GridProxy->index(row, colIPADDR).data().toString();
+    EXPECT_EQ(shown, c.ips) << c.filter.toStdString();
+    EXPECT_EQ(StatusText(w), c.status) << c.filter.toStdString();
+  }
+  // Cameras arriving under a filter count too; the core still holds every row.
+  w.EditFilter->setText("gate");
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:04", "198.18.1.13", "gatehouse"));
+  EXPECT_EQ(StatusText(w), "4 cameras listed, 3 match");
+  EXPECT_EQ(Rows(), 4);
+  // A click on a filtered view row selects that camera's table row.
+  w.GridDevices->selectRow(1);
+  EXPECT_EQ(w.Core().SelectedRow(), 2);
+  EXPECT_EQ(w.Core().Device().IPAddress, "198.18.1.12");
+}
+
+TEST_F(DiscoveryTest, HeaderClickSortsAddressesAsNumbersAndOnlyThenShowsTheArrow) {
+  TFormDiscovery& w = Shown();
+  const QStringList ips{"198.18.1.100", "198.18.1.9", "10.0.0.1", "198.18.1.20"};
+  for (int i = 0; i < ips.size(); ++i)
+    w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX, QString("00:11:22:33:44:%1").arg(i, 2, 10, QChar('0')), ips[i]));
+  QHeaderView* header = w.GridDevices->horizontalHeader();
+  auto viewOrder = [&] {
+    QStringList order;
+    for (int row = 0; row < w.GridProxy->rowCount(); ++row) order << w.GridProxy->index(row, colIPADDR).data().toString();
+    return order;
+  };
+  auto clickHeader = [&](int column) {
+    const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+  };
+  EXPECT_EQ(viewOrder(), ips);
+  EXPECT_EQ(header->sortIndicatorSection(), -1);
+
+  clickHeader(colIPADDR);
+  EXPECT_EQ(viewOrder(), (QStringList{"10.0.0.1", "198.18.1.9", "198.18.1.20", "198.18.1.100"}));
+  EXPECT_EQ(header->sortIndicatorSection(), colIPADDR);
+  clickHeader(colIPADDR);
+  EXPECT_EQ(viewOrder(), (QStringList{"198.18.1.100", "198.18.1.20", "198.18.1.9", "10.0.0.1"}));
+  // A camera arriving while sorted takes its place in the order.
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:77", "198.18.1.50"));
+  EXPECT_EQ(viewOrder(), (QStringList{"198.18.1.100", "198.18.1.50", "198.18.1.20", "198.18.1.9", "10.0.0.1"}));
+  // The third click returns to answer order, without an arrow.
+  clickHeader(colIPADDR);
+  EXPECT_EQ(header->sortIndicatorSection(), -1);
+  EXPECT_EQ(viewOrder(), (QStringList{"198.18.1.100", "198.18.1.9", "10.0.0.1", "198.18.1.20", "198.18.1.50"}));
+  // The core's rows never moved.
+  for (int row = 0; row < ips.size(); ++row) EXPECT_EQ(Cell(row, colIPADDR), ips[row]);
+}
+
+TEST_F(DiscoveryTest, MarkedRowsAreColouredAndTheirHintSaysWhy) {
+  TFormDiscovery& w = Shown();
+  TNetworkInterface nic;
+  nic.IPAddress = "198.18.0.1";
+  nic.NetMask = "255.255.255.0";
+  w.Core().DeviceTable().SetInterfaces({nic});
+  auto found = [](const QString& mac, const QString& ip) {
+    TNetWorkInfo info = Camera(ANPR_KORDEX, mac, ip);
+    info.Network = "198.18.0.1";
+    return info;
+  };
+  w.Core().AddOrUpdateDevice(found("00:11:22:33:44:01", "198.18.0.10"));
+  w.Core().AddOrUpdateDevice(found("00:11:22:33:44:02", "198.18.0.10"));
+  w.Core().AddOrUpdateDevice(found("00:11:22:33:44:03", "198.18.7.5"));
+  w.Core().AddOrUpdateDevice(found("00:11:22:33:44:04", "198.18.0.11"));
+  w.GridDevices->sortByColumn(colMACADDR, Qt::DescendingOrder);  // marks follow their camera
+  auto background = [&](int row) { return ViewIndex(row, colHOSTNAME).data(Qt::BackgroundRole).value<QBrush>(); };
+  auto hint = [&](int row) {
+    const QRect cell = w.GridDevices->visualRect(ViewIndex(row, colHOSTNAME));
+    QHelpEvent help(QEvent::ToolTip, cell.center(), w.GridDevices->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(w.GridDevices->viewport(), &help);
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    return QToolTip::isVisible() ? shown.toPlainText() : QString();
+  };
+  EXPECT_NE(background(0).style(), Qt::NoBrush);
+  EXPECT_EQ(background(0), background(1));
+  EXPECT_EQ(hint(0), "IP address 198.18.0.10 is also used by 00:11:22:33:44:02");
+  EXPECT_EQ(hint(1), "IP address 198.18.0.10 is also used by 00:11:22:33:44:01");
+  EXPECT_NE(background(2).style(), Qt::NoBrush);
+  EXPECT_NE(background(2), background(0));
+  EXPECT_TRUE(hint(2).contains("cannot be reached until its settings change")) << hint(2).toStdString();
+  EXPECT_EQ(background(3).style(), Qt::NoBrush);
+  EXPECT_EQ(ViewIndex(3, colHOSTNAME).data(TDeviceTableModel::MarkTextRole).toString(), "");
+
+  // The second camera's address changes: neither row is marked any more.
+  w.Core().DeviceTable().SetCell(1, colIPADDR, "198.18.0.12");
+  EXPECT_EQ(background(0).style(), Qt::NoBrush);
+  EXPECT_EQ(background(1).style(), Qt::NoBrush);
+}
+
+TEST_F(DiscoveryTest, AddressAndMACColumnsShowTheirWidestTextsWhole) {
+  TFormDiscovery& w = Shown();
+  for (int c = 0; c < DeviceColumnCount; ++c) w.GridDevices->setColumnHidden(c, false);
+  int n = 0;
+  for (const char* mac : {"88:88:88:88:88:88", "DD:DD:DD:DD:DD:DD", "00:00:00:00:00:00"}) {
+    TNetWorkInfo info = Camera(ANPR_KORDEX, mac, "255.255.255.255");
+    info.NetMask = "255.255.255.255";
+    info.Gateway = QString("188.188.188.18%1").arg(n++);
+    w.Core().AddOrUpdateDevice(info);
+  }
+  for (int c : {int(colIPADDR), int(colNETMASK), int(colGATEWAY), int(colMACADDR)}) {
+    const int given = w.GridDevices->columnWidth(c);
+    w.GridDevices->resizeColumnToContents(c);  // the width the widest cell asks for
+    EXPECT_LE(w.GridDevices->columnWidth(c), given)
+        << w.Core().DeviceTable().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString();
+  }
+}
+
+// A command that adds many cameras (a search does so; here the add-device command stands in, so
+// that the cameras arrive while it runs) must not drag the view through them.
+TEST_F(DiscoveryTest, ArrivingCamerasKeepTheUsersPlaceAndTheLastIsSelectedAtTheEnd) {
+  for (const bool userPicks : {true, false}) {
+    SCOPED_TRACE(userPicks ? "the user picks a row" : "the user does nothing");
+    TFormDiscovery& w = Shown();
+    w.resize(960, 400);
+    auto arrive = [&](int from, int count) {
+      for (int i = from; i < from + count; ++i)
+        w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX, QString("00:11:22:33:%1:%2").arg(i / 100, 2, 10, QChar('0')).arg(i % 100, 2, 10, QChar('0')),
+                                          QString("198.18.1.%1").arg(i)));
+    };
+    int followed = 0;
+    QObject::connect(w.GridDevices->selectionModel(), &QItemSelectionModel::selectionChanged, [&] { ++followed; });
+    UI.NewDevice = Camera(ANPR_KIVO, "", "198.18.2.1");
+    UI.NewDeviceConfirmed = true;
+    UI.WhileAsked = [&] {
+      arrive(1, 60);
+      EXPECT_EQ(followed, 0);  // no camera was selected in the view on its arrival
+      EXPECT_EQ(w.EditIP[3]->text(), "0");  // nor shown in the panel
+      EXPECT_EQ(w.GridDevices->verticalScrollBar()->value(), 0);
+      if (userPicks) w.GridDevices->selectRow(2);
+      arrive(61, 60);
+    };
+    w.btnAddDeviceClick();
+    UI.WhileAsked = nullptr;
+    EXPECT_EQ(w.Core().SelectedRow(), 120);
+    EXPECT_EQ(SelectedRow(), 120);
+    EXPECT_EQ(Texts(w.EditIP), (QStringList{"198", "18", "2", "1"}));
+    QScrollBar* bar = w.GridDevices->verticalScrollBar();
+    if (userPicks)
+      EXPECT_EQ(bar->value(), 0);  // the user's row is still in sight
+    else
+      EXPECT_EQ(bar->value(), bar->maximum());  // the selected last answer is shown
+    Close();
+  }
 }
 
 }  // namespace

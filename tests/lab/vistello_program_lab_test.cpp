@@ -8,6 +8,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QProcess>
+#include <QScrollBar>
+#include <QSortFilterProxyModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -224,6 +228,137 @@ TEST_F(ProgramLab, UpdateKivoRunsTheScriptOnTheCameraOverSSH) {
   std::getline(ran, line);
   EXPECT_EQ(line, "installed");
   EXPECT_TRUE(UI.Progress.join('\n').contains("chmod +x /tmp/kivo.sh")) << UI.Progress.join('\n').toStdString();
+}
+
+// Cameras whose rows must be marked: camera 4 answers with camera 3's IP address.
+class ProgramLabMarks : public ProgramLab {
+ protected:
+  std::vector<std::string> camsimArgs() const override {
+    return {"--cameras", "6", "--ssh",
+            "--set", "1.family=kivo", "--set", "2.family=kivo",
+            "--set", "3.family=kordex", "--set", "4.family=kordex", "--set", "4.ip=198.18.1.12"};
+  }
+  int Flags(int row) { return Core->DeviceTable().Mark(row).Flags; }
+  QStringList RowsWith(TDeviceColumn column, const QString& text) {
+    QStringList macs;
+    for (int row = 0; row < Rows(); ++row)
+      if (Cell(row, column) == text) macs << Cell(row, colMACADDR);
+    return macs;
+  }
+};
+
+TEST_F(ProgramLabMarks, TwoCamerasWithOneAddressAreMarkedAndNameEachOther) {
+  Search();
+  ASSERT_EQ(Rows(), 6);
+  const QStringList shared = RowsWith(colIPADDR, "198.18.1.12");
+  ASSERT_EQ(shared.size(), 2);
+  for (int row = 0; row < Rows(); ++row) {
+    SCOPED_TRACE(Cell(row, colIPADDR).toStdString());
+    if (Cell(row, colIPADDR) != "198.18.1.12") {
+      EXPECT_EQ(Flags(row), TRowMark::None);  // the lab's cameras are all on the PC's subnet
+      continue;
+    }
+    EXPECT_EQ(Flags(row), TRowMark::DuplicateIP);
+    const QString other = shared[0] == Cell(row, colMACADDR) ? shared[1] : shared[0];
+    EXPECT_EQ(Core->DeviceTable().Mark(row).Text, "IP address 198.18.1.12 is also used by " + other);
+    EXPECT_NE(W().GridProxy->index(W().GridProxy->mapFromSource(Core->DeviceTable().index(row, 0)).row(), colSN)
+                  .data(Qt::BackgroundRole)
+                  .value<QBrush>()
+                  .style(),
+              Qt::NoBrush);
+  }
+}
+
+TEST_F(ProgramLabMarks, CamerasOutsideTheSubnetOfTheInterfaceTheyAnsweredOnAreMarked) {
+  // A second address of the PC's lab adapter, on a narrower subnet that holds no camera.
+  ASSERT_EQ(std::system("ip addr add 198.19.200.1/24 dev pc0"), 0);
+  Core->FillNICList();
+  Core->SelectNIC("198.19.200.1");
+  ASSERT_EQ(Core->NetworkIF(), "198.19.200.1");
+  Search();
+  EXPECT_TRUE(UI.Errors.isEmpty()) << UI.Errors.join('\n').toStdString();
+  ASSERT_EQ(Rows(), 6);
+  for (int row = 0; row < Rows(); ++row) {
+    SCOPED_TRACE(Cell(row, colIPADDR).toStdString());
+    EXPECT_TRUE(Flags(row) & TRowMark::Unreachable);
+    EXPECT_TRUE(Core->DeviceTable().Mark(row).Text.contains(
+        "is outside the subnet of network 198.19.200.1 (netmask 255.255.255.0): the camera cannot be reached "
+        "until its settings change"))
+        << Core->DeviceTable().Mark(row).Text.toStdString();
+  }
+}
+
+#ifdef VISTELLO_CLI
+TEST_F(ProgramLab, FilterCountsAndTheExportEqualsTheCLIsCSV) {
+  Search();
+  ASSERT_EQ(Rows(), 6);
+  W().EditFilter->setText("kordex v2");
+  EXPECT_EQ(W().GridProxy->rowCount(), 2);
+  EXPECT_EQ(W().StatusPanels[0]->text(), "6 cameras listed, 2 match");
+  W().EditFilter->clear();
+
+  const QString path = Folder.filePath("cameras.csv");
+  ASSERT_TRUE(Core->ExportTable(path).IsDone());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QStringList exported = QString::fromUtf8(file.readAll()).split('\n');
+
+  QProcess cli;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("HOME", Folder.path());
+  env.insert("XDG_CONFIG_HOME", Folder.filePath(".config"));
+  cli.setProcessEnvironment(env);
+  cli.start(VISTELLO_CLI, {"search", "--family", "ALL", "--interface", QString::fromStdString(lab_->pcIp()), "--format", "csv"});
+  ASSERT_TRUE(cli.waitForFinished(60000));
+  ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+  QStringList printed = QString::fromUtf8(cli.readAllStandardOutput()).split('\n');
+  // Each search lists the cameras of a family in the order they answered, which may differ.
+  ASSERT_EQ(exported.size(), 8);  // the titles, six rows and the final line end
+  EXPECT_EQ(exported.takeFirst(), printed.takeFirst());
+  exported.sort();
+  printed.sort();
+  EXPECT_EQ(exported, printed);
+}
+#endif
+
+// Enough cameras that the table scrolls.
+class ProgramLabMany : public ProgramLab {
+ protected:
+  std::vector<std::string> camsimArgs() const override { return {"--cameras", "40", "--ssh"}; }
+};
+
+TEST_F(ProgramLabMany, ASearchKeepsTheUsersPlaceAndSelectsTheLastAnswerAtItsEnd) {
+  W().resize(960, 400);
+  QScrollBar* bar = W().GridDevices->verticalScrollBar();
+  for (const bool userPicks : {true, false}) {
+    SCOPED_TRACE(userPicks ? "the user picks a row during the search" : "the user does nothing");
+    bar->setValue(0);
+    int followed = 0;  // selections in the view before the user's own
+    bool picked = false;
+    const auto counting = QObject::connect(W().GridDevices->selectionModel(), &QItemSelectionModel::selectionChanged,
+                                           [&] { followed += picked ? 0 : 1; });
+    // Into the search, once ten rows are listed: the user picks the second row.
+    const auto picking = QObject::connect(&Core->DeviceTable(), &QAbstractItemModel::rowsInserted, Window.get(), [&] {
+      if (!userPicks || Rows() != 10) return;
+      QTimer::singleShot(0, Window.get(), [&] {
+        picked = true;
+        W().GridDevices->selectRow(1);
+      });
+    });
+    Search();
+    QObject::disconnect(counting);
+    QObject::disconnect(picking);
+    EXPECT_EQ(picked, userPicks);
+    ASSERT_EQ(Rows(), 40);
+    EXPECT_EQ(followed, userPicks ? 0 : 1);  // without the user: only the end's selection
+    EXPECT_EQ(Core->SelectedRow(), 39);
+    const QModelIndexList selected = W().GridDevices->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(W().GridProxy->mapToSource(selected.first()).row(), 39);
+    EXPECT_EQ(W().EditMAC->text(), Cell(39, colMACADDR));
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), userPicks ? 0 : bar->maximum());
+  }
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+#include "core/UTableExport.h"
+
+#include "core/UDeviceTable.h"
+
+#include <algorithm>
+
+TTableRows DeviceTableRows(const TDeviceTableModel& table) {
+  static const QString yes = QStringLiteral("yes");
+  static const QString no = QStringLiteral("no");
+  // The model's own columns, so a column added to the table comes along.
+  const int columns = table.columnCount();
+  TTableRows out;
+  for (int c = 0; c < columns; ++c) out.Titles << table.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+  out.BooleanColumns << colDHCP;
+  for (int r = 0; r < table.rowCount(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < columns; ++c)
+      cells << (c == colDHCP ? (table.DHCPCell(r) ? yes : no) : table.Cell(r, TDeviceColumn(c)));
+    out.Rows << cells;
+  }
+  return out;
+}
+
+QString TableCSV(const TTableRows& table) {
+  auto line = [](const QStringList& cells) {
+    QStringList fields;
+    for (const QString& cell : cells) fields << CSVField(cell);
+    return fields.join(QLatin1Char(',')) + QLatin1Char('\n');
+  };
+  QString out = line(table.Titles);
+  for (const QStringList& row : table.Rows) out += line(row);
+  return out;
+}
+
+QString TerminalText(const QString& text) {
+  QString out = text;
+  for (QChar& c : out)
+    if (c.category() == QChar::Other_Control) c = QLatin1Char('?');
+  return out;
+}
+
+QString CSVField(const QString& text) {
+  // Line ends too: quoted they are valid CSV, but on a terminal they would draw rows of their own.
+  const QString field = TerminalText(text);
+  static const QString special = QStringLiteral(",\"");
+  if (std::none_of(field.begin(), field.end(), [](QChar c) { return special.contains(c); })) return field;
+  QString quoted = field;
+  quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
