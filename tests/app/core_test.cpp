@@ -504,10 +504,11 @@ TEST_F(CoreTest, ExportWritesEveryColumnOfEveryRowAsCSVAndReportsAFileItCannotWr
   EXPECT_TRUE(core.ExportTable(path).IsDone());
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  // Every column, hidden ones (DHCP, netmask, gateway) too, and the network it was found on.
   EXPECT_EQ(file.readAll(),
-            "SN,ANPR type,Hostname,DHCP,IP address,Netmask,Gateway,MAC address,Description\n"
-            "42,KORDEX,\"gate, \"\"north\"\"\",yes,198.18.1.10,255.255.255.0,192.168.1.1,00:11:22:33:44:55,lane 1\n"
-            "0,KIVO,,no,198.18.1.11,255.255.255.0,192.168.1.1,,\n");
+            "SN,ANPR type,Hostname,DHCP,IP address,Netmask,Gateway,MAC address,Description,Network\n"
+            "42,KORDEX,\"gate, \"\"north\"\"\",yes,198.18.1.10,255.255.255.0,192.168.1.1,00:11:22:33:44:55,lane 1,99.99.99.99\n"
+            "0,KIVO,,no,198.18.1.11,255.255.255.0,192.168.1.1,,,99.99.99.99\n");
   EXPECT_TRUE(UI.Errors.isEmpty());
 
   const TOutcome failed = core.ExportTable(Folder.filePath("no-such-folder/cameras.csv"));
