@@ -28,6 +28,7 @@ class TFormWendaro final : public QObject {
   // Closes the socket and sets the address it binds to, so that the next send opens it on
   // that interface. An empty text binds to every interface.
   void SetLocalAddress(const QString& address);
+  const QString& LocalAddress() const { return FLocalAddress; }
 
   // Sends the message to the camera of the MAC text (every camera when empty) and collects
   // answers until countDown waits of 100 ms in a row stay empty, or ExchangeLimitMs after the
