@@ -27,15 +27,7 @@ std::vector<QByteArray> DiscoverDatagrams() {
 TKordexSearch::TKordexSearch(const QString& localAddress, TAnswerTaker take, std::shared_ptr<void> held)
     : FSocket(new QUdpSocket(this)), FTake(std::move(take)), FHeld(std::move(held)), FBuffer(DatagramRoom) {
   FSocket->setProxy(QNetworkProxy::NoProxy);
-  const QHostAddress local = localAddress.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(localAddress);
-  // An address that does not parse must not quietly become every interface.
-  if (local.protocol() != QAbstractSocket::IPv4Protocol)
-    throw std::runtime_error(
-        QStringLiteral("Cannot open the KORDEX socket on %1: not an IPv4 address").arg(localAddress).toStdString());
-  if (!FSocket->bind(local, 0))
-    throw std::runtime_error(QStringLiteral("Cannot open the KORDEX socket on %1: %2")
-                                 .arg(local.toString(), FSocket->errorString())
-                                 .toStdString());
+  BindKordexSocket(*FSocket, localAddress);
   FSocket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, AnswerReceiveBufferBytes);
   // A waiting datagram wakes the thread's wait; Running() reads it, so that what the taker
   // raises reaches the caller and never crosses the event loop.

@@ -14,6 +14,10 @@
 class QUdpSocket;
 class TUserInterface;
 
+// Binds the socket to the interface address (empty: every interface) on any port. Throws
+// std::runtime_error naming the address when it is no IPv4 address or cannot be bound.
+void BindKordexSocket(QUdpSocket& socket, const QString& localAddress);
+
 class TFormWendaro final : public QObject {
   Q_OBJECT
  public:
