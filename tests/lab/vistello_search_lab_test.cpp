@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -34,6 +35,8 @@ const TFamily Families[] = {
     {"kordexv2", ANPR_KORDEX_V2, "cmd=0xAA00", "udp dport 42000"},
     {"kivo", ANPR_KIVO, "greeting=yes", "udp dport 4800"},
 };
+
+void PrintTo(const TFamily& family, std::ostream* os) { *os << family.Name; }
 
 // The program's back-ends on the PC host, the camera library bound for KORDEX V2.
 class Program {
