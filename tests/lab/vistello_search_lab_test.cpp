@@ -102,7 +102,11 @@ INSTANTIATE_TEST_SUITE_P(EveryFamily, LostProbeLab, ::testing::ValuesIn(Families
 
 // ---------------------------------------------------------------- a large site
 
-constexpr int SiteCameras = 1000;
+// VISTELLO_SITE_CAMERAS measures another size (at least 3).
+const int SiteCameras = [] {
+  const char* given = std::getenv("VISTELLO_SITE_CAMERAS");
+  return given != nullptr && std::atoi(given) >= 3 ? std::atoi(given) : 1000;
+}();
 
 class LargeSiteLab : public lab::LabTest {
  protected:
