@@ -60,15 +60,16 @@ std::unique_ptr<TKordexSearch> TKordexDevices::StartSearch(const QString& localA
   return std::make_unique<TKordexSearch>(
       localAddress,
       [this, sink = std::move(sink), taken = QSet<QByteArray>()](const unsigned char* answer, int length,
-                                                                   quint32 from) mutable {
+                                                                   quint32 from) mutable -> bool {
         const std::optional<TNetWorkInfo> camera = TakeDiscoveryAnswer(answer, length, from);
-        if (!camera) return;
+        if (!camera) return false;
         // The same camera answering the request again from the same address is one camera.
         QByteArray key = TargetBytes(camera->MACAddress);
         key.append(reinterpret_cast<const char*>(&from), sizeof from);
-        if (taken.contains(key)) return;
+        if (taken.contains(key)) return false;
         taken.insert(key);
         if (sink) sink(*camera);
+        return true;
       },
       std::move(underWay));
 }

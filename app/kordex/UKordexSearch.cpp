@@ -57,8 +57,8 @@ void TKordexSearch::ReadAnswers() {
                                      if (FAnswer.Feed(quint64(address) << 16 | port, bytes, size) !=
                                          TWendaroAnswerBuffer::TFeed::Complete)
                                        return;
-                                     FLastAnswerMs = FClock.elapsed();
-                                     if (FTake) FTake(FAnswer.Data(), FAnswer.Length(), address);
+                                     if (FTake && FTake(FAnswer.Data(), FAnswer.Length(), address))
+                                       FLastAnswerMs = FClock.elapsed();
                                    });
   // What the budget left is read on the next turn of the event loop.
   if (more) FWake.start(0);

@@ -1,7 +1,7 @@
 // One KORDEX discovery from one interface: a socket and an answer buffer of its own, so that
 // searches on several interfaces run side by side, on the events of the thread that started
 // them. The request goes at the probe times; answers are taken until about one second passes
-// without one, and never longer than the transport's exchange limit.
+// without a new one, and never longer than the transport's exchange limit.
 #pragma once
 
 #include "base/UProbeWindow.h"
@@ -20,8 +20,10 @@ class QUdpSocket;
 class TKordexSearch final : public QObject {
   Q_OBJECT
  public:
-  // One complete answer and the IPv4 address it came from.
-  using TAnswerTaker = std::function<void(const unsigned char* answer, int length, quint32 from)>;
+  // One complete answer and the IPv4 address it came from; true when it brought news (a
+  // camera not seen before in this search). Only news keeps the window open: a camera that
+  // answers the repeated request again does not.
+  using TAnswerTaker = std::function<bool(const unsigned char* answer, int length, quint32 from)>;
 
   // Binds to the interface address (empty: every interface) and sends the first request.
   // Throws std::runtime_error when the socket cannot be bound or the request not sent.
@@ -47,7 +49,7 @@ class TKordexSearch final : public QObject {
   std::vector<char> FBuffer;
   TProbeSchedule FProbes;
   QElapsedTimer FClock;
-  qint64 FLastAnswerMs = 0;  // the window's silence is counted from here
+  qint64 FLastAnswerMs = 0;  // the window's silence is counted from here: the last news
   QTimer FWake;
   bool FOver = false;
 };

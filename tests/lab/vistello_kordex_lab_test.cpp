@@ -394,9 +394,11 @@ TEST_F(KordexChattyLab, CamerasThatKeepSendingDoNotKeepTheSearchOpen)
     program.Clock.start();
     program.Devices.SearchKordexDevices();
     const qint64 took = program.Clock.elapsed();
-    // The search ends 3 s after its request, whatever keeps arriving; margin for a loaded host.
-    EXPECT_GE(took, 2500) << took;
-    EXPECT_LE(took, 6000) << took;
+    // A repeated whole answer brings no new camera and a piece that never completes is no
+    // answer: the search ends about a second after the last new camera, before the 3 s bound
+    // that holds whatever keeps arriving; margin for a loaded host.
+    EXPECT_GE(took, 900) << took;
+    EXPECT_LE(took, 2900) << took;
     std::set<QString> macs;
     for (const TNetWorkInfo &d : program.Found)
         macs.insert(d.MACAddress);
