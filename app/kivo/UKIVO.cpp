@@ -134,9 +134,7 @@ void TKIVOSearch::Cancel() {
 
 void TKIVOSearch::Take(QByteArrayView datagram, const QHostAddress& sender) {
   if (datagram.isEmpty()) return;
-  const quint32 from = sender.toIPv4Address();
-  QByteArray key(reinterpret_cast<const char*>(&from), sizeof from);
-  key.append(datagram.data(), datagram.size());
+  const QPair<quint32, size_t> key(sender.toIPv4Address(), qHash(datagram));
   if (FTaken.contains(key)) return;
   FTaken.insert(key);
   FAnswer = ParseKIVOAnswer(datagram, sender.toString());

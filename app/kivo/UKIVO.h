@@ -3,16 +3,16 @@
 #pragma once
 
 #include "kivo/UPutty.h"
+#include "base/UProbeWindow.h"
 #include "base/UTypes.h"
 #include "base/UUserInterface.h"
-
-#include "base/UProbeWindow.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QTimer>
@@ -51,8 +51,9 @@ class TKIVOSearch final : public QObject {
   QElapsedTimer FClock;
   QTimer FWake;
   bool FOver = false;
-  QSet<QByteArray> FTaken;  // sender and bytes of each answer taken
-  TNetWorkInfo FAnswer;     // reused for every answer; the callee copies what it keeps
+  // Sender and hash of the bytes of each answer taken: small, also when a sender floods.
+  QSet<QPair<quint32, size_t>> FTaken;
+  TNetWorkInfo FAnswer;  // reused for every answer; the callee copies what it keeps
 };
 
 class TFormKIVO final : public QObject {

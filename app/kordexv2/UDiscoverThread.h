@@ -1,6 +1,6 @@
 // The KORDEX V2 discovery on a thread of its own: one SDK handle, a 1000 ms search from the
-// chosen interface address for as many cameras as answer, then each camera's information, each camera handed as a row to
-// the device callback on the thread that owns the hand-over.
+// chosen interface address for as many cameras as answer, then each camera's information,
+// each camera handed as a row to the device callback on the thread that owns the hand-over.
 #pragma once
 
 #include "kordexv2/UDeviceHandOver.h"
