@@ -100,6 +100,40 @@ TEST_P(LostProbeLab, EveryCameraThatMissedTheFirstProbeIsListedOnce) {
 INSTANTIATE_TEST_SUITE_P(EveryFamily, LostProbeLab, ::testing::ValuesIn(Families),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// ---------------------------------------------------------------- two interfaces
+
+// The second PC adapter faces no camera: a run there must find nothing, while a run of the
+// same back-end on the lab link at the same time finds every camera.
+class TwoInterfaceLab : public lab::LabTest, public ::testing::WithParamInterface<TFamily> {
+ protected:
+  static constexpr const char* SecondPC = "198.19.250.1";
+  std::vector<std::string> camsimArgs() const override {
+    return {"--cameras", "3", "--set", std::string("family=") + GetParam().Name, "--second-pc-ip", SecondPC};
+  }
+};
+
+TEST_P(TwoInterfaceLab, RunsOfOneBackEndOnTwoInterfacesKeepTheirAnswersApart) {
+  Program program;
+  ASSERT_TRUE(program.Loaded) << program.Error;
+  const auto backEnd = program.BackEnd(GetParam().Type);
+  std::vector<TNetWorkInfo> onLab, onSecond;
+  const auto first = backEnd->StartSearch(QString::fromStdString(lab_->pcIp()),
+                                          [&](const TNetWorkInfo& c) { onLab.push_back(c); });
+  const auto second =
+      backEnd->StartSearch(QString::fromLatin1(SecondPC), [&](const TNetWorkInfo& c) { onSecond.push_back(c); });
+  for (bool any = true; any;) {
+    any = first->Running();
+    any = second->Running() || any;
+    if (any) program.UI.WaitForEvents(100);
+  }
+  EXPECT_EQ(onLab.size(), 3u);
+  EXPECT_TRUE(onSecond.empty()) << onSecond.size() << " cameras reached the adapter that faces none";
+  EXPECT_TRUE(lab_->recordLinesWith({GetParam().Probe, std::string("peer=") + SecondPC}).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFamily, TwoInterfaceLab, ::testing::ValuesIn(Families),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 // ---------------------------------------------------------------- a large site
 
 // VISTELLO_SITE_CAMERAS measures another size (at least 3).
