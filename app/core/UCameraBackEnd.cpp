@@ -1,14 +1,38 @@
 #include "core/UCameraBackEnd.h"
 
+#include "base/UProbeWindow.h"
 #include "base/UUserInterface.h"
 #include "kivo/UKIVO.h"
 #include "kordex/UKordexDevices.h"
+#include "kordex/UKordexSearch.h"
 #include "kordex/UWendaro.h"
 #include "kordexv2/UWendaroV2.h"
 
 #include <array>
 
 namespace {
+
+// A family's own search as the core's run.
+template <class TSearch>
+class TRunOf final : public TSearchRun {
+ public:
+  explicit TRunOf(std::unique_ptr<TSearch> search) : FSearch(std::move(search)) {}
+  bool Running() override { return FSearch->Running(); }
+  void Cancel() override { FSearch->Cancel(); }
+
+ private:
+  std::unique_ptr<TSearch> FSearch;
+};
+
+template <class TSearch>
+std::unique_ptr<TSearchRun> RunOf(std::unique_ptr<TSearch> search) {
+  return std::make_unique<TRunOf<TSearch>>(std::move(search));
+}
+
+// The blocking search: the same run, waited for on this thread's events.
+void RunToEnd(TSearchRun& run, TUserInterface& ui, const TCancelled& cancelled) {
+  WaitUntilOver(ui, [&] { return run.Running(); }, [&] { run.Cancel(); }, cancelled);
+}
 
 const std::array<TFamilyCapabilities, 4>& Table() {
   static const std::array<TFamilyCapabilities, 4> table = [] {
@@ -39,25 +63,21 @@ const std::array<TFamilyCapabilities, 4>& Table() {
   return table;
 }
 
-// KORDEX: the message transport bound to the interface at each use; the camera callback of
-// the family's operations forwards to the sink of the search that runs.
+// KORDEX: the commands' message transport bound to the interface at each use; every search
+// has a transport of its own, so that searches on several interfaces run side by side. The
+// back-end outlives its runs.
 class TKordexBackEnd final : public TCameraBackEnd {
  public:
-  explicit TKordexBackEnd(TUserInterface& ui)
-      : FWendaro(ui), FKordex(FWendaro, ui, [this](const TNetWorkInfo& info) {
-          if (FSink) FSink(info);
-        }) {}
+  explicit TKordexBackEnd(TUserInterface& ui) : FUI(ui), FWendaro(ui), FKordex(FWendaro, ui, {}) {}
 
   TANPRType Family() const override { return ANPR_KORDEX; }
 
-  void Search(const QString& localAddress, const TDeviceCallback& sink, const TCancelled&) override {
-    FWendaro.SetLocalAddress(localAddress);
-    FSink = sink;
-    struct TReset {
-      TDeviceCallback& sink;
-      ~TReset() { sink = nullptr; }
-    } reset{FSink};
-    FKordex.SearchKordexDevices();
+  void Search(const QString& localAddress, const TDeviceCallback& sink, const TCancelled& cancelled) override {
+    RunToEnd(*StartSearch(localAddress, sink), FUI, cancelled);
+  }
+
+  std::unique_ptr<TSearchRun> StartSearch(const QString& localAddress, const TDeviceCallback& sink) override {
+    return RunOf(FKordex.StartSearch(localAddress, sink));
   }
 
   TStepResult ApplyNetworkSettings(const QString& localAddress, const QString& mac,
@@ -74,9 +94,9 @@ class TKordexBackEnd final : public TCameraBackEnd {
   }
 
  private:
+  TUserInterface& FUI;
   TFormWendaro FWendaro;  // never shown
   TKordexDevices FKordex;
-  TDeviceCallback FSink;
 };
 
 class TKordexV2BackEnd final : public TCameraBackEnd {
@@ -86,9 +106,13 @@ class TKordexV2BackEnd final : public TCameraBackEnd {
 
   TANPRType Family() const override { return ANPR_KORDEX_V2; }
 
-  // The discovery thread's window is fixed; it is not cut short.
-  void Search(const QString& localAddress, const TDeviceCallback& sink, const TCancelled&) override {
-    SearchKordexV2Devices(FLibrary(), FUI, localAddress, sink);
+  // The discovery thread's window is fixed; a cancelled run hands over nothing more.
+  void Search(const QString& localAddress, const TDeviceCallback& sink, const TCancelled& cancelled) override {
+    RunToEnd(*StartSearch(localAddress, sink), FUI, cancelled);
+  }
+
+  std::unique_ptr<TSearchRun> StartSearch(const QString& localAddress, const TDeviceCallback& sink) override {
+    return RunOf(std::make_unique<TKordexV2Search>(FLibrary(), localAddress, sink));
   }
 
   TStepResult ApplyNetworkSettings(const QString& localAddress, const QString& mac,
@@ -126,14 +150,11 @@ class TKIVOBackEnd final : public TCameraBackEnd {
   TANPRType Family() const override { return ANPR_KIVO; }
 
   void Search(const QString& localAddress, const TDeviceCallback& sink, const TCancelled& cancelled) override {
-    FKIVO.StartSearch(localAddress, AnswerWindowMs, sink);
-    while (FKIVO.IsSearching()) {
-      if (cancelled && cancelled()) {
-        FKIVO.StopSearch();
-        break;
-      }
-      FUI.WaitForEvents(AnswerWindowMs);
-    }
+    RunToEnd(*StartSearch(localAddress, sink), FUI, cancelled);
+  }
+
+  std::unique_ptr<TSearchRun> StartSearch(const QString& localAddress, const TDeviceCallback& sink) override {
+    return RunOf(std::make_unique<TKIVOSearch>(localAddress, AnswerWindowMs, sink));
   }
 
   TStepResult Update(const QString&, const TNetWorkInfo& camera, const QString& file,

@@ -3,7 +3,7 @@
 #include "kivo/UHostKeys.h"
 #include "base/UText.h"
 
-#include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QNetworkProxy>
 #include <QScopeGuard>
 #include <QStringList>
@@ -18,6 +18,7 @@ const QHostAddress GreetingGroup(QStringLiteral("239.192.13.230"));
 constexpr quint16 GreetingPort = 4800;
 constexpr int GreetingTimeToLive = 8;
 constexpr qint64 AnswerBufferSize = 8192;
+constexpr int ReadBudgetMs = 50;
 
 const QString RemoteScript = QStringLiteral("/tmp/kivo.sh");
 constexpr std::uint32_t ToolTimeoutMs = 3600000;
@@ -60,70 +61,103 @@ TNetWorkInfo ParseKIVOAnswer(QByteArrayView datagram, const QString& senderAddre
   return info;
 }
 
-TFormKIVO::TFormKIVO(TUserInterface& ui, QObject* parent) : QObject(parent), FUI(ui) {
-  setObjectName(QStringLiteral("FormKIVO"));
-  Timer1.setSingleShot(true);
-  connect(&Timer1, &QTimer::timeout, this, &TFormKIVO::OnTimeout);
-  connect(&UDPRX, &QUdpSocket::readyRead, this, &TFormKIVO::ReadAnswers);
-  // Datagrams on the camera network go straight out, never through a proxy the system names.
-  UDPRX.setProxy(QNetworkProxy::NoProxy);
-}
-
-void TFormKIVO::StartSearch(const QString& address, int windowMs, TDeviceCallback callback) {
-  const QHostAddress local =
-      address.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(address);
+TKIVOSearch::TKIVOSearch(const QString& address, int windowMs, TDeviceCallback callback)
+    : FWindowMs(windowMs), FCallback(std::move(callback)), FBuffer(AnswerBufferSize) {
+  const QHostAddress local = address.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(address);
   if (local.protocol() != QAbstractSocket::IPv4Protocol)
     throw std::runtime_error(
         ("KIVO search: not an IPv4 interface address: " + address).toLocal8Bit().toStdString());
-  FDeviceCallback = std::move(callback);
-  Timer1.stop();
-  Timer1.setInterval(windowMs);
-  Timer1.start();
-
-  // A failed step leaves no window open: nothing would answer it.
-  auto closeWindow = qScopeGuard([this] { StopSearch(); });
-  UDPRX.close();
-  constexpr auto sharing = QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint;
-  QUdpSocket MCastTX;
-  MCastTX.setProxy(QNetworkProxy::NoProxy);
-  if (!MCastTX.bind(local, 0, sharing))
-    SearchFailed(QStringLiteral("cannot bind to %1").arg(local.toString()), MCastTX);
-  MCastTX.setSocketOption(QAbstractSocket::MulticastTtlOption, GreetingTimeToLive);
-  MCastTX.setSocketOption(QAbstractSocket::MulticastLoopbackOption, 0);
-  // The answers come back to the greeting's source, which the receiver shares; the sender
-  // closes once the greeting is out, so they all reach the receiver.
-  const quint16 port = MCastTX.localPort();
-  if (!UDPRX.bind(local, port, sharing))
-    SearchFailed(QStringLiteral("cannot bind to %1:%2").arg(local.toString()).arg(port), UDPRX);
-  if (MCastTX.writeDatagram(Greeting, GreetingGroup, GreetingPort) != Greeting.size())
-    SearchFailed(QStringLiteral("cannot send the greeting"), MCastTX);
-  closeWindow.dismiss();
+  // Datagrams on the camera network go straight out, never through a proxy the system names.
+  FSocket.setProxy(QNetworkProxy::NoProxy);
+  // One socket sends every greeting and takes the answers, which come back to the greeting's
+  // source.
+  if (!FSocket.bind(local, 0))
+    SearchFailed(QStringLiteral("cannot bind to %1").arg(local.toString()), FSocket);
+  FSocket.setSocketOption(QAbstractSocket::MulticastTtlOption, GreetingTimeToLive);
+  FSocket.setSocketOption(QAbstractSocket::MulticastLoopbackOption, 0);
+  FSocket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, AnswerReceiveBufferBytes);
+  // The greeting leaves through the interface of the address, also when a search runs on
+  // several interfaces at once.
+  if (!address.isEmpty()) {
+    for (const QNetworkInterface& nic : QNetworkInterface::allInterfaces())
+      for (const QNetworkAddressEntry& entry : nic.addressEntries())
+        if (entry.ip() == local) FSocket.setMulticastInterface(nic);
+  }
+  // A waiting answer wakes the thread's wait; Running() reads it.
+  FWake.setSingleShot(true);
+  FClock.start();
+  FProbes.TakeDue(0);
+  Send();
+  ArmWake();
 }
 
-bool TFormKIVO::IsSearching() const { return Timer1.isActive(); }
+void TKIVOSearch::Send() {
+  if (FSocket.writeDatagram(Greeting, GreetingGroup, GreetingPort) != Greeting.size())
+    SearchFailed(QStringLiteral("cannot send the greeting"), FSocket);
+}
+
+bool TKIVOSearch::Running() {
+  if (FOver) return false;
+  const bool more = DrainDatagrams(FSocket, FBuffer, ReadBudgetMs,
+                                   [this](const char* data, qint64 size, const QHostAddress& from, quint16) {
+                                     // A failure while one answer is handled drops that answer only.
+                                     try {
+                                       Take(QByteArrayView(data, size), from);
+                                     } catch (const std::exception&) {
+                                     }
+                                   });
+  const qint64 now = FClock.elapsed();
+  if (now >= FWindowMs) {
+    Cancel();
+    return false;
+  }
+  if (FProbes.TakeDue(now) > 0) Send();
+  if (more) FWake.start(0);
+  ArmWake();
+  return true;
+}
+
+void TKIVOSearch::ArmWake() {
+  if (FWake.isActive()) return;
+  const qint64 now = FClock.elapsed();
+  qint64 next = FWindowMs - now;
+  const int probe = FProbes.MsToNext(now);
+  if (probe >= 0) next = std::min<qint64>(next, probe);
+  FWake.start(int(std::max<qint64>(0, next)));
+}
+
+void TKIVOSearch::Cancel() {
+  FOver = true;
+  FWake.stop();
+  FSocket.close();
+}
+
+void TKIVOSearch::Take(QByteArrayView datagram, const QHostAddress& sender) {
+  if (datagram.isEmpty()) return;
+  const QPair<quint32, size_t> key(sender.toIPv4Address(), qHash(datagram));
+  if (FTaken.contains(key)) return;
+  FTaken.insert(key);
+  FAnswer = ParseKIVOAnswer(datagram, sender.toString());
+  if (FCallback) FCallback(FAnswer);
+}
+
+TFormKIVO::TFormKIVO(TUserInterface& ui, QObject* parent) : QObject(parent), FUI(ui) {
+  setObjectName(QStringLiteral("FormKIVO"));
+}
+
+void TFormKIVO::StartSearch(const QString& address, int windowMs, TDeviceCallback callback) {
+  FSearch.reset();
+  FSearch = std::make_unique<TKIVOSearch>(address, windowMs, std::move(callback));
+}
+
+bool TFormKIVO::IsSearching() { return FSearch && FSearch->Running(); }
 
 void TFormKIVO::StopSearch() {
-  Timer1.stop();
-  UDPRX.close();
-}
-
-void TFormKIVO::OnTimeout() { StopSearch(); }
-
-void TFormKIVO::ReadAnswers() {
-  while (UDPRX.state() == QAbstractSocket::BoundState && UDPRX.hasPendingDatagrams()) {
-    const QNetworkDatagram datagram = UDPRX.receiveDatagram(AnswerBufferSize);
-    // A failure while one answer is handled drops that answer only.
-    try {
-      UDPRXUDPRead(datagram.data(), datagram.senderAddress());
-    } catch (const std::exception&) {
-    }
-  }
+  if (FSearch) FSearch->Cancel();
 }
 
 void TFormKIVO::UDPRXUDPRead(QByteArrayView datagram, const QHostAddress& sender) {
-  if (datagram.isEmpty()) return;
-  FAnswer = ParseKIVOAnswer(datagram, sender.toString());
-  if (FDeviceCallback) FDeviceCallback(FAnswer);
+  if (FSearch) FSearch->Take(datagram, sender);
 }
 
 // Both by value: the window's events run during the update, and a field the user changes then

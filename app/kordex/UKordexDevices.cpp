@@ -2,10 +2,12 @@
 
 #include "kordex/UDeviceIni.h"
 #include "kordex/UKordexReply.h"
+#include "kordex/UKordexSearch.h"
 #include "kordex/UWendaro.h"
+#include "base/UProbeWindow.h"
 #include "base/UUserInterface.h"
 
-#include <QScopedValueRollback>
+#include <QSet>
 #include <utility>
 
 namespace {
@@ -44,26 +46,51 @@ std::optional<TKordexAnswer> TKordexDevices::Exchange(const QString& mac, int co
 }
 
 void TKordexDevices::SearchKordexDevices() {
-  TWendaroMsg message;
-  InitMessage(message, CMD_DISCOVER, 0);
-  FAddresses.clear();
-  const QScopedValueRollback<bool> searching(FSearching, true);
-  Exchange(QString(), DiscoverCountDown, message);
+  const std::unique_ptr<TKordexSearch> search = StartSearch(FWendaro.LocalAddress(), FAddOrUpdateDevice);
+  WaitUntilOver(FUI, [&] { return search->Running(); }, [&] { search->Cancel(); }, {});
+}
+
+std::unique_ptr<TKordexSearch> TKordexDevices::StartSearch(const QString& localAddress, TDeviceCallback sink) {
+  std::shared_ptr<void> underWay = FSearchesUnderWay.lock();
+  if (!underWay) {
+    FAddresses.clear();
+    underWay = std::make_shared<char>();
+    FSearchesUnderWay = underWay;
+  }
+  return std::make_unique<TKordexSearch>(
+      localAddress,
+      [this, sink = std::move(sink), taken = QSet<QByteArray>()](const unsigned char* answer, int length,
+                                                                   quint32 from) mutable -> bool {
+        const std::optional<TNetWorkInfo> camera = TakeDiscoveryAnswer(answer, length, from);
+        if (!camera) return false;
+        // The same camera answering the request again from the same address is one camera.
+        QByteArray key = TargetBytes(camera->MACAddress);
+        key.append(reinterpret_cast<const char*>(&from), sizeof from);
+        if (taken.contains(key)) return false;
+        taken.insert(key);
+        if (sink) sink(*camera);
+        return true;
+      },
+      std::move(underWay));
 }
 
 TKordexAnswer TKordexDevices::HandleKordexReply(const unsigned char* answer, int length) {
   TKordexAnswer decoded = DecodeKordexAnswer(answer, length);
+  if (decoded.Device && FAddOrUpdateDevice) FAddOrUpdateDevice(*decoded.Device);
+  return decoded;
+}
+
+std::optional<TNetWorkInfo> TKordexDevices::TakeDiscoveryAnswer(const unsigned char* answer, int length,
+                                                                quint32 from) {
+  TKordexAnswer decoded = DecodeKordexAnswer(answer, length);
   // Each discovery answer is a record of its own, so that one camera never shows what another
   // reported.
-  if (decoded.Device) {
-    if (FSearching) {
-      const auto [it, added] =
-          FAddresses.try_emplace(TargetBytes(decoded.Device->MACAddress), FWendaro.AnswerAddress());
-      if (!added && it->second != FWendaro.AnswerAddress()) it->second = 0;
-    }
-    if (FAddOrUpdateDevice) FAddOrUpdateDevice(*decoded.Device);
-  }
-  return decoded;
+  if (!decoded.Device) return std::nullopt;
+  // A camera that answers every request from its address stays one camera; one MAC from two
+  // addresses is reachable by neither.
+  const auto [it, added] = FAddresses.try_emplace(TargetBytes(decoded.Device->MACAddress), from);
+  if (!added && it->second != from) it->second = 0;
+  return std::move(decoded.Device);
 }
 
 bool TKordexDevices::RebootKordexDevice(const QString& mac) {

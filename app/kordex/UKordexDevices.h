@@ -9,9 +9,11 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <memory>
 #include <optional>
 
 class TFormWendaro;
+class TKordexSearch;
 class TUserInterface;
 struct TWendaroMsg;
 
@@ -22,14 +24,24 @@ class TKordexDevices final {
 
   TKordexDevices(TFormWendaro& wendaro, TUserInterface& ui, TDeviceCallback addOrUpdateDevice);
 
-  // One discovery to every camera; each camera that answers reaches the device callback. The
-  // address each camera answered from is kept: a command to a camera takes answers only from
-  // there.
+  // One discovery to every camera from the transport's interface, waiting until it ends;
+  // each camera that answers reaches the device callback. The address each camera answered
+  // from is kept: a command to a camera takes answers only from there.
   void SearchKordexDevices();
+  // Starts a discovery from the interface address and returns at once; each camera that
+  // answers reaches sink while the caller runs the search (TKordexSearch), once for each
+  // address it answers from, however many requests it answers. Searches that run
+  // at the same time keep the addresses of them all; the first to start forgets those of the
+  // last search. The search must end before this object goes. Throws std::runtime_error when
+  // the socket cannot be bound or the request not sent.
+  std::unique_ptr<TKordexSearch> StartSearch(const QString& localAddress, TDeviceCallback sink);
 
-  // The reply callback of every KORDEX exchange: the answer decoded (see TKordexAnswer); each
-  // discovery answer also reaches the device callback as a record of its own.
+  // The reply callback of every KORDEX command: the answer decoded (see TKordexAnswer); a
+  // camera record in it also reaches the device callback.
   TKordexAnswer HandleKordexReply(const unsigned char* answer, int length);
+  // One discovery answer from the IPv4 address: decoded and its camera's address kept; the
+  // camera, when the answer holds one.
+  std::optional<TNetWorkInfo> TakeDiscoveryAnswer(const unsigned char* answer, int length, quint32 from);
 
   // Each command goes to a camera that the last search found, and counts only what comes from
   // the address it answered that search from, naming its MAC; for a camera it did not find
@@ -54,7 +66,8 @@ class TKordexDevices final {
   TFormWendaro& FWendaro;
   TUserInterface& FUI;
   TDeviceCallback FAddOrUpdateDevice;
-  bool FSearching = false;
+  // Alive while a search runs: held by each search under way.
+  std::weak_ptr<void> FSearchesUnderWay;
   // Target bytes of each MAC found by the last search -> the address it answered from (0 when
   // two addresses answered for it).
   std::map<QByteArray, quint32> FAddresses;

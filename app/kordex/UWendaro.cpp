@@ -15,6 +15,18 @@ constexpr int ReceiveBufferSize = 1048575;
 
 }  // namespace
 
+void BindKordexSocket(QUdpSocket& socket, const QString& localAddress) {
+  const QHostAddress local = localAddress.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(localAddress);
+  // An address that does not parse must not quietly become every interface.
+  if (local.protocol() != QAbstractSocket::IPv4Protocol)
+    throw std::runtime_error(
+        QStringLiteral("Cannot open the KORDEX socket on %1: not an IPv4 address").arg(localAddress).toStdString());
+  if (!socket.bind(local, 0))
+    throw std::runtime_error(QStringLiteral("Cannot open the KORDEX socket on %1: %2")
+                                 .arg(local.toString(), socket.errorString())
+                                 .toStdString());
+}
+
 TFormWendaro::TFormWendaro(TUserInterface& ui, QObject* parent)
     : QObject(parent), FUI(ui), UDPClient1(new QUdpSocket(this)), FReceiveBuffer(ReceiveBufferSize) {
   setObjectName(QStringLiteral("FormWendaro"));
@@ -30,17 +42,7 @@ void TFormWendaro::SetLocalAddress(const QString& address) {
 }
 
 void TFormWendaro::Send(const std::vector<QByteArray>& datagrams) {
-  if (UDPClient1->state() != QAbstractSocket::BoundState) {
-    const QHostAddress local = FLocalAddress.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(FLocalAddress);
-    // An address that does not parse must not quietly become every interface.
-    if (local.protocol() != QAbstractSocket::IPv4Protocol)
-      throw std::runtime_error(
-          QStringLiteral("Cannot open the KORDEX socket on %1: not an IPv4 address").arg(FLocalAddress).toStdString());
-    if (!UDPClient1->bind(local, 0))
-      throw std::runtime_error(QStringLiteral("Cannot open the KORDEX socket on %1: %2")
-                                   .arg(local.toString(), UDPClient1->errorString())
-                                   .toStdString());
-  }
+  if (UDPClient1->state() != QAbstractSocket::BoundState) BindKordexSocket(*UDPClient1, FLocalAddress);
   for (const QByteArray& d : datagrams) {
     if (UDPClient1->writeDatagram(d, QHostAddress(QHostAddress::Broadcast), KordexPort) != d.size())
       throw std::runtime_error(

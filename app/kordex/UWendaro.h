@@ -14,6 +14,10 @@
 class QUdpSocket;
 class TUserInterface;
 
+// Binds the socket to the interface address (empty: every interface) on any port. Throws
+// std::runtime_error naming the address when it is no IPv4 address or cannot be bound.
+void BindKordexSocket(QUdpSocket& socket, const QString& localAddress);
+
 class TFormWendaro final : public QObject {
   Q_OBJECT
  public:
@@ -28,6 +32,7 @@ class TFormWendaro final : public QObject {
   // Closes the socket and sets the address it binds to, so that the next send opens it on
   // that interface. An empty text binds to every interface.
   void SetLocalAddress(const QString& address);
+  const QString& LocalAddress() const { return FLocalAddress; }
 
   // Sends the message to the camera of the MAC text (every camera when empty) and collects
   // answers until countDown waits of 100 ms in a row stay empty, or ExchangeLimitMs after the

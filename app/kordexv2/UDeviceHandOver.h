@@ -17,6 +17,9 @@ class TDeviceHandOver final : public QObject {
   // Worker side: runs the callback with row on this object's thread and waits until it has
   // returned. Gives what the callback raised, null when it returned normally.
   std::exception_ptr HandOver(const TNetWorkInfo& row);
+  // Owner side: no row reaches the callback from now on; a worker waiting for one, or
+  // handing one over later, is given an error at once, which ends its work.
+  void Cancel();
 
  private:
   Q_INVOKABLE void Deliver();
@@ -28,4 +31,5 @@ class TDeviceHandOver final : public QObject {
   std::condition_variable FHandled;
   const TNetWorkInfo* FRow = nullptr;  // set while a row waits for the callback
   std::exception_ptr FError;
+  bool FCancelled = false;
 };

@@ -8,20 +8,19 @@
 namespace {
 
 constexpr int32_t kSearchMs = 1000;
-constexpr int32_t kMaxCameras = 50;
 
 }  // namespace
 
 std::shared_ptr<const TThreadState> TDiscoverThread::Execute(const TNolmakLibrary& library,
                                                              const QString& interfaceAddress,
-                                                             TDeviceHandOver* handOver) {
-  std::unique_ptr<TDiscoverThread> thread(new TDiscoverThread(library, interfaceAddress, handOver));
+                                                             std::shared_ptr<TDeviceHandOver> handOver) {
+  std::unique_ptr<TDiscoverThread> thread(new TDiscoverThread(library, interfaceAddress, std::move(handOver)));
   return StartWorkerThread([self = std::move(thread)](TThreadState& state) { self->Run(state); });
 }
 
 TDiscoverThread::TDiscoverThread(const TNolmakLibrary& library, const QString& interfaceAddress,
-                                 TDeviceHandOver* handOver)
-    : FLibrary(library), FInterfaceAddress(interfaceAddress), FHandOver(handOver) {}
+                                 std::shared_ptr<TDeviceHandOver> handOver)
+    : FLibrary(library), FInterfaceAddress(interfaceAddress), FHandOver(std::move(handOver)) {}
 
 void TDiscoverThread::Run(TThreadState& state) {
   TNolmakHandle handle(FLibrary, FInterfaceAddress);
@@ -35,7 +34,7 @@ void TDiscoverThread::Run(TThreadState& state) {
 }
 
 void TDiscoverThread::Search(void* handle) {
-  FLibrary.DiscoverAllDevices(handle, kSearchMs, kMaxCameras, 0);
+  FLibrary.DiscoverAllDevices(handle, kSearchMs, MaxCameras, 0);
   int32_t count = 0;
   const DiscoveryDev_T* devices = FLibrary.LastFoundDevices(handle, &count);
   if (devices == nullptr) return;

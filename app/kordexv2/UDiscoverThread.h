@@ -1,6 +1,6 @@
 // The KORDEX V2 discovery on a thread of its own: one SDK handle, a 1000 ms search from the
-// chosen interface address, then each camera's information, each camera handed as a row to
-// the device callback on the thread that owns the hand-over.
+// chosen interface address for as many cameras as answer, then each camera's information,
+// each camera handed as a row to the device callback on the thread that owns the hand-over.
 #pragma once
 
 #include "kordexv2/UDeviceHandOver.h"
@@ -14,20 +14,24 @@
 
 class TDiscoverThread final {
  public:
+  // As many cameras as the library can list from one discovery.
+  static constexpr int32_t MaxCameras = 4096;
+
   // Starts the thread at once; it frees itself when its work ends. The rows reach the
   // hand-over's callback on the hand-over's thread, which must handle its events until the
-  // returned state is done; the hand-over must live until then.
+  // returned state is done or the hand-over is cancelled; the thread shares the hand-over.
   static std::shared_ptr<const TThreadState> Execute(const TNolmakLibrary& library, const QString& interfaceAddress,
-                                                     TDeviceHandOver* handOver);
+                                                     std::shared_ptr<TDeviceHandOver> handOver);
 
  private:
-  TDiscoverThread(const TNolmakLibrary& library, const QString& interfaceAddress, TDeviceHandOver* handOver);
+  TDiscoverThread(const TNolmakLibrary& library, const QString& interfaceAddress,
+                  std::shared_ptr<TDeviceHandOver> handOver);
   void Run(TThreadState& state);
   void Search(void* handle);
 
   const TNolmakLibrary FLibrary;
   const QString FInterfaceAddress;
-  TDeviceHandOver* const FHandOver;
+  const std::shared_ptr<TDeviceHandOver> FHandOver;
   TNetWorkInfo FInfo;  // refilled for every camera
   std::exception_ptr FError;
 };

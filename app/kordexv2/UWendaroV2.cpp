@@ -4,6 +4,9 @@
 #include "kordexv2/UDiscoverThread.h"
 #include "kordexv2/UNolmakHandle.h"
 #include "kordexv2/UUpdateThread.h"
+#include "base/UProbeWindow.h"
+
+#include <QThread>
 
 namespace {
 
@@ -16,12 +19,42 @@ void WaitUntilDone(TUserInterface& ui, const TThreadState& state) {
 
 }  // namespace
 
+TKordexV2Search::TKordexV2Search(const TNolmakLibrary& library, const QString& interfaceAddress,
+                                 TDeviceCallback callback)
+    // Lives on this thread, so the rows are handed over here; freed on this thread too, even
+    // when the worker lets go of it last.
+    : FHandOver(new TDeviceHandOver(std::move(callback)),
+                [](TDeviceHandOver* h) {
+                  if (QThread::currentThread() == h->thread())
+                    delete h;
+                  else
+                    h->deleteLater();
+                }),
+      FState(TDiscoverThread::Execute(library, interfaceAddress, FHandOver)) {}
+
+TKordexV2Search::~TKordexV2Search() {
+  if (!FOver) Cancel();
+}
+
+bool TKordexV2Search::Running() {
+  // A cancelled search is over for its caller; the thread finishes the library's window on
+  // its own and hands over nothing more.
+  if (FOver || FCancelled) return false;
+  if (!FState->IsDone()) return true;
+  FOver = true;
+  if (FState->Error() && !FCancelled) std::rethrow_exception(FState->Error());
+  return false;
+}
+
+void TKordexV2Search::Cancel() {
+  FCancelled = true;
+  FHandOver->Cancel();
+}
+
 bool SearchKordexV2Devices(const TNolmakLibrary& library, TUserInterface& ui, const QString& interfaceAddress,
                            const TDeviceCallback& callback) {
-  TDeviceHandOver handOver(callback);  // lives on this thread, so the rows are handed over here
-  const auto state = TDiscoverThread::Execute(library, interfaceAddress, &handOver);
-  WaitUntilDone(ui, *state);
-  if (state->Error()) std::rethrow_exception(state->Error());
+  TKordexV2Search search(library, interfaceAddress, callback);
+  WaitUntilOver(ui, [&] { return search.Running(); }, [&] { search.Cancel(); }, {});
   return true;
 }
 

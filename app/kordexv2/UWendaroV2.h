@@ -8,8 +8,31 @@
 #include "base/UUserInterface.h"
 
 #include <QString>
+#include <memory>
 
-// Runs a TDiscoverThread from the interface address and waits until it is done; every camera
+class TDeviceHandOver;
+class TThreadState;
+
+// A KORDEX V2 search under way: a TDiscoverThread from the interface address whose cameras
+// reach the callback on the thread that started it, while that thread waits for events.
+class TKordexV2Search final {
+ public:
+  TKordexV2Search(const TNolmakLibrary& library, const QString& interfaceAddress, TDeviceCallback callback);
+  // Cancels a search still under way.
+  ~TKordexV2Search();
+  // False once the thread is done; then raises, once, what the callback raised.
+  bool Running();
+  // No camera reaches the callback from now on; the thread ends after the library's window.
+  void Cancel();
+
+ private:
+  std::shared_ptr<TDeviceHandOver> FHandOver;
+  std::shared_ptr<const TThreadState> FState;
+  bool FCancelled = false;
+  bool FOver = false;
+};
+
+// Runs a TKordexV2Search from the interface address and waits until it is done; every camera
 // found reaches callback on this thread meanwhile. An error raised by the callback ends the
 // search and is raised again here. Gives true.
 bool SearchKordexV2Devices(const TNolmakLibrary& library, TUserInterface& ui, const QString& interfaceAddress,

@@ -5,7 +5,10 @@
 
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "client/ntcp_common.h"
 #include "runtime/cross_sys.h"
@@ -175,13 +178,28 @@ int32_t QuentixClient_Discovery(const char *local_address, int32_t port, int32_t
     }
     *found = 0;
 
-    uint8_t *answers[QUENTIX_DISCOVERY_MAX_ANSWERS] = {};
-    int32_t sizes[QUENTIX_DISCOVERY_MAX_ANSWERS] = {};
-    NTCPSender_T senders[QUENTIX_DISCOVERY_MAX_ANSWERS] = {};
+    // On the heap: room for a large site's answers.
+    std::vector<uint8_t *> answer_room;
+    std::vector<int32_t> size_room;
+    std::vector<NTCPSender_T> sender_room;
+    try {
+        answer_room.assign(QUENTIX_DISCOVERY_MAX_ANSWERS, nullptr);
+        size_room.assign(QUENTIX_DISCOVERY_MAX_ANSWERS, 0);
+        sender_room.assign(QUENTIX_DISCOVERY_MAX_ANSWERS, NTCPSender_T{});
+    } catch (const std::bad_alloc &) {
+        ntcp_printf(NTCP_SEVERITY_ERROR, "QuentixClient_Discovery: calloc failed");
+        return NTCP_ERR_ALLOC;
+    }
+    uint8_t **answers = answer_room.data();
+    int32_t *sizes = size_room.data();
+    NTCPSender_T *senders = sender_room.data();
     int32_t count = 0;
-    int32_t result = NTCP_client_send_command_broadcast_from(
+    // Sent three times in the window: a camera that misses one request answers another.
+    static const int32_t resend_at_ms[] = {QUENTIX_DISCOVERY_RESEND_FIRST_MS, QUENTIX_DISCOVERY_RESEND_SECOND_MS};
+    int32_t result = NTCP_client_send_command_broadcast_resent(
         local_address, static_cast<uint16_t>(port), nullptr, timeout_ms, NTCP_IDENT_DEVICE, NTCP_CMD_DISCOVERY,
-        nullptr, 0, answers, sizes, senders, &count, QUENTIX_DISCOVERY_MAX_ANSWERS, nullptr);
+        nullptr, 0, answers, sizes, senders, &count, QUENTIX_DISCOVERY_MAX_ANSWERS, nullptr, resend_at_ms,
+        static_cast<int32_t>(sizeof resend_at_ms / sizeof resend_at_ms[0]));
     if (count < 0 || count > QUENTIX_DISCOVERY_MAX_ANSWERS)
         count = 0;
     // A corrupt packet in the window's last poll is one sender's fault, like an answer
@@ -202,6 +220,9 @@ int32_t QuentixClient_Discovery(const char *local_address, int32_t port, int32_t
         // An answer that cannot be read is one camera's fault: it is passed over, and
         // the cameras that answered properly are still listed.
         int32_t devices_found = 0;
+        // A camera that answered several requests with answers that differ (a clock, a
+        // counter) is still one camera: the same MAC from the same address counts once.
+        std::unordered_set<std::string> seen;
         for (int32_t i = 0; i < count; ++i) {
             DiscoveryDev_T &device = described[devices_found];
             const int32_t decoded = ExtractDeviceDescription(&device, answers[i], sizes[i]);
@@ -209,6 +230,18 @@ int32_t QuentixClient_Discovery(const char *local_address, int32_t port, int32_t
                 ntcp_printf(NTCP_SEVERITY_WARNING,
                             "QuentixClient_Discovery: ExtractDeviceDescription failed (%d), answer of %s skipped",
                             decoded, senders[i].text);
+                memset(&device, 0, sizeof device);
+                continue;
+            }
+            bool first = true;
+            try {
+                first = seen.insert(std::string(device.mac, strnlen(device.mac, sizeof device.mac)) + '@' +
+                                    std::string(device.ip, strnlen(device.ip, sizeof device.ip)))
+                            .second;
+            } catch (const std::bad_alloc &) {
+                first = true; // listed twice rather than lost
+            }
+            if (!first) {
                 memset(&device, 0, sizeof device);
                 continue;
             }

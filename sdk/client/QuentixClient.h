@@ -14,7 +14,10 @@
 extern "C" {
 #endif
 
-#define QUENTIX_DISCOVERY_MAX_ANSWERS 100 /* answers one discovery collects */
+#define QUENTIX_DISCOVERY_MAX_ANSWERS 4096 /* answers one discovery collects */
+/* When the discovery request goes out again, in ms after the first (inside the window). */
+#define QUENTIX_DISCOVERY_RESEND_FIRST_MS 300
+#define QUENTIX_DISCOVERY_RESEND_SECOND_MS 700
 
 /* Filter kinds: what a device is compared with. */
 #define DISCOVERY_FILTER_DEVICE_TYPE 100 /* skipped when device_type lacks `text` */

@@ -5,6 +5,8 @@
 #include <string.h>
 
 #include <new>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "transport/cross_socket_os.h" // the system's socket headers, for a sender's address
@@ -36,28 +38,18 @@ NTCPSender_T sender_of(const sockaddr_in &from)
     return sender;
 }
 
-// Whether the same sender's answer with these bytes is already among the stored ones.
-bool stored_before(uint8_t *const *answers, const int32_t *sizes, const std::vector<NTCPSender_T> &from,
-                   const NTCPSender_T &sender, const uint8_t *data, int32_t size)
+// A key of one stored answer: its sender and payload hashed together. Equal keys are
+// compared byte for byte before an answer counts as a repeat.
+size_t answer_key(const NTCPSender_T &sender, const uint8_t *data, int32_t size)
 {
-    for (size_t i = 0; i < from.size(); ++i)
-        if (sizes[i] == size && strcmp(from[i].text, sender.text) == 0 &&
-            memcmp(answers[i], data, static_cast<size_t>(size)) == 0)
-            return true;
-    return false;
-}
-
-bool remember(std::vector<NTCPSender_T> &from, const NTCPSender_T &sender)
-{
-    try {
-        from.push_back(sender);
-        return true;
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
+    const size_t a = std::hash<std::string_view>{}(std::string_view(sender.text));
+    const size_t b = std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char *>(data), static_cast<size_t>(size)));
+    return a ^ (b + 0x9E3779B97F4A7C15ull + (a << 6) + (a >> 2));
 }
 
 constexpr const char *kName = "NTCP_client_send_command_broadcast";
+constexpr int32_t kReceiveBufferKiB = 4096;
 
 // One broadcast: its socket and context, its request and the last answer read.
 struct Broadcast {
@@ -77,7 +69,9 @@ struct Broadcast {
     // The socket from `local_address` to 255.255.255.255 at `port`, and its context.
     int32_t open(const char *local_address, uint16_t port, int32_t timeout_ms, int32_t ntcp_id)
     {
-        int32_t rc = crossSocket_OpenSocket(local_address, 0, CROSS_SOCKET_UDP_BROADCAST, 0, &socket, 0, 0);
+        // Room for the answers of a large site that arrive between two polls.
+        int32_t rc = crossSocket_OpenSocket(local_address, 0, CROSS_SOCKET_UDP_BROADCAST, 0, &socket,
+                                            kReceiveBufferKiB, 0);
         if (rc != NTCP_OK) {
             ntcp_printf(NTCP_SEVERITY_ERROR, "%s: crossSocket_OpenSocket failed", kName);
             return rc;
@@ -110,8 +104,37 @@ struct Answers {
     NTCPSender_T *senders;
     int32_t *count;
     int32_t max_answers;
+    // Index of each stored answer by its key: a repeat is found without a pass over all
+    // stored answers, so that many cameras answering several probes stay cheap.
+    std::unordered_multimap<size_t, int32_t> stored;
     std::vector<NTCPSender_T> stored_from;
 };
+
+// Whether the same sender's answer with these bytes is already among the stored ones.
+bool stored_before(const Answers &into, size_t key, const NTCPSender_T &sender, const uint8_t *data, int32_t size)
+{
+    const auto [first, last] = into.stored.equal_range(key);
+    for (auto it = first; it != last; ++it) {
+        const int32_t i = it->second;
+        if (into.sizes[i] == size && strcmp(into.stored_from[static_cast<size_t>(i)].text, sender.text) == 0 &&
+            memcmp(into.answers[i], data, static_cast<size_t>(size)) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool remember(Answers &into, size_t key, const NTCPSender_T &sender)
+{
+    try {
+        into.stored_from.push_back(sender);
+        into.stored.emplace(key, *into.count);
+        return true;
+    } catch (const std::bad_alloc &) {
+        if (into.stored_from.size() > static_cast<size_t>(*into.count))
+            into.stored_from.pop_back();
+        return false;
+    }
+}
 
 // Stores an answer with a payload unless the same sender gave it before or there is
 // no room; true when it was dropped. The payload goes to `into` or is released.
@@ -119,9 +142,10 @@ bool store(Answers &into, const NTCPSender_T &sender, uint8_t *data, int32_t siz
 {
     bool dropped = false;
     if (into.max_answers > 0 && data != nullptr) {
-        if (stored_before(into.answers, into.sizes, into.stored_from, sender, data, size)) {
+        const size_t key = answer_key(sender, data, size);
+        if (stored_before(into, key, sender, data, size)) {
             dropped = true; // the same answer again: a camera that repeats itself is one camera
-        } else if (*into.count < into.max_answers && remember(into.stored_from, sender)) {
+        } else if (*into.count < into.max_answers && remember(into, key, sender)) {
             into.answers[*into.count] = data;
             into.sizes[*into.count] = size;
             if (into.senders != nullptr)
@@ -223,6 +247,19 @@ extern "C" int32_t NTCP_client_send_command_broadcast_from(const char *local_add
                                                            NTCPSender_T *senders, int32_t *count, int32_t max_answers,
                                                            int32_t *device_error)
 {
+    return NTCP_client_send_command_broadcast_resent(local_address, port, target_mac, timeout_ms, ntcp_id, command,
+                                                     payload, payload_size, answers, sizes, senders, count,
+                                                     max_answers, device_error, nullptr, 0);
+}
+
+extern "C" int32_t NTCP_client_send_command_broadcast_resent(const char *local_address, uint16_t port,
+                                                             const char *target_mac, int32_t timeout_ms,
+                                                             int32_t ntcp_id, int32_t command, const void *payload,
+                                                             int32_t payload_size, uint8_t **answers, int32_t *sizes,
+                                                             NTCPSender_T *senders, int32_t *count,
+                                                             int32_t max_answers, int32_t *device_error,
+                                                             const int32_t *resend_at_ms, int32_t resend_count)
+{
     if (local_address == nullptr) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "%s: NULL parameters", kName);
         return NTCP_ERR_NULL_PARAMETER;
@@ -251,22 +288,37 @@ extern "C" int32_t NTCP_client_send_command_broadcast_from(const char *local_add
         }
         b.request.flags |= NTCP_FLAG_MAC_ADDRESS;
     }
-    {
-        std::lock_guard<std::mutex> guard(b.context->lock);
-        rc = Protocol_send_ext(b.context, &b.request, payload, payload_size, nullptr);
-    }
-    if (rc != NTCP_OK) {
-        ntcp_printf(NTCP_SEVERITY_ERROR, "%s: Protocol_send_ext failed", kName);
+    const auto send = [&] {
+        int32_t sent_rc;
+        {
+            std::lock_guard<std::mutex> guard(b.context->lock);
+            sent_rc = Protocol_send_ext(b.context, &b.request, payload, payload_size, nullptr);
+        }
+        if (sent_rc != NTCP_OK)
+            ntcp_printf(NTCP_SEVERITY_ERROR, "%s: Protocol_send_ext failed", kName);
+        return sent_rc;
+    };
+    rc = send();
+    if (rc != NTCP_OK)
         return rc;
-    }
     const int32_t sent = rc;
+    int32_t resent = 0; // how many of the resend times have passed
 
-    Answers into{answers, sizes, senders, count, max_answers, {}};
+    Answers into{answers, sizes, senders, count, max_answers, {}, {}};
     CrossTimer_T start = 0;
     crossTimer_reset(&start);
     int32_t last = NTCP_ERR_TIMEOUT;
     while (crossTimer_get_ms(start) <= timeout_ms) {
         crossSleep(NTCP_CLIENT_BROADCAST_POLL_MS);
+        // The request again at each resend time inside the window: a camera that missed
+        // one copy answers another, and its repeated answers are stored once.
+        while (resend_at_ms != nullptr && resent < resend_count && resend_at_ms[resent] < timeout_ms &&
+               crossTimer_get_ms(start) >= resend_at_ms[resent]) {
+            ++resent;
+            const int32_t again = send();
+            if (again != NTCP_OK)
+                return again;
+        }
         // Every answer waiting is taken before the next pause: one per pause would
         // leave answers of a crowded network, or those behind a burst, unread.
         do {

@@ -155,6 +155,17 @@ int32_t NTCP_client_send_command_broadcast_from(const char *local_address, uint1
                                                 int32_t *sizes, NTCPSender_T *senders, int32_t *count,
                                                 int32_t max_answers, int32_t *device_error);
 
+/* NTCP_client_send_command_broadcast_from that sends the request again at each of the
+ * `resend_count` times in `resend_at_ms` (ms after the first send, rising; those at or
+ * after `timeout_ms` are not used), so that a camera that missed one copy still answers.
+ * A failed resend ends the collection with its result. */
+int32_t NTCP_client_send_command_broadcast_resent(const char *local_address, uint16_t port, const char *target_mac,
+                                                  int32_t timeout_ms, int32_t ntcp_id, int32_t command,
+                                                  const void *payload, int32_t payload_size, uint8_t **answers,
+                                                  int32_t *sizes, NTCPSender_T *senders, int32_t *count,
+                                                  int32_t max_answers, int32_t *device_error,
+                                                  const int32_t *resend_at_ms, int32_t resend_count);
+
 /* Reads a MAC text of six hexadecimal groups joined by ":" into the wire order of the
  * header's MAC field (the last group first); each group is cut to 8 bits and text
  * after the sixth group is not looked at. 0; 2 null argument; 5 wrong format.

@@ -74,9 +74,15 @@ TEST_F(KivoForm, EmptyDatagramIsNoAnswer) {
   Form.UDPRXUDPRead(QByteArray(), QHostAddress(QStringLiteral("127.0.0.2")));
   EXPECT_TRUE(found.isEmpty());
   Form.UDPRXUDPRead(QByteArrayLiteral("Model: X\nS/N: 1"), QHostAddress(QStringLiteral("127.0.0.2")));
+  // The greeting goes more than once: the same answer from the same camera is one answer,
+  // while the same text from another camera, or another text, is a new one.
   Form.UDPRXUDPRead(QByteArrayLiteral("Model: X\nS/N: 1"), QHostAddress(QStringLiteral("127.0.0.2")));
-  ASSERT_EQ(found.size(), 2) << "duplicates are the table's business";
+  Form.UDPRXUDPRead(QByteArrayLiteral("Model: X\nS/N: 1"), QHostAddress(QStringLiteral("127.0.0.3")));
+  Form.UDPRXUDPRead(QByteArrayLiteral("Model: Y\nS/N: 1"), QHostAddress(QStringLiteral("127.0.0.2")));
+  ASSERT_EQ(found.size(), 3);
   EXPECT_EQ(found[0], Kivo("127.0.0.2", 1, "", "X"));
+  EXPECT_EQ(found[1], Kivo("127.0.0.3", 1, "", "X"));
+  EXPECT_EQ(found[2], Kivo("127.0.0.2", 1, "", "Y"));
   Form.StopSearch();
   EXPECT_FALSE(Form.IsSearching());
 }

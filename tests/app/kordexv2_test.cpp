@@ -279,7 +279,7 @@ TEST_F(KordexV2Test, SearchHandsEveryCameraInTheSdksOrderEachRowAfresh) {
                                     "10.1.0.1"}.Info()));
   EXPECT_EQ(Rows[1], (TKordexV2Row{"10.1.0.3", "00:50:C2:52:00:03", 3, "THREE", "", false, "0.0.0.0",
                                     "0.0.0.0"}.Info()));
-  EXPECT_EQ(Sdk.Calls, (std::vector<std::string>{"set_local_ip 198.18.0.1", "discover 1000 50 0",
+  EXPECT_EQ(Sdk.Calls, (std::vector<std::string>{"set_local_ip 198.18.0.1", "discover 1000 4096 0",
                                                  "get_info 10.1.0.9 0", "get_info 10.1.0.3 0"}));
   EXPECT_TRUE(UI.Errors.isEmpty());
 }

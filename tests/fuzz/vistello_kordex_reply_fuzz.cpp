@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -29,6 +30,10 @@ bool Handle(Program& program, const unsigned char* bytes, std::size_t size) {
   const TKordexAnswer decoded = program.Devices.HandleKordexReply(answer.data(), int(answer.size()));
   // A file comes only whole, and a camera only from a whole answer.
   if ((decoded.File || decoded.Device) && !decoded.Whole) std::abort();
+  // The same bytes as a discovery answer: a camera exactly when the answer holds one.
+  const std::optional<TNetWorkInfo> camera =
+      program.Devices.TakeDiscoveryAnswer(answer.data(), int(answer.size()), size % 3);
+  if (camera.has_value() != decoded.Device.has_value()) std::abort();
   return decoded.Whole;
 }
 

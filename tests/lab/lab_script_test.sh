@@ -11,8 +11,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 help=$("$lab" --cameras 2 --help) || fail "--help failed"
 grep -q "^Lab options:" <<<"$help" || fail "--help: $help"
 grep -q -- "--addresses N" <<<"$help" || fail "--help does not describe the options: $help"
-err=$("$lab" --camsim "$camsim" --cameras 300 -- true 2>&1)
-[ $? -eq 2 ] && grep -q -- "--cameras: expected 0 to 250" <<<"$err" || fail "--cameras 300: $err"
+err=$("$lab" --camsim "$camsim" --cameras 2001 -- true 2>&1)
+[ $? -eq 2 ] && grep -q -- "--cameras: expected 0 to 2000" <<<"$err" || fail "--cameras 2001: $err"
 
 # The rest builds labs: CTest hears "skipped" (exit 77) without root.
 if [ "$(id -u)" -ne 0 ]; then echo "needs root: skipped"; exit 77; fi

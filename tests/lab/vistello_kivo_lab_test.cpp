@@ -96,7 +96,9 @@ TEST_F(ThreeKivoCameras, GreetingIsAnsweredByEveryCameraOnce)
     EXPECT_EQ(found[1], kivo("198.18.1.11", 24050002, "00:50:C2:52:01:0B", "KIVO-X2"));
     EXPECT_EQ(found[2], kivo("198.18.1.12", 24050003, "00:50:C2:52:01:0C", "KIVO-X2"));
     for (const auto &ip : lab_->cameraIps())
-        EXPECT_EQ(lab_->recordLinesWith({"cam=" + ip + " ", "via=mcast", "size=21 greeting=yes"}).size(), 1u) << ip;
+        EXPECT_EQ(lab_->recordLinesWith({"cam=" + ip + " ", "via=mcast", "size=21 greeting=yes"}).size(),
+                  ProbeTimesMs.size())
+            << ip;
     ui_.WaitForEvents(0);
     EXPECT_FALSE(own.hasPendingDatagrams()) << "the greeting was looped back to the PC";
     EXPECT_FALSE(form_.IsSearching());
@@ -106,7 +108,7 @@ TEST_F(ThreeKivoCameras, EverySearchOpensAWindowOfItsOwn)
 {
     EXPECT_EQ(search(kShellWindowMs).size(), 3);
     EXPECT_EQ(search(QString(), kShellWindowMs).size(), 3) << "no interface chosen: any address";
-    EXPECT_EQ(lab_->recordLinesWith({"via=mcast", "greeting=yes"}).size(), 6u);
+    EXPECT_EQ(lab_->recordLinesWith({"via=mcast", "greeting=yes"}).size(), 2 * 3 * ProbeTimesMs.size());
 }
 
 class OddKivoCameras : public KivoSearchLab {
@@ -125,11 +127,12 @@ protected:
 TEST_F(OddKivoCameras, OneLineLateAndRepeatedAnswers)
 {
     const QList<TNetWorkInfo> found = search(kWindowMs);
-    ASSERT_EQ(found.size(), 4) << "the late camera must not be reported";
+    // The camera that answers each greeting twice, to the greetings at 0 and 300 ms, is one
+    // answer: repeats of the same text from the same camera are dropped.
+    ASSERT_EQ(found.size(), 3) << "the late camera must not be reported";
     EXPECT_EQ(found[0], kivo("198.18.1.10", 0, "", "KIVO camera at the north gate\r\n"));
     EXPECT_EQ(found[1], kivo("198.18.1.12", 24050003, "00:50:C2:52:01:0C", "KIVO-X2"));
-    EXPECT_EQ(found[2], found[1]);
-    EXPECT_EQ(found[3], kivo("198.18.1.13", 0, "AA:BB", "X9"));
+    EXPECT_EQ(found[2], kivo("198.18.1.13", 0, "AA:BB", "X9"));
     // The late answer arrives after the window and reaches no one.
     const int deadline = 1200;
     QElapsedTimer waited;
@@ -137,7 +140,7 @@ TEST_F(OddKivoCameras, OneLineLateAndRepeatedAnswers)
     while (waited.elapsed() < deadline)
         ui_.WaitForEvents(int(deadline - waited.elapsed()));
     EXPECT_FALSE(form_.IsSearching());
-    EXPECT_EQ(delivered_.size(), 4) << "an answer after the window was delivered";
+    EXPECT_EQ(delivered_.size(), 3) << "an answer after the window was delivered";
 }
 
 // ------------------------------------------------------------------ update over SSH

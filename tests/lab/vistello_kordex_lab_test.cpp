@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "RecordingUserInterface.h"
+#include "base/UProbeWindow.h"
 #include "kordex/UKordexDevices.h"
 #include "kordex/UWendaro.h"
 #include "lab_fixture.h"
@@ -134,7 +135,8 @@ TEST_F(KordexSearchLab, EveryCameraReachesTheCallbackOnceAndMergesByMac)
         EXPECT_EQ(table.Cell(row, colNETMASK), QStringLiteral("255.254.0.0"));
         EXPECT_EQ(table.Cell(row, colGATEWAY), QStringLiteral("198.18.0.1"));
     }
-    EXPECT_EQ(lab_->recordLinesWith({"via=kordex", "cmd=0x1000", "mac=all"}).size(), 6u);
+    // Each search sends its request at every probe time.
+    EXPECT_EQ(lab_->recordLinesWith({"via=kordex", "cmd=0x1000", "mac=all"}).size(), 2 * 3 * ProbeTimesMs.size());
 }
 
 class KordexTimingLab : public lab::LabTest {
@@ -239,7 +241,7 @@ TEST_F(KordexCommandLab, NetworkSettingsAreWrittenIntoDeviceIniAndTakeEffectAtRe
     EXPECT_EQ(moved->HostName, QStringLiteral("GATE-7"));
     EXPECT_FALSE(moved->DHCP);
     // It answers from its new address.
-    EXPECT_EQ(lab_->recordLinesWith({"cam=198.18.1.15 ", "cmd=0x1000"}).size(), 1u);
+    EXPECT_EQ(lab_->recordLinesWith({"cam=198.18.1.15 ", "cmd=0x1000"}).size(), ProbeTimesMs.size());
 }
 
 TEST_F(KordexCommandLab, ARefusedReadSendsNoWrite)
@@ -392,9 +394,11 @@ TEST_F(KordexChattyLab, CamerasThatKeepSendingDoNotKeepTheSearchOpen)
     program.Clock.start();
     program.Devices.SearchKordexDevices();
     const qint64 took = program.Clock.elapsed();
-    // The search ends 3 s after its request, whatever keeps arriving; margin for a loaded host.
-    EXPECT_GE(took, 2500) << took;
-    EXPECT_LE(took, 6000) << took;
+    // A repeated whole answer brings no new camera and a piece that never completes is no
+    // answer: the search ends about a second after the last new camera, before the 3 s bound
+    // that holds whatever keeps arriving; margin for a loaded host.
+    EXPECT_GE(took, 900) << took;
+    EXPECT_LE(took, 2900) << took;
     std::set<QString> macs;
     for (const TNetWorkInfo &d : program.Found)
         macs.insert(d.MACAddress);

@@ -181,6 +181,33 @@ TEST(NtcpClientBroadcast, SameAnswerFromTheSameSenderCountsOnce)
     EXPECT_EQ(c.printed, "");
 }
 
+TEST(NtcpClientBroadcast, ResentRequestReachesACameraThatMissedTheFirstAndItsAnswersCountOnce)
+{
+    std::atomic<int> heard{0};
+    BroadcastPeer peer([&heard](const BroadcastPeer::Answerer &a, const Message &m) {
+        // The first request is lost on the way: the camera answers every later one alike.
+        if (heard++ == 0)
+            return;
+        a.send(answer_header(m.header.command), {1, 0, 0, 0});
+    });
+    // The last time lies past the window and is not used.
+    const int32_t resend_at_ms[] = {100, 250, 900};
+    uint8_t *answers[4] = {};
+    int32_t sizes[4] = {};
+    int32_t count = -1;
+    EXPECT_EQ(NTCP_client_send_command_broadcast_resent(kLabAddress, kCameraPort, nullptr, 600, NTCP_IDENT_DEVICE,
+                                                        NTCP_CMD_DISCOVERY, nullptr, 0, answers, sizes, nullptr,
+                                                        &count, 4, nullptr, resend_at_ms, 3),
+              0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(Bytes(answers[0], answers[0] + sizes[0]), (Bytes{1, 0, 0, 0}));
+    free(answers[0]);
+    const std::vector<Bytes> requests = peer.datagrams();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1], requests[0]);
+    EXPECT_EQ(requests[2], requests[0]);
+}
+
 TEST(NtcpClientBroadcast, EveryAnswerWaitingIsTakenAtEachPoll)
 {
     BroadcastPeer peer([](const BroadcastPeer::Answerer &a, const Message &m) {

@@ -40,8 +40,8 @@ bool applyGlobal(const std::string &key, const std::string &value, SimOptions &o
 {
     long n = 0;
     if (key == "cameras") {
-        if (!parseNumber(value, 1, 250, n)) {
-            error = "cameras: expected 1 to 250, got " + value;
+        if (!parseNumber(value, 1, kMaxCameras, n)) {
+            error = "cameras: expected 1 to " + std::to_string(kMaxCameras) + ", got " + value;
             return false;
         }
         g.cameras = n;
@@ -83,7 +83,7 @@ bool parseSet(const std::string &text, PendingSetting &set, std::string &error)
     set.camera = 0;
     const auto dot = key.find('.');
     long n = 0;
-    if (dot != std::string::npos && parseNumber(key.substr(0, dot), 1, 250, n)) {
+    if (dot != std::string::npos && parseNumber(key.substr(0, dot), 1, kMaxCameras, n)) {
         set.camera = static_cast<int>(n);
         key = key.substr(dot + 1);
     }
@@ -110,7 +110,7 @@ bool readFile(const std::string &path, std::string &text, std::string &error)
 const char *usage()
 {
     return "usage: camsim [options]\n"
-           "  --cameras N         number of cameras (default 3)\n"
+           "  --cameras N         number of cameras, 1 to 2000 (default 3)\n"
            "  --base-ip A.B.C.D   address of the first camera; the others follow (default 198.18.1.10)\n"
            "  --port N            NTCP port (default 42000)\n"
            "  --config FILE       settings file (INI: [camsim], [camera] for all, [camera N] for one)\n"
@@ -174,7 +174,7 @@ bool parseConfigText(const std::string &text, FileSettings &settings, std::strin
             } else if (name == "camera") {
                 section = Camera;
                 camera = 0;
-            } else if (name.rfind("camera ", 0) == 0 && parseNumber(trim(name.substr(7)), 1, 250, n)) {
+            } else if (name.rfind("camera ", 0) == 0 && parseNumber(trim(name.substr(7)), 1, kMaxCameras, n)) {
                 section = Camera;
                 camera = static_cast<int>(n);
             } else {

@@ -11,6 +11,9 @@
 
 namespace camsim {
 
+// The most cameras one camsim runs: a large site, each camera with its own threads and sockets.
+constexpr long kMaxCameras = 2000;
+
 struct SimOptions {
     std::vector<CameraConfig> cameras;
     uint16_t port = 42000;

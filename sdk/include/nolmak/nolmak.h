@@ -49,7 +49,7 @@ NOLMAK_API int32_t nolmak_set_local_ip(void *handle, const char *local_ip);
 NOLMAK_API int32_t nolmak_set_local_ip_by_iface(void *handle, const char *iface);
 
 /* Broadcasts a discovery and collects answers for timeout_ms; keeps at most
- * max_devices cameras (a discovery delivers at most 100). A non-zero low byte of
+ * max_devices cameras (a discovery delivers at most 4096). A non-zero low byte of
  * report prints a table. 1, or 0 when the discovery failed (the earlier list stays). */
 NOLMAK_API int32_t nolmak_discover_all_devices(void *handle, int32_t timeout_ms, int32_t max_devices,
                                                int32_t report);
