@@ -110,6 +110,12 @@ void TUpdateLog::AppendProgress(const QString& text) {
   FUI.AppendProgress(text);
 }
 
+void TUpdateLog::ShowProgress(const TProgressReading& reading) {
+  if (reading.Kind != TProgressReading::prUpload || (reading.BytesTotal > 0 && reading.BytesSent >= reading.BytesTotal))
+    Write(ProgressText(reading));
+  FUI.ShowProgress(reading);
+}
+
 QString TUpdateLog::ChooseFile(const QString& title, const QString& filter, const QString& initialFolder) {
   return FUI.ChooseFile(title, filter, initialFolder);
 }

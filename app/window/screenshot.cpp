@@ -34,6 +34,7 @@ class TScreenshotUserInterface final : public TUserInterface {
   void ShowBusy(const QString& prompt) override { FBusy.ShowBusy(prompt); }
   void HideBusy() override { FBusy.HideBusy(); }
   void AppendProgress(const QString& text) override { FBusy.AppendProgress(text); }
+  void ShowProgress(const TProgressReading& reading) override { FBusy.ShowProgress(reading); }
   QString ChooseFile(const QString&, const QString&, const QString&) override { return {}; }
   void OpenWebPage(const QString&) override {}
   bool AskNewDevice(TNetWorkInfo&) override { return false; }
