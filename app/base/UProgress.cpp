@@ -58,6 +58,11 @@ QString ByteCountText(qint64 bytes) {
   return QStringLiteral("%1 %2").arg(value, 0, 'f', 1).arg(QLatin1String(units[unit]));
 }
 
+bool IsMilestone(const TProgressReading& reading) {
+  return reading.Kind != TProgressReading::prUpload ||
+         (reading.BytesTotal > 0 && reading.BytesSent >= reading.BytesTotal);
+}
+
 int ProgressPercent(const TProgressReading& reading) {
   switch (reading.Kind) {
     case TProgressReading::prUpload:

@@ -30,6 +30,10 @@ struct TProgressReading final {
 // characters escaped.
 QString ProgressText(const TProgressReading& reading);
 
+// Whether the reading is worth a line of its own in a record of the command: a step, a camera
+// stage, the upload's last reading; not the upload's readings on the way, one for every write.
+bool IsMilestone(const TProgressReading& reading);
+
 // The value of a 0 to 100 bar for the reading, or -1 when the reading gives none.
 int ProgressPercent(const TProgressReading& reading);
 

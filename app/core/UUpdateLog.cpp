@@ -111,8 +111,7 @@ void TUpdateLog::AppendProgress(const QString& text) {
 }
 
 void TUpdateLog::ShowProgress(const TProgressReading& reading) {
-  if (reading.Kind != TProgressReading::prUpload || (reading.BytesTotal > 0 && reading.BytesSent >= reading.BytesTotal))
-    Write(ProgressText(reading));
+  if (IsMilestone(reading)) Write(ProgressText(reading));
   FUI.ShowProgress(reading);
 }
 

@@ -24,7 +24,7 @@ class TUpdateLog final : public TUserInterface {
   void ShowBusy(const QString& prompt) override;
   void HideBusy() override;
   void AppendProgress(const QString& text) override;
-  // Logged except the upload's readings before its last, which would fill the file.
+  // Milestones only: the upload's readings on the way would fill the file.
   void ShowProgress(const TProgressReading& reading) override;
   QString ChooseFile(const QString& title, const QString& filter, const QString& initialFolder) override;
   void OpenWebPage(const QString& url) override;

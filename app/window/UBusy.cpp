@@ -51,6 +51,7 @@ void TFormBusy::ShowBusy(const QString& prompt) {
   LabelPrompt->setText(prompt);
   MemoProgress->clear();
   LabelProgress->clear();
+  FLastLine.clear();
   // A new command: nothing is known of its progress yet.
   if (FMeasured) {
     FMeasured = false;
@@ -76,7 +77,14 @@ void TFormBusy::AppendProgress(const QString& text) {
 }
 
 void TFormBusy::ShowProgress(const TProgressReading& reading) {
-  LabelProgress->setText(ProgressText(reading));
+  const QString text = ProgressText(reading);
+  // Steps, camera stages and the finished upload also stay in the lines, as headings of what
+  // follows them; the upload's readings on the way only show under them.
+  if (IsMilestone(reading) && text != FLastLine) {
+    AppendProgress(text);
+    FLastLine = text;
+  }
+  LabelProgress->setText(text);
   const int percent = ProgressPercent(reading);
   if (percent < 0) return;  // the bar keeps what it showed
   FMeasured = true;

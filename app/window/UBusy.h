@@ -20,9 +20,10 @@ class TFormBusy final : public QDialog {
   void HideBusy();
   // Adds one line of a running command's progress after the others.
   void AppendProgress(const QString& text);
-  // Shows what the running command knows of its progress: its text under the lines, and, when
-  // the reading gives a percentage, that on the bar in place of the activity sweep, until the
-  // window is shown for the next command.
+  // Shows what the running command knows of its progress: its text under the lines (and, for a
+  // milestone that changed, as one of the lines), and, when the reading gives a
+  // percentage, that on the bar in place of the activity sweep, until the window is shown for
+  // the next command.
   void ShowProgress(const TProgressReading& reading);
   // One step of the activity sweep.
   void OnTimer1();
@@ -40,4 +41,5 @@ class TFormBusy final : public QDialog {
  private:
   bool FCursorSet = false;
   bool FMeasured = false;  // the bar shows a reading's percentage, not the sweep
+  QString FLastLine;       // the last reading added to the lines
 };

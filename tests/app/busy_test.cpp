@@ -98,6 +98,10 @@ TEST(FormBusy, ReadingsDriveTheBarAndTheLineUnderTheProgress) {
     EXPECT_TRUE(busy.ProgressBar1->isTextVisible()) << step.line;
   }
 
+  // The finished upload and the camera's stages stay as lines; the upload on its way does not.
+  EXPECT_EQ(busy.MemoProgress->toPlainText(),
+            "Uploading 100 % (1.0 MiB of 1.0 MiB, 1.0 MiB/s)\nCamera: flash 60 %\nCamera: no feedback");
+
   busy.ShowBusy("Searching for cameras . . .");
   EXPECT_TRUE(busy.LabelProgress->text().isEmpty());
   EXPECT_TRUE(busy.Timer1->isActive());

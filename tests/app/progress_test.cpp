@@ -40,6 +40,15 @@ TEST(Progress, TextAndBarOfEachKind) {
   }
 }
 
+TEST(Progress, MilestonesAreStepsStagesAndTheFinishedUpload) {
+  EXPECT_FALSE(IsMilestone(TProgressReading::Upload(0, 1000, 0)));
+  EXPECT_FALSE(IsMilestone(TProgressReading::Upload(999, 1000, 0)));
+  EXPECT_FALSE(IsMilestone(TProgressReading::Upload(1000, 0, 0)));  // no total: never known to be finished
+  EXPECT_TRUE(IsMilestone(TProgressReading::Upload(1000, 1000, 0)));
+  EXPECT_TRUE(IsMilestone(TProgressReading::CameraStage("copy", 10)));
+  EXPECT_TRUE(IsMilestone(TProgressReading::SequenceStep(1, 7, "log-in")));
+}
+
 TEST(Progress, ByteCounts) {
   const struct {
     qint64 bytes;
