@@ -32,6 +32,9 @@ constexpr int32_t kMacTimeoutMs = 5000;
 constexpr int32_t kDiagnosticLevel = 1;
 constexpr int32_t kUpdatePollMs = 500;
 constexpr int32_t kUpdatePolls = 360;
+// With a callback the readings are taken more often, so that the caller's clock tells the
+// upload's rate; the update is followed for the same time.
+constexpr int32_t kProgressPollMs = 100;
 constexpr int32_t kUpdateLookupTimeoutMs = 500;
 constexpr int32_t kUpdateLookupMaxDevices = 50;
 // Fields of the interface record the settings are copied into.
@@ -353,8 +356,10 @@ int32_t Nolmak::updateGPG(const std::string &remote, uint16_t port, int32_t time
     // final reading included.
     UpdateReading previous;
     bool finished = false;
-    for (int32_t poll = 0; poll < kUpdatePolls && !finished; ++poll) {
-        crossSleep(kUpdatePollMs);
+    const int32_t pollMs = progress != nullptr ? kProgressPollMs : kUpdatePollMs;
+    const int32_t polls = kUpdatePolls * kUpdatePollMs / pollMs;
+    for (int32_t poll = 0; poll < polls && !finished; ++poll) {
+        crossSleep(pollMs);
         for (;;) {
             UpdateProgress_T item{};
             const int32_t result = QuentixClientUpdate_GetProgress(update, &item);

@@ -103,8 +103,8 @@ typedef void (*nolmak_update_progress_fn)(void *user, int32_t kind, int64_t byte
 
 /* nolmak_update_gpg, the same update with the same result and report lines, which
  * also hands each reading to `progress` (may be null) with `user` as it is. Readings
- * arrive about every half second, several at a time; each one is handed over once,
- * in the order the update made them. Since version 1.1. */
+ * are taken about every 100 ms (every 500 ms without a callback), several at a time;
+ * each one is handed over once, in the order the update made them. Since version 1.1. */
 NOLMAK_API int32_t nolmak_update_gpg_progress(void *handle, const char *remote, int32_t port, int32_t timeout_ms,
                                               const char *path, nolmak_update_progress_fn progress, void *user);
 
