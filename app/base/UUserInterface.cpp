@@ -6,6 +6,8 @@
 
 bool TUserInterface::ConfirmNewHostKey(const QString&) { return false; }
 
+void TUserInterface::ShowProgress(const TProgressReading&) {}
+
 void TUserInterface::ProcessPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void TUserInterface::WaitForEvents(int maxMs) {

@@ -2,6 +2,7 @@
 // user or asks of the user goes through here, so every command also runs headless under test.
 #pragma once
 
+#include "base/UProgress.h"
 #include "base/UTypes.h"
 
 #include <QString>
@@ -21,6 +22,9 @@ class TUserInterface {
   virtual void ShowBusy(const QString& prompt) = 0;
   virtual void HideBusy() = 0;
   virtual void AppendProgress(const QString& text) = 0;  // one progress line of the busy window
+  // What the running command knows of its progress; each reading replaces the one before, until
+  // the busy window is shown again. By default not shown.
+  virtual void ShowProgress(const TProgressReading& reading);
 
   // File-open dialog; gives the chosen path, or an empty text when the user cancelled.
   virtual QString ChooseFile(const QString& title, const QString& filter,

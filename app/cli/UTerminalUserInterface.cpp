@@ -7,7 +7,9 @@
 #include <QIODevice>
 
 TTerminalUserInterface::TTerminalUserInterface(QIODevice& err, bool answerYes, const QString& yesOption)
-    : FErr(err), FAnswerYes(answerYes), FYesOption(yesOption) {}
+    : FErr(err), FAnswerYes(answerYes), FYesOption(yesOption) {
+  FClock.start();
+}
 
 // A box's text may hold line breaks (the KIVO update puts the tool's error output after a
 // carriage return); each becomes a line of its own, and camera texts cannot steer the terminal.
@@ -56,10 +58,18 @@ bool TTerminalUserInterface::ConfirmNewHostKey(const QString& text) {
 
 void TTerminalUserInterface::ShowBusy(const QString& prompt) { WriteLines(prompt); }
 
-void TTerminalUserInterface::HideBusy() {}
+void TTerminalUserInterface::HideBusy() {
+  for (const QString& line : FThrottle.Flush()) WriteLines(line, QStringLiteral("  "));
+}
 
 void TTerminalUserInterface::AppendProgress(const QString& text) {
   if (!text.trimmed().isEmpty()) WriteLines(text.trimmed(), QStringLiteral("  "));
+}
+
+void TTerminalUserInterface::ShowProgress(const TProgressReading& reading) {
+  const bool frequent = reading.Kind == TProgressReading::prUpload;
+  for (const QString& line : FThrottle.Offer(ProgressText(reading), frequent, FClock.elapsed()))
+    WriteLines(line, QStringLiteral("  "));
 }
 
 QString TTerminalUserInterface::ChooseFile(const QString& title, const QString&, const QString&) {

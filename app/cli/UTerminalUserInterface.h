@@ -4,6 +4,9 @@
 #pragma once
 
 #include "base/UUserInterface.h"
+#include "cli/UProgressThrottle.h"
+
+#include <QElapsedTimer>
 
 #include <QString>
 
@@ -24,6 +27,9 @@ class TTerminalUserInterface final : public TUserInterface {
   void ShowBusy(const QString& prompt) override;
   void HideBusy() override;
   void AppendProgress(const QString& text) override;
+  // One line per change, the upload's at most ten a second; its last one at the latest when
+  // the busy window would close.
+  void ShowProgress(const TProgressReading& reading) override;
   QString ChooseFile(const QString& title, const QString& filter, const QString& initialFolder) override;
   void OpenWebPage(const QString& url) override;
   bool AskNewDevice(TNetWorkInfo& info) override;
@@ -44,4 +50,6 @@ class TTerminalUserInterface final : public TUserInterface {
   const QString FYesOption;
   int FFailures = 0;
   int FRefusals = 0;
+  TProgressThrottle FThrottle;
+  QElapsedTimer FClock;
 };

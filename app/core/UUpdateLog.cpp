@@ -110,6 +110,11 @@ void TUpdateLog::AppendProgress(const QString& text) {
   FUI.AppendProgress(text);
 }
 
+void TUpdateLog::ShowProgress(const TProgressReading& reading) {
+  if (IsMilestone(reading)) Write(ProgressText(reading));
+  FUI.ShowProgress(reading);
+}
+
 QString TUpdateLog::ChooseFile(const QString& title, const QString& filter, const QString& initialFolder) {
   return FUI.ChooseFile(title, filter, initialFolder);
 }

@@ -24,6 +24,8 @@ class TUpdateLog final : public TUserInterface {
   void ShowBusy(const QString& prompt) override;
   void HideBusy() override;
   void AppendProgress(const QString& text) override;
+  // Milestones only: the upload's readings on the way would fill the file.
+  void ShowProgress(const TProgressReading& reading) override;
   QString ChooseFile(const QString& title, const QString& filter, const QString& initialFolder) override;
   void OpenWebPage(const QString& url) override;
   bool AskNewDevice(TNetWorkInfo& info) override;

@@ -24,6 +24,15 @@ const QString RemoteScript = QStringLiteral("/tmp/kivo.sh");
 constexpr std::uint32_t ToolTimeoutMs = 3600000;
 const QString ServiceRunning = QStringLiteral("active");
 
+// The update's sequence, in its order; stop and start run only for a service that runs.
+enum class TUpdateStep { LogIn, Copy, Status, Stop, Chmod, Script, Start };
+constexpr int UpdateStepCount = 7;
+
+QString UpdateStepName(TUpdateStep step) {
+  static const char* const names[UpdateStepCount] = {"log-in", "copy", "status", "stop", "chmod", "script", "start"};
+  return QLatin1String(names[static_cast<int>(step)]);
+}
+
 std::int32_t SerialNumberOf(const QString& text) {
   bool ok = false;
   const int value = text.toInt(&ok, 10);
@@ -184,6 +193,11 @@ bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile, TU
     const auto run = [&](const QString& command) {
       return putty.RunCommand(command, ToolTimeoutMs, progress);
     };
+    // The busy window names the step of the sequence that runs.
+    const auto step = [&view](TUpdateStep which) {
+      view.ShowProgress(TProgressReading::SequenceStep(static_cast<int>(which) + 1, UpdateStepCount,
+                                                       UpdateStepName(which)));
+    };
     QString reason;
     if (!session.Open(info.Password, reason))
       throw std::runtime_error(("Cannot make a private folder for the SSH tools: " + reason).toLocal8Bit().toStdString());
@@ -194,6 +208,7 @@ bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile, TU
     const QString recordedKey = HostKeyFile.isEmpty() ? QString() : hostKeys.Find(camera);
     putty.HostKey = recordedKey;
 
+    step(TUpdateStep::LogIn);
     bool loggedIn = run(QStringLiteral("test login && echo ok"));
     QString loginError = putty.GetErrorOutput();  // the key check below runs the tool again
     if (!loggedIn && !recordedKey.isEmpty()) {
@@ -228,12 +243,14 @@ bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile, TU
     if (ok) {
       putty.LocalFile = updateFile;
       putty.RemoteFile = RemoteScript;
+      step(TUpdateStep::Copy);
       if (!putty.UploadFile(ToolTimeoutMs, progress)) {
         ok = false;
         error = QStringLiteral("ANPR KIVO: failed to copy update file to camera");
       }
     }
     if (ok) {
+      step(TUpdateStep::Status);
       // The service's state is its answer, also when it comes with a non-zero exit status, as
       // it does for any state but "active".
       const bool answered = run(QStringLiteral("systemctl is-active anprServer")) ||
@@ -246,16 +263,22 @@ bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile, TU
       }
     }
     // A failed stop changes nothing: the script runs all the same.
-    if (serviceWasActive) run(QStringLiteral("systemctl stop anprServer 2> /dev/null"));
+    if (serviceWasActive) {
+      step(TUpdateStep::Stop);
+      run(QStringLiteral("systemctl stop anprServer 2> /dev/null"));
+    }
+    if (ok) step(TUpdateStep::Chmod);
     if (ok && !run(QStringLiteral("chmod +x ") + RemoteScript)) {
       ok = false;
       error = QStringLiteral("ANPR KIVO: failed to chmod");
     }
+    if (ok) step(TUpdateStep::Script);
     if (ok && !run(RemoteScript)) {
       ok = false;
       error = QStringLiteral("ANPR KIVO: failed install update\n") + putty.GetErrorOutput();
     }
     // The service is started again even when the update failed.
+    if (serviceWasActive) step(TUpdateStep::Start);
     if (serviceWasActive && !run(QStringLiteral("systemctl start anprServer"))) {
       ok = false;
       error = QStringLiteral("ANPR KIVO: failed to start");

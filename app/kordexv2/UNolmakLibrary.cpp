@@ -73,6 +73,7 @@ bool TNolmakLibrary::Bind(void* library, const QString& path, QString& error) {
   bind(bound.GetInfo, "nolmak_get_info");
   bind(bound.SetNetworkParams, "nolmak_set_network_params");
   bind(bound.UpdateGPG, "nolmak_update_gpg");
+  bind(bound.UpdateGPGProgress, "nolmak_update_gpg_progress");
   if (!missing.isEmpty()) {
     dlclose(library);
     error = QStringLiteral("The camera library %1 lacks the function%2 %3.")
@@ -88,7 +89,8 @@ bool TNolmakLibrary::Bind(void* library, const QString& path, QString& error) {
 
 bool TNolmakLibrary::IsLoaded() const {
   return Create != nullptr && Destroy != nullptr && SetLocalIP != nullptr && DiscoverAllDevices != nullptr &&
-         LastFoundDevices != nullptr && GetInfo != nullptr && SetNetworkParams != nullptr && UpdateGPG != nullptr;
+         LastFoundDevices != nullptr && GetInfo != nullptr && SetNetworkParams != nullptr && UpdateGPG != nullptr &&
+         UpdateGPGProgress != nullptr;
 }
 
 const QString& TNolmakLibrary::Path() const { return FPath; }

@@ -1,5 +1,5 @@
-// The eight functions of the camera library libnolmak that the program uses, bound by name
-// when the program starts. The program reaches the library through this table only.
+// The functions of the camera library libnolmak that the program uses, bound by name when the
+// program starts. The program reaches the library through this table only.
 #pragma once
 
 #include "nolmak/nolmak.h"
@@ -19,7 +19,7 @@ class TNolmakLibrary final {
   // Binds exactly the library at path.
   bool LoadFile(const QString& path, QString& error);
 
-  // True when all eight functions are bound.
+  // True when all the functions are bound.
   bool IsLoaded() const;
   // The file the functions were bound from.
   const QString& Path() const;
@@ -34,6 +34,8 @@ class TNolmakLibrary final {
   decltype(&nolmak_get_info) GetInfo = nullptr;
   decltype(&nolmak_set_network_params) SetNetworkParams = nullptr;
   decltype(&nolmak_update_gpg) UpdateGPG = nullptr;
+  // Since the library's version 1.1: the update with its readings.
+  decltype(&nolmak_update_gpg_progress) UpdateGPGProgress = nullptr;
 
  private:
   bool Bind(void* library, const QString& path, QString& error);

@@ -18,7 +18,11 @@ void TThreadState::Finish(bool result, std::exception_ptr error) {
   FResult.store(result, std::memory_order_relaxed);
   FError = std::move(error);
   FDone.store(true, std::memory_order_release);
-  // Wakes the user-interface thread's wait so it sees the flag at once. Its event dispatcher
+  WakeUserInterfaceThread();
+}
+
+void WakeUserInterfaceThread() {
+  // The wait sees what changed at once. The user-interface thread's event dispatcher
   // outlives every command, unlike the waiter's own objects, which may be gone by now.
   if (QCoreApplication* application = QCoreApplication::instance()) {
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(application->thread()))

@@ -26,6 +26,9 @@ class TThreadState final {
   std::exception_ptr FError;
 };
 
+// Wakes the user-interface thread's wait (TUserInterface::WaitForEvents), from any thread.
+void WakeUserInterfaceThread();
+
 // Starts the work on a thread of its own, which owns the work and frees it when the work ends;
 // the work ends by calling Finish on the state it is given. The waiter reads the returned
 // state, which outlives the thread.

@@ -9,25 +9,77 @@ namespace {
 constexpr int32_t kUpdatePort = 42000;
 constexpr int32_t kUpdateTimeoutMs = 120000;
 
+// What the camera's reading says when it brings no text of its own.
+QString KindText(int32_t kind) {
+  switch (kind) {
+    case NOLMAK_UPDATE_INIT_ERROR: return QStringLiteral("cannot start the update");
+    case NOLMAK_UPDATE_UPLOAD_ERROR: return QStringLiteral("upload refused");
+    case NOLMAK_UPDATE_GET_FEED_ERROR: return QStringLiteral("no feedback");
+    case NOLMAK_UPDATE_FAILED: return QStringLiteral("failed");
+    case NOLMAK_UPDATE_DONE: return QStringLiteral("done");
+    case NOLMAK_UPDATE_DONE_REBOOT: return QStringLiteral("done, rebooting");
+    default: return {};
+  }
+}
+
+void OnReading(void* user, int32_t kind, int64_t bytesSent, int64_t bytesTotal, const char* stage, int32_t percent,
+               int32_t) {
+  static_cast<TUpdateReadings*>(user)->Add(kind, bytesSent, bytesTotal, stage, percent);
+}
+
 }  // namespace
+
+void TUpdateReadings::Add(int32_t kind, int64_t bytesSent, int64_t bytesTotal, const char* stage, int32_t percent) {
+  const auto now = std::chrono::steady_clock::now();
+  {
+    const std::lock_guard lock(FLock);
+    if (kind == NOLMAK_UPDATE_UPLOAD) {
+      if (!FUploadStart) FUploadStart = now;
+      const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - *FUploadStart).count();
+      FReadings.push_back(TProgressReading::Upload(bytesSent, bytesTotal, elapsed));
+    } else {
+      const QString text = stage != nullptr ? QString::fromUtf8(stage) : QString();
+      const bool error = kind == NOLMAK_UPDATE_INIT_ERROR || kind == NOLMAK_UPDATE_UPLOAD_ERROR ||
+                         kind == NOLMAK_UPDATE_GET_FEED_ERROR;
+      // An error says what failed, the stage text how; the camera's stages speak for themselves.
+      QString shown = text.isEmpty() ? KindText(kind) : text;
+      if (error && !text.isEmpty()) shown = KindText(kind) + QStringLiteral(": ") + text;
+      FReadings.push_back(TProgressReading::CameraStage(shown, error ? -1 : percent));
+    }
+  }
+  WakeUserInterfaceThread();
+}
+
+std::vector<TProgressReading> TUpdateReadings::Take() {
+  const std::lock_guard lock(FLock);
+  return std::exchange(FReadings, {});
+}
 
 std::shared_ptr<const TThreadState> TUpdateThread::Execute(const TNolmakLibrary& library,
                                                            const QString& interfaceAddress, const QString& macAddress,
-                                                           const QString& updateFile) {
-  std::unique_ptr<TUpdateThread> thread(new TUpdateThread(library, interfaceAddress, macAddress, updateFile));
+                                                           const QString& updateFile,
+                                                           std::shared_ptr<TUpdateReadings> readings) {
+  std::unique_ptr<TUpdateThread> thread(
+      new TUpdateThread(library, interfaceAddress, macAddress, updateFile, std::move(readings)));
   return StartWorkerThread([self = std::move(thread)](TThreadState& state) { self->Run(state); });
 }
 
 TUpdateThread::TUpdateThread(const TNolmakLibrary& library, const QString& interfaceAddress,
-                             const QString& macAddress, const QString& updateFile)
-    : FLibrary(library), FInterfaceAddress(interfaceAddress), FMACAddress(macAddress), FUpdateFile(updateFile) {}
+                             const QString& macAddress, const QString& updateFile,
+                             std::shared_ptr<TUpdateReadings> readings)
+    : FLibrary(library),
+      FInterfaceAddress(interfaceAddress),
+      FMACAddress(macAddress),
+      FUpdateFile(updateFile),
+      FReadings(std::move(readings)) {}
 
 void TUpdateThread::Run(TThreadState& state) {
   TNolmakHandle handle(FLibrary, FInterfaceAddress);
   bool result = false;
   try {
-    result = handle && FLibrary.UpdateGPG(handle.Get(), FMACAddress.toLatin1().constData(), kUpdatePort,
-                                          kUpdateTimeoutMs, QFile::encodeName(FUpdateFile).constData()) != 0;
+    result = handle && FLibrary.UpdateGPGProgress(handle.Get(), FMACAddress.toLatin1().constData(), kUpdatePort,
+                                                  kUpdateTimeoutMs, QFile::encodeName(FUpdateFile).constData(),
+                                                  FReadings ? &OnReading : nullptr, FReadings.get()) != 0;
   } catch (...) {
     result = false;
   }

@@ -60,8 +60,16 @@ bool SearchKordexV2Devices(const TNolmakLibrary& library, TUserInterface& ui, co
 
 bool RunKordexV2Update(const TNolmakLibrary& library, TUserInterface& ui, const QString& interfaceAddress,
                        const QString& macAddress, const QString& updateFile) {
-  const auto state = TUpdateThread::Execute(library, interfaceAddress, macAddress, updateFile);
-  WaitUntilDone(ui, *state);
+  const auto readings = std::make_shared<TUpdateReadings>();
+  const auto state = TUpdateThread::Execute(library, interfaceAddress, macAddress, updateFile, readings);
+  const auto show = [&] {
+    for (const TProgressReading& reading : readings->Take()) ui.ShowProgress(reading);
+  };
+  while (!state->IsDone()) {
+    ui.WaitForEvents(kWaitSliceMs);
+    show();
+  }
+  show();  // what came with the end
   bool result = false;
   state->GetUpdateResult(result);
   return result;

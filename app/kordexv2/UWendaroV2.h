@@ -39,7 +39,8 @@ bool SearchKordexV2Devices(const TNolmakLibrary& library, TUserInterface& ui, co
                            const TDeviceCallback& callback);
 
 // Runs a TUpdateThread that sends updateFile from the interface address to the camera with
-// that MAC address, and waits until it is done. True when the update succeeded.
+// that MAC address, and waits until it is done, showing each of its readings on ui. True when the
+// update succeeded.
 bool RunKordexV2Update(const TNolmakLibrary& library, TUserInterface& ui, const QString& interfaceAddress,
                        const QString& macAddress, const QString& updateFile);
 

@@ -1,6 +1,7 @@
 #include "window/UBusy.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -12,7 +13,8 @@ TFormBusy::TFormBusy(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
   setObjectName(QStringLiteral("FormBusy"));
   setWindowTitle(QStringLiteral("Please wait . . ."));
-  setFixedSize(480, 202);
+  // Room for whole lines of the SSH tools' output and a line of progress under them.
+  setFixedSize(640, 360);
   setModal(false);
 
   auto* layout = new QVBoxLayout(this);
@@ -25,14 +27,19 @@ TFormBusy::TFormBusy(QWidget* parent)
   MemoProgress->setFrameShape(QFrame::NoFrame);
   MemoProgress->setLineWrapMode(QPlainTextEdit::NoWrap);
   MemoProgress->setFocusPolicy(Qt::NoFocus);
-  MemoProgress->setFixedSize(401, 50);
+  MemoProgress->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  MemoProgress->setMinimumSize(560, 180);
+  LabelProgress = new QLabel(this);
+  LabelProgress->setObjectName(QStringLiteral("LabelProgress"));
+  LabelProgress->setTextFormat(Qt::PlainText);
   ProgressBar1 = new QProgressBar(this);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-  ProgressBar1->setFixedSize(400, 25);
+  ProgressBar1->setFixedSize(560, 25);
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setTextVisible(false);
   layout->addWidget(LabelPrompt);
-  layout->addWidget(MemoProgress);
+  layout->addWidget(MemoProgress, 1);
+  layout->addWidget(LabelProgress);
   layout->addWidget(ProgressBar1);
 
   Timer1 = new QTimer(this);
@@ -43,6 +50,14 @@ TFormBusy::TFormBusy(QWidget* parent)
 void TFormBusy::ShowBusy(const QString& prompt) {
   LabelPrompt->setText(prompt);
   MemoProgress->clear();
+  LabelProgress->clear();
+  FLastLine.clear();
+  // A new command: nothing is known of its progress yet.
+  if (FMeasured) {
+    FMeasured = false;
+    ProgressBar1->setTextVisible(false);
+    if (isVisible()) Timer1->start();
+  }
   // Centred on the main window, where the user looks, when it is shown; else on the screen.
   if (!isVisible()) {
     const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
@@ -61,6 +76,23 @@ void TFormBusy::AppendProgress(const QString& text) {
   MemoProgress->ensureCursorVisible();
 }
 
+void TFormBusy::ShowProgress(const TProgressReading& reading) {
+  const QString text = ProgressText(reading);
+  // Steps, camera stages and the finished upload also stay in the lines, as headings of what
+  // follows them; the upload's readings on the way only show under them.
+  if (IsMilestone(reading) && text != FLastLine) {
+    AppendProgress(text);
+    FLastLine = text;
+  }
+  LabelProgress->setText(text);
+  const int percent = ProgressPercent(reading);
+  if (percent < 0) return;  // the bar keeps what it showed
+  FMeasured = true;
+  Timer1->stop();
+  ProgressBar1->setTextVisible(true);
+  ProgressBar1->setValue(percent);
+}
+
 void TFormBusy::OnTimer1() {
   const int position = ProgressBar1->value();
   if (position < ProgressBar1->maximum())
@@ -75,8 +107,11 @@ void TFormBusy::showEvent(QShowEvent* event) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FCursorSet = true;
   }
-  Timer1->start();
-  ProgressBar1->setValue(25);
+  // A window shown again while a reading holds the bar keeps it.
+  if (!FMeasured) {
+    Timer1->start();
+    ProgressBar1->setValue(25);
+  }
 }
 
 void TFormBusy::hideEvent(QHideEvent* event) {

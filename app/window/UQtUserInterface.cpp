@@ -57,6 +57,10 @@ void TQtUserInterface::AppendProgress(const QString& text) {
   if (FBusy != nullptr) FBusy->AppendProgress(text);
 }
 
+void TQtUserInterface::ShowProgress(const TProgressReading& reading) {
+  if (FBusy != nullptr) FBusy->ShowProgress(reading);
+}
+
 QString TQtUserInterface::QtFilter(const QString& pairs) {
   const QStringList parts = pairs.split(QLatin1Char('|'));
   QStringList filters;

@@ -23,6 +23,7 @@ class TQtUserInterface final : public TUserInterface {
   void ShowBusy(const QString& prompt) override;
   void HideBusy() override;
   void AppendProgress(const QString& text) override;
+  void ShowProgress(const TProgressReading& reading) override;
   QString ChooseFile(const QString& title, const QString& filter, const QString& initialFolder) override;
   void OpenWebPage(const QString& url) override;
   bool AskNewDevice(TNetWorkInfo& info) override;

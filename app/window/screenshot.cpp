@@ -34,6 +34,7 @@ class TScreenshotUserInterface final : public TUserInterface {
   void ShowBusy(const QString& prompt) override { FBusy.ShowBusy(prompt); }
   void HideBusy() override { FBusy.HideBusy(); }
   void AppendProgress(const QString& text) override { FBusy.AppendProgress(text); }
+  void ShowProgress(const TProgressReading& reading) override { FBusy.ShowProgress(reading); }
   QString ChooseFile(const QString&, const QString&, const QString&) override { return {}; }
   void OpenWebPage(const QString&) override {}
   bool AskNewDevice(TNetWorkInfo&) override { return false; }
@@ -93,10 +94,11 @@ int main(int argc, char** argv) {
   ui.WaitForEvents(100);
   if (!Save(window.grab(), argv[1])) return 1;
 
-  // The update in progress: the busy window over the main window, half a second in.
+  // The update in progress: the busy window over the main window, once the camera has reported
+  // its first stages (the library hands readings over every half second).
   window.PageControl->setCurrentWidget(window.tsUPDATE);
   bool saved = false;
-  QTimer::singleShot(500, &window, [&] {
+  QTimer::singleShot(1600, &window, [&] {
     QPixmap picture = window.grab();
     QPainter painter(&picture);
     const QPixmap front = busy.grab();

@@ -32,6 +32,9 @@ constexpr int32_t kMacTimeoutMs = 5000;
 constexpr int32_t kDiagnosticLevel = 1;
 constexpr int32_t kUpdatePollMs = 500;
 constexpr int32_t kUpdatePolls = 360;
+// With a callback the readings are taken more often, so that the caller's clock tells the
+// upload's rate; the update is followed for the same time.
+constexpr int32_t kProgressPollMs = 100;
 constexpr int32_t kUpdateLookupTimeoutMs = 500;
 constexpr int32_t kUpdateLookupMaxDevices = 50;
 // Fields of the interface record the settings are copied into.
@@ -102,6 +105,33 @@ int32_t finishCommand(QuentixClient_T *&connection, const char *failure, const c
         emit(success);
     QuentixClient_Close(&connection);
     return result == NTCP_OK ? 1 : 0;
+}
+
+static_assert(NOLMAK_UPDATE_INIT_ERROR == UPDATE_KIND_INIT_ERROR && NOLMAK_UPDATE_UPLOAD == UPDATE_KIND_UPLOAD &&
+                  NOLMAK_UPDATE_UPLOAD_ERROR == UPDATE_KIND_UPLOAD_ERROR &&
+                  NOLMAK_UPDATE_IN_PROGRESS == UPDATE_KIND_IN_PROGRESS &&
+                  NOLMAK_UPDATE_GET_FEED_ERROR == UPDATE_KIND_GET_FEED_ERROR &&
+                  NOLMAK_UPDATE_FAILED == UPDATE_KIND_FAILED && NOLMAK_UPDATE_DONE == UPDATE_KIND_DONE &&
+                  NOLMAK_UPDATE_DONE_REBOOT == UPDATE_KIND_DONE_REBOOT,
+              "the public reading kinds are the update job's own");
+
+// Hands one reading to the caller's callback: the camera's stage text, or for the
+// error kinds the update's own account of what failed.
+void handOver(nolmak_update_progress_fn progress, void *user, const UpdateProgress_T &item)
+{
+    if (progress == nullptr)
+        return;
+    const bool isError = item.kind == UPDATE_KIND_INIT_ERROR || item.kind == UPDATE_KIND_UPLOAD_ERROR ||
+                         item.kind == UPDATE_KIND_GET_FEED_ERROR;
+    const bool isUpload = item.kind == UPDATE_KIND_UPLOAD;
+    const std::string stage = isError ? std::string(item.error_text, strnlen(item.error_text, sizeof item.error_text))
+                                      : std::string(item.message, strnlen(item.message, sizeof item.message));
+    // What a C++ caller's callback throws must not skip the update's clean-up.
+    try {
+        progress(user, item.kind, isUpload ? item.bytes_sent : 0, isUpload ? item.bytes_total : 0, stage.c_str(),
+                 isUpload || isError ? 0 : item.progress, isError ? item.error : 0);
+    } catch (...) {
+    }
 }
 
 UpdateReading readingOf(const UpdateProgress_T &item)
@@ -253,6 +283,12 @@ int32_t Nolmak::discoverAllDevices(int32_t timeoutMs, int32_t maxDevices, bool r
 
 int32_t Nolmak::updateGPG(const std::string &remote, uint16_t port, int32_t timeoutMs, const std::string &path)
 {
+    return updateGPG(remote, port, timeoutMs, path, nullptr, nullptr);
+}
+
+int32_t Nolmak::updateGPG(const std::string &remote, uint16_t port, int32_t timeoutMs, const std::string &path,
+                          nolmak_update_progress_fn progress, void *user)
+{
     emit("  starting gpg update...\n");
     std::string target;
     if (remote.find(':') == std::string::npos) {
@@ -320,8 +356,10 @@ int32_t Nolmak::updateGPG(const std::string &remote, uint16_t port, int32_t time
     // final reading included.
     UpdateReading previous;
     bool finished = false;
-    for (int32_t poll = 0; poll < kUpdatePolls && !finished; ++poll) {
-        crossSleep(kUpdatePollMs);
+    const int32_t pollMs = progress != nullptr ? kProgressPollMs : kUpdatePollMs;
+    const int32_t polls = kUpdatePolls * kUpdatePollMs / pollMs;
+    for (int32_t poll = 0; poll < polls && !finished; ++poll) {
+        crossSleep(pollMs);
         for (;;) {
             UpdateProgress_T item{};
             const int32_t result = QuentixClientUpdate_GetProgress(update, &item);
@@ -334,6 +372,7 @@ int32_t Nolmak::updateGPG(const std::string &remote, uint16_t port, int32_t time
             }
             const UpdateReading reading = readingOf(item);
             emit(updateProgressLine(reading, previous));
+            handOver(progress, user, item);
             previous = reading;
             if (reading.kind >= UPDATE_KIND_FAILED && reading.kind != UPDATE_KIND_FINISHED) {
                 finished = true;
@@ -349,6 +388,7 @@ int32_t Nolmak::updateGPG(const std::string &remote, uint16_t port, int32_t time
     while (QuentixClientUpdate_GetProgress(update, &item) == NTCP_OK) {
         const UpdateReading reading = readingOf(item);
         emit(updateProgressLine(reading, previous));
+        handOver(progress, user, item);
         previous = reading;
     }
     QuentixClientUpdate_Destroy(&update);
@@ -506,6 +546,14 @@ NOLMAK_API int32_t nolmak_update_gpg(void *handle, const char *remote, int32_t p
 {
     return guarded("nolmak_update_gpg", handle != nullptr && remote != nullptr && path != nullptr, [&] {
         return object(handle)->updateGPG(remote, static_cast<uint16_t>(port), timeout_ms, path);
+    });
+}
+
+NOLMAK_API int32_t nolmak_update_gpg_progress(void *handle, const char *remote, int32_t port, int32_t timeout_ms,
+                                              const char *path, nolmak_update_progress_fn progress, void *user)
+{
+    return guarded("nolmak_update_gpg_progress", handle != nullptr && remote != nullptr && path != nullptr, [&] {
+        return object(handle)->updateGPG(remote, static_cast<uint16_t>(port), timeout_ms, path, progress, user);
     });
 }
 

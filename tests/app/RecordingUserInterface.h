@@ -55,6 +55,9 @@ class TRecordingUserInterface final : public TUserInterface {
   void ShowBusy(const QString& prompt) override { BusyPrompts << prompt; }
   void HideBusy() override { ++HideCount; }
   void AppendProgress(const QString& text) override { Progress << text; }
+  // The readings as their text.
+  QStringList Readings;
+  void ShowProgress(const TProgressReading& reading) override { Readings << ProgressText(reading); }
   QString ChooseFile(const QString&, const QString&, const QString&) override {
     ++FileChoices;
     return ChosenFile;

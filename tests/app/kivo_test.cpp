@@ -225,6 +225,7 @@ TEST_F(KivoUpdate, ScriptsExitStatusDecidesTheOutcome) {
     Write("update.sh", c.script);
     UI.Errors.clear();
     UI.Informations.clear();
+    UI.Readings.clear();
     EXPECT_EQ(Form.UpdateDevice(Info, UpdateFile()), c.ok);
     EXPECT_EQ(c.ok ? UI.Informations : UI.Errors, QStringList({c.message}));
     EXPECT_TRUE((c.ok ? UI.Errors : UI.Informations).isEmpty());
@@ -232,6 +233,14 @@ TEST_F(KivoUpdate, ScriptsExitStatusDecidesTheOutcome) {
                                      ? QStringList({Login, "copy " + UpdateFile(), Status, Stop, Chmod, Script, Start})
                                      : QStringList({Login, "copy " + UpdateFile(), Status, Chmod, Script});
     EXPECT_EQ(Log(), expected);
+    // The busy window names each step as it runs, in the sequence's numbering.
+    const QStringList steps =
+        c.serviceHandled ? QStringList({"Step 1 of 7: log-in", "Step 2 of 7: copy", "Step 3 of 7: status",
+                                        "Step 4 of 7: stop", "Step 5 of 7: chmod", "Step 6 of 7: script",
+                                        "Step 7 of 7: start"})
+                         : QStringList({"Step 1 of 7: log-in", "Step 2 of 7: copy", "Step 3 of 7: status",
+                                        "Step 5 of 7: chmod", "Step 6 of 7: script"});
+    EXPECT_EQ(UI.Readings, steps);
   }
 }
 

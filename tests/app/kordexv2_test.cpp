@@ -47,6 +47,8 @@ TEST(NolmakLibraryTest, ALibraryWithoutOneFunctionIsRefusedNamingThatFunction) {
   EXPECT_FALSE(library.IsLoaded());
   EXPECT_EQ(library.Create, nullptr);  // nothing half bound
   EXPECT_TRUE(error.contains(QStringLiteral("nolmak_get_info"))) << error.toStdString();
+  // A library older than the update with readings is refused by name too.
+  EXPECT_TRUE(error.contains(QStringLiteral("nolmak_update_gpg_progress"))) << error.toStdString();
   EXPECT_TRUE(error.contains(QStringLiteral(NOLMAK_STUB_LIBRARY))) << error.toStdString();
   EXPECT_FALSE(error.contains(QStringLiteral("nolmak_create"))) << error.toStdString();
 }
@@ -171,6 +173,14 @@ struct TFakeSdk {
   std::map<std::string, DeviceInfo_T> Details;
   int32_t Result = 1;
   std::vector<std::string> Calls;
+  // What the update hands to its progress callback: kind, bytes sent and total, stage, percent.
+  struct TReading {
+    int32_t kind;
+    int64_t sent, total;
+    const char* stage;
+    int32_t percent;
+  };
+  std::vector<TReading> Readings;
 
   void Reset() {
     std::lock_guard guard(Lock);
@@ -180,6 +190,7 @@ struct TFakeSdk {
     Details.clear();
     Result = 1;
     Calls.clear();
+    Readings.clear();
   }
   void Call(const std::string& call) {
     std::lock_guard guard(Lock);
@@ -239,6 +250,14 @@ TNolmakLibrary FakeLibrary() {
   library.UpdateGPG = [](void*, const char* remote, int32_t port, int32_t timeoutMs, const char* path) -> int32_t {
     Sdk.Call("update_gpg " + Text(remote) + " " + std::to_string(port) + " " + std::to_string(timeoutMs) + " " +
              Text(path));
+    return Sdk.Result;
+  };
+  library.UpdateGPGProgress = [](void*, const char* remote, int32_t port, int32_t timeoutMs, const char* path,
+                                 nolmak_update_progress_fn progress, void* user) -> int32_t {
+    Sdk.Call("update_gpg " + Text(remote) + " " + std::to_string(port) + " " + std::to_string(timeoutMs) + " " +
+             Text(path));
+    for (const auto& r : Sdk.Readings)
+      if (progress != nullptr) progress(user, r.kind, r.sent, r.total, r.stage, r.percent, 0);
     return Sdk.Result;
   };
   return library;
@@ -329,10 +348,28 @@ TEST_F(KordexV2Test, UpdateGivesTheSdksResult) {
   }
 }
 
+// Every reading of the library's update reaches the user-interface seam, on its thread, in
+// order: the upload's as bytes, the camera's as its stage, an error as what failed.
+TEST_F(KordexV2Test, UpdateShowsEachReadingOfTheLibrary) {
+  Sdk.Readings = {{NOLMAK_UPDATE_UPLOAD, 52, 1072, "", 0},
+                  {NOLMAK_UPDATE_UPLOAD, 1072, 1072, "", 0},
+                  {NOLMAK_UPDATE_IN_PROGRESS, 0, 0, "flash", 60},
+                  {NOLMAK_UPDATE_GET_FEED_ERROR, 0, 0, "Update thread: NTCP_client_stream_get failed", 0},
+                  {NOLMAK_UPDATE_FAILED, 0, 0, "", 100}};
+  EXPECT_TRUE(RunKordexV2Update(Library, UI, QStringLiteral("198.18.0.1"), QStringLiteral("00:50:C2:52:00:01"),
+                                QStringLiteral("/tmp/fw.gpg")));
+  ASSERT_EQ(UI.Readings.size(), 5) << UI.Readings.join('|').toStdString();
+  EXPECT_TRUE(UI.Readings[0].startsWith("Uploading 4 % (52 B of 1.0 KiB")) << UI.Readings[0].toStdString();
+  EXPECT_TRUE(UI.Readings[1].startsWith("Uploading 100 % (1.0 KiB of 1.0 KiB")) << UI.Readings[1].toStdString();
+  EXPECT_EQ(UI.Readings.mid(2), (QStringList{"Camera: flash 60 %",
+                                             "Camera: no feedback: Update thread: NTCP_client_stream_get failed",
+                                             "Camera: failed 100 %"}));
+}
+
 TEST_F(KordexV2Test, DoneAndResultStayReadableAfterTheThreadHasFreedItself) {
   std::shared_ptr<const TThreadState> state =
       TUpdateThread::Execute(Library, QStringLiteral("198.18.0.1"), QStringLiteral("00:50:C2:52:00:01"),
-                             QStringLiteral("/tmp/fw.gpg"));
+                             QStringLiteral("/tmp/fw.gpg"), nullptr);
   ASSERT_TRUE(Sdk.AllReleased());
   // The thread's own reference goes with its object, the last thing it frees.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

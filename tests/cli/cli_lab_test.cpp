@@ -67,8 +67,15 @@ TEST_F(CliLab, UpdateSucceedsAndARefusingCameraFailsInTheWindowsWords) {
   EXPECT_TRUE(ok.Err.contains("Update will take a few minutes. Update now? Yes (--yes)\n"
                               "Update busy. This will take few minutes\n"))
       << ok.Err.toStdString();
-  EXPECT_TRUE(ok.Err.contains("  update successfully completed!\n\nUpdate finished. Device is rebooting ...\n\nLog: "))
-      << ok.Err.toStdString();
+  // The readings the update hands over come in the library's thread's time, so they may stand
+  // between its last line and the outcome; the outcome is still last.
+  EXPECT_TRUE(ok.Err.contains("  update successfully completed!\n")) << ok.Err.toStdString();
+  EXPECT_TRUE(ok.Err.contains("\nUpdate finished. Device is rebooting ...\n\nLog: ")) << ok.Err.toStdString();
+  EXPECT_LT(ok.Err.indexOf("  update successfully completed!\n"), ok.Err.indexOf("\nUpdate finished.")) << ok.Err.toStdString();
+  // The true progress, once per change: the upload's last reading and the camera's stages.
+  EXPECT_EQ(ok.Err.count("  Uploading 100 % ("), 1) << ok.Err.toStdString();
+  EXPECT_EQ(ok.Err.count("  Camera: done 100 %\n"), 1) << ok.Err.toStdString();
+  EXPECT_LT(ok.Err.indexOf("  Uploading 100 % ("), ok.Err.indexOf("  Camera: done 100 %\n")) << ok.Err.toStdString();
   EXPECT_EQ(ok.Out, "");
 
   // The camera by its IP address this time; it refuses.

@@ -1,6 +1,7 @@
 // The terminal seam: the window's words on standard error, line by line as they come, and
 // questions answered Yes only when the command line said so.
 #include "cli/UTerminalUserInterface.h"
+#include "cli/UProgressThrottle.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
@@ -70,6 +71,57 @@ TEST(CliTerminalTest, CameraTextsCannotSteerTheTerminal) {
   Terminal t(false);
   t.UI.AppendProgress(QStringLiteral("ok\x1b]0;title\a\x1b[2J"));
   EXPECT_EQ(t.Text(), "  ok?]0;title??[2J\n");
+}
+
+// The throttle over a made-up clock: upload lines (frequent) at most one per 100 ms, each newer
+// one replacing the one that waits, which comes out before the next other line or at the end;
+// other lines at once, and no line twice in a row.
+TEST(CliProgressThrottle, OneLinePerChangeAtMostTenUploadLinesASecond) {
+  TProgressThrottle throttle(100);
+  const struct {
+    const char* line;
+    bool frequent;
+    qint64 ms;
+    QStringList written;
+  } steps[] = {
+      {"up 1", true, 0, {"up 1"}},
+      {"up 2", true, 30, {}},
+      {"up 3", true, 60, {}},  // replaces "up 2", which is never written
+      {"up 4", true, 100, {"up 4"}},
+      {"up 5", true, 150, {}},
+      {"camera: copy 10 %", false, 160, {"up 5", "camera: copy 10 %"}},
+      {"camera: copy 10 %", false, 170, {}},
+      {"camera: flash 60 %", false, 175, {"camera: flash 60 %"}},
+      {"up 6", true, 180, {}},
+      {"up 6", true, 400, {"up 6"}},
+      {"up 6", true, 600, {}},
+      {"up 7", true, 650, {"up 7"}},
+      {"up 8", true, 700, {}},
+  };
+  for (const auto& step : steps)
+    EXPECT_EQ(throttle.Offer(step.line, step.frequent, step.ms), step.written) << step.line << " at " << step.ms;
+  EXPECT_EQ(throttle.Flush(), QStringList{"up 8"});  // the last reading is never lost
+  EXPECT_EQ(throttle.Flush(), QStringList{});
+}
+
+TEST(CliTerminalTest, ProgressReadingsAreLinesAndTheLastUploadLineComesAtTheEnd) {
+  Terminal t(true);
+  t.UI.ShowBusy("Update busy. This will take few minutes");
+  t.UI.ShowProgress(TProgressReading::Upload(0, 1000, 0));
+  // Within the interval of the line before: held back, then written when the busy window closes.
+  t.UI.ShowProgress(TProgressReading::Upload(1000, 1000, 0));
+  EXPECT_FALSE(t.Text().contains("Uploading 100 %")) << t.Text().toStdString();
+  t.UI.HideBusy();
+  t.UI.ShowBusy("Update busy. This will take several minutes");
+  t.UI.ShowProgress(TProgressReading::SequenceStep(1, 7, "log-in"));
+  t.UI.ShowProgress(TProgressReading::CameraStage("\x1b[2J", 3));
+  EXPECT_EQ(t.Text(),
+            "Update busy. This will take few minutes\n"
+            "  Uploading 0 % (0 B of 1000 B)\n"
+            "  Uploading 100 % (1000 B of 1000 B)\n"
+            "Update busy. This will take several minutes\n"
+            "  Step 1 of 7: log-in\n"
+            "  Camera: \\x1b[2J 3 %\n");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "cli_args.h"
+#include "nolmak/nolmak.h"
+#include "progress.h"
 
 namespace {
 
@@ -165,6 +167,32 @@ TEST(CliArgs, AddressesThatAreNoAddressesAreNamed)
     // Both forms of a camera address pass, in either letter case.
     EXPECT_EQ(parsed({"info", "00:50:c2:52:01:0a"}).remote, "00:50:c2:52:01:0a");
     EXPECT_TRUE(parsed({"--version"}).version);
+}
+
+// The update's lines on standard error, in the order the readings come: an upload
+// once per whole percent, anything else once per change, and a camera's text never
+// steers the terminal.
+TEST(ProgressLines, OneLinePerChange)
+{
+    const struct {
+        nolmak_cli::UpdateReading reading;
+        const char *line;
+    } steps[] = {
+        {{NOLMAK_UPDATE_UPLOAD, 0, 0, "", 0, 0}, "nolmak: upload 0% (0 of 0 bytes)\n"},
+        {{NOLMAK_UPDATE_UPLOAD, 10, 1000, "", 0, 0}, "nolmak: upload 1% (10 of 1000 bytes)\n"},
+        {{NOLMAK_UPDATE_UPLOAD, 19, 1000, "", 0, 0}, ""},
+        {{NOLMAK_UPDATE_UPLOAD, 1000, 1000, "", 0, 0}, "nolmak: upload 100% (1000 of 1000 bytes)\n"},
+        {{NOLMAK_UPDATE_IN_PROGRESS, 0, 0, "copy", 10, 0}, "nolmak: camera installing 10% 'copy'\n"},
+        {{NOLMAK_UPDATE_IN_PROGRESS, 0, 0, "copy", 10, 0}, ""},
+        {{NOLMAK_UPDATE_IN_PROGRESS, 0, 0, "fl\x1b[2Jash", 60, 0}, "nolmak: camera installing 60% 'fl?[2Jash'\n"},
+        {{NOLMAK_UPDATE_GET_FEED_ERROR, 0, 0, "Update thread: NTCP_client_stream_get failed", 0, 6},
+         "nolmak: no feedback: Update thread: NTCP_client_stream_get failed (error 6)\n"},
+        {{NOLMAK_UPDATE_FAILED, 0, 0, "", 100, 0}, "nolmak: camera failed 100% ''\n"},
+        {{NOLMAK_UPDATE_DONE_REBOOT, 0, 0, "reboot", 100, 0}, "nolmak: camera done, rebooting 100% 'reboot'\n"},
+    };
+    nolmak_cli::ProgressLines lines;
+    for (const auto &step : steps)
+        EXPECT_EQ(lines.lineFor(step.reading), step.line);
 }
 
 } // namespace

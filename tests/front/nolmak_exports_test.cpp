@@ -1,4 +1,4 @@
-// The shared library's dynamic symbol table holds the ten exported functions and the
+// The shared library's dynamic symbol table holds the exported functions and the
 // methods of the exported class, and nothing else of ours. The same holds for the
 // export table of the Windows build's DLL, when the test command names it in
 // NOLMAK_WINDOWS_DLL.
@@ -78,14 +78,14 @@ std::set<std::string> dllExports(const std::string &library)
     return names;
 }
 
-void expectTenFunctionsAndTheClassMethodsOnly(const std::set<std::string> &symbols)
+void expectTheFunctionsAndTheClassMethodsOnly(const std::set<std::string> &symbols)
 {
     ASSERT_FALSE(symbols.empty());
 
     const std::set<std::string> functions = {
         "nolmak_create",        "nolmak_destroy",    "nolmak_set_local_ip",       "nolmak_set_local_ip_by_iface",
         "nolmak_discover_all_devices", "nolmak_last_found_devices", "nolmak_get_info", "nolmak_set_network_params",
-        "nolmak_send_reboot",   "nolmak_update_gpg"};
+        "nolmak_send_reboot",   "nolmak_update_gpg", "nolmak_update_gpg_progress"};
     const std::string classPrefix = "Wendaro::Nolmak::Nolmak::";
     std::set<std::string> methods;
     for (const std::string &symbol : symbols) {
@@ -104,9 +104,9 @@ void expectTenFunctionsAndTheClassMethodsOnly(const std::set<std::string> &symbo
         EXPECT_EQ(methods.count(method), 1u) << method;
 }
 
-TEST(Exports, TenFunctionsAndTheClassMethodsOnly)
+TEST(Exports, TheFunctionsAndTheClassMethodsOnly)
 {
-    expectTenFunctionsAndTheClassMethodsOnly(definedSymbols(NOLMAK_LIBRARY));
+    expectTheFunctionsAndTheClassMethodsOnly(definedSymbols(NOLMAK_LIBRARY));
 }
 
 TEST(Exports, WindowsDllExportsTheSame)
@@ -114,7 +114,7 @@ TEST(Exports, WindowsDllExportsTheSame)
     const char *dll = std::getenv("NOLMAK_WINDOWS_DLL");
     if (dll == nullptr || *dll == '\0')
         GTEST_SKIP() << "NOLMAK_WINDOWS_DLL names no DLL: the Windows stage of the test command sets it";
-    expectTenFunctionsAndTheClassMethodsOnly(dllExports(dll));
+    expectTheFunctionsAndTheClassMethodsOnly(dllExports(dll));
 }
 
 } // namespace

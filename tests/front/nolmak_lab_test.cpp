@@ -380,6 +380,87 @@ TEST_F(FrontLab, UpdateReportsUploadChangedProgressAndSuccess)
     EXPECT_EQ(lines[5], "");
 }
 
+// One reading as the progress callback hands it over.
+struct Reading {
+    int32_t kind;
+    int64_t sent;
+    int64_t total;
+    std::string stage;
+    int32_t percent;
+    int32_t error;
+    bool operator==(const Reading &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const Reading &r)
+{
+    return out << "{" << r.kind << ", " << r.sent << "/" << r.total << ", '" << r.stage << "', " << r.percent << "%, "
+               << r.error << "}";
+}
+
+void collect(void *user, int32_t kind, int64_t sent, int64_t total, const char *stage, int32_t percent, int32_t error)
+{
+    static_cast<std::vector<Reading> *>(user)->push_back({kind, sent, total, stage, percent, error});
+}
+
+// The callback sees every reading the camera sent (the repeated one too, which the
+// report leaves out), after the upload's readings, which end with the whole payload;
+// the result and the report are those of nolmak_update_gpg.
+TEST_F(FrontLab, ProgressCallbackHandsOverTheCamerasReadings)
+{
+    const std::string file = updateFile(1000);
+    // The bytes on the wire: the command header and datalink table, then the payload
+    // (a 12-byte header field and the 1008-byte file field).
+    constexpr int64_t kWire = 52 + 12 + 1008;
+    const struct {
+        const char *name;
+        std::string camera;
+        int32_t result;
+        std::vector<Reading> afterUpload;
+    } cases[] = {
+        {"feedback to the end", kCam1, 1,
+         {{NOLMAK_UPDATE_IN_PROGRESS, 0, 0, "copy", 10, 0},
+          {NOLMAK_UPDATE_IN_PROGRESS, 0, 0, "copy", 10, 0},
+          {NOLMAK_UPDATE_DONE, 0, 0, "done", 100, 0}}},
+        {"refused with error 12", kCam2, 0,
+         {{NOLMAK_UPDATE_UPLOAD_ERROR, 0, 0, "Update thread: Camera replied with error", 0, 12},
+          {NOLMAK_UPDATE_FAILED, 0, 0, "", 100, 0}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t plainResult = -1, result = -1;
+        const std::string plain = reported(
+            [&] { return nolmak_update_gpg(sdk_, c.camera.c_str(), 42000, 5000, file.c_str()); }, plainResult);
+        std::vector<Reading> readings;
+        const std::string out = reported(
+            [&] {
+                return nolmak_update_gpg_progress(sdk_, c.camera.c_str(), 42000, 5000, file.c_str(), &collect,
+                                                  &readings);
+            },
+            result);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(plainResult, c.result);
+        EXPECT_EQ(out, plain);
+
+        size_t uploads = 0;
+        int64_t lastSent = 0;
+        while (uploads < readings.size() && readings[uploads].kind == NOLMAK_UPDATE_UPLOAD) {
+            EXPECT_EQ(readings[uploads].total, kWire) << readings[uploads];
+            EXPECT_GE(readings[uploads].sent, lastSent) << readings[uploads];
+            lastSent = readings[uploads].sent;
+            ++uploads;
+        }
+        EXPECT_GT(uploads, 0u);
+        EXPECT_EQ(lastSent, kWire);
+        EXPECT_EQ(std::vector<Reading>(readings.begin() + static_cast<std::ptrdiff_t>(uploads), readings.end()),
+                  c.afterUpload);
+    }
+    // Without a callback it is the plain update.
+    int32_t result = -1;
+    reported([&] { return nolmak_update_gpg_progress(sdk_, kCam1.c_str(), 42000, 5000, file.c_str(), nullptr, nullptr); },
+             result);
+    EXPECT_EQ(result, 1);
+}
+
 TEST_F(FrontLab, UpdateByMacAddress)
 {
     const std::string file = updateFile(4096);
@@ -500,6 +581,18 @@ TEST_F(FrontLab, ToolExitStatusFollowsTheLibrary)
     const std::string file = updateFile(1000);
     EXPECT_EQ(runTool({"update", kCam2, file}, out), 1);
     EXPECT_NE(out.find("  update failed!\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("nolmak: upload failed: Update thread: Camera replied with error (error 12)\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("nolmak: camera failed 100% ''\n"), std::string::npos) << out;
+    // Progress goes to standard error, once per change; the report stays as it was.
+    EXPECT_EQ(runTool({"update", kCam1, file}, out), 0);
+    EXPECT_NE(out.find("nolmak: upload 100% (1072 of 1072 bytes)\n"), std::string::npos) << out;
+    const std::string copy = "nolmak: camera installing 10% 'copy'\n";
+    const size_t first = out.find(copy);
+    EXPECT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find(copy, first + 1), std::string::npos) << out;
+    EXPECT_NE(out.find("nolmak: camera done 100% 'done'\n"), std::string::npos) << out;
     EXPECT_EQ(runTool({"update", "--help"}, out), 0);
     EXPECT_EQ(out.rfind("usage: nolmak update", 0), 0u) << out;
 
@@ -516,7 +609,7 @@ TEST_F(FrontLab, ToolExitStatusFollowsTheLibrary)
     EXPECT_EQ(runTool({"reboot", "--iface", "lo", kCam1}, out), 1);
     EXPECT_EQ(out, "nolmak: --iface lo: a loopback adapter cannot reach cameras\n");
     EXPECT_EQ(runTool({"--version"}, out), 0);
-    EXPECT_EQ(out, "nolmak (libnolmak) 1.0.0\n");
+    EXPECT_EQ(out, "nolmak (libnolmak) 1.1.0\n");
     EXPECT_EQ(lab_->recordLinesWith({"cmd=0xAA02", "cam=198.18.1.10 "}).size(), 0u);
 }
 

@@ -51,7 +51,7 @@ nolmak --version | grep -Eq "[0-9]+\.[0-9]+\.[0-9]+" || fail "nolmak --version"
 MANPAGER=cat MANWIDTH=80 man vistello-cli 2>/dev/null | grep -q "Vistello's camera commands from a terminal" || fail "man vistello-cli"
 MANPAGER=cat MANWIDTH=80 man nolmak 2>/dev/null | grep -q "KORDEX V2 cameras" || fail "man nolmak"
 library=$(ldd /usr/bin/nolmak | awk '$1 == "libnolmak.so.1" { print $3 }')
-[ "$(readlink -f "$library")" = /usr/lib/libnolmak.so.1.0.0 ] || fail "nolmak uses '$library', not the installed library"
+[ "$(readlink -f "$library")" = /usr/lib/libnolmak.so.1.1.0 ] || fail "nolmak uses '$library', not the installed library"
 # The README's C program against /usr, with no run path: the library from the system's folder.
 cc -std=c11 -Wall -Werror "$SOURCE/tests/front/install_consumer/readme_example.c" \
   $(pkg-config --cflags --libs nolmak) -o /tmp/example || fail "README example with pkg-config"

@@ -8,6 +8,7 @@
 
 #include "cli_args.h"
 #include "host.h"
+#include "progress.h"
 #include "nolmak/nolmak.h"
 
 namespace {
@@ -36,6 +37,23 @@ bool refused(const Invocation &inv)
     return false;
 }
 
+// Each reading of an update that changes what is shown, on standard error: the report
+// on standard output stays the library's own.
+void showProgress(void *user, int32_t kind, int64_t bytesSent, int64_t bytesTotal, const char *stage,
+                  int32_t percent, int32_t error)
+{
+    nolmak_cli::UpdateReading reading;
+    reading.kind = kind;
+    reading.bytesSent = bytesSent;
+    reading.bytesTotal = bytesTotal;
+    reading.stage = stage != nullptr ? stage : "";
+    reading.percent = percent;
+    reading.error = error;
+    const std::string line = static_cast<nolmak_cli::ProgressLines *>(user)->lineFor(reading);
+    if (!line.empty())
+        std::fputs(line.c_str(), stderr);
+}
+
 int32_t run(void *sdk, const Invocation &inv)
 {
     if (!inv.localIp.empty())
@@ -49,8 +67,11 @@ int32_t run(void *sdk, const Invocation &inv)
         return nolmak_set_network_params(sdk, inv.remote.c_str(), inv.cameraIface.c_str(), inv.address.c_str(),
                                          inv.netmask.c_str(), inv.gateway.c_str());
     case Command::Reboot: return nolmak_send_reboot(sdk, inv.remote.c_str(), inv.safeBoot ? 1 : 0);
-    case Command::Update:
-        return nolmak_update_gpg(sdk, inv.remote.c_str(), inv.port, inv.timeoutMs, inv.file.c_str());
+    case Command::Update: {
+        nolmak_cli::ProgressLines lines;
+        return nolmak_update_gpg_progress(sdk, inv.remote.c_str(), inv.port, inv.timeoutMs, inv.file.c_str(),
+                                          &showProgress, &lines);
+    }
     case Command::None: break;
     }
     return 0;

@@ -48,6 +48,10 @@ public:
     int32_t setLocalIP(const std::string &address);
     int32_t discoverAllDevices(int32_t timeoutMs, int32_t maxDevices, bool report);
     int32_t updateGPG(const std::string &remote, uint16_t port, int32_t timeoutMs, const std::string &path);
+    // The same update, which also hands each reading to `progress` (may be null), as
+    // nolmak_update_gpg_progress does.
+    int32_t updateGPG(const std::string &remote, uint16_t port, int32_t timeoutMs, const std::string &path,
+                      nolmak_update_progress_fn progress, void *user);
     // Refreshes the table of adapters that are up, not loopback, with an IPv4 address.
     const AddressMap &getLocalIPAddresses();
     int32_t setLocalIPByIface(const std::string &iface);

@@ -1,4 +1,4 @@
-/* libnolmak, the camera SDK: its ten exported functions.
+/* libnolmak, the camera SDK: its exported functions.
  *
  * A handle is created by nolmak_create and released by nolmak_destroy; every
  * operation in between opens its own connection to one camera and closes it again
@@ -81,6 +81,32 @@ NOLMAK_API int32_t nolmak_send_reboot(void *handle, const char *remote, int32_t 
  * replaces the handle's list of found cameras. 1 unless the update failed. */
 NOLMAK_API int32_t nolmak_update_gpg(void *handle, const char *remote, int32_t port, int32_t timeout_ms,
                                      const char *path);
+
+/* Kinds of an update reading (nolmak_update_progress_fn). */
+#define NOLMAK_UPDATE_INIT_ERROR 1    /* the update could not begin; error, stage: why */
+#define NOLMAK_UPDATE_UPLOAD 2        /* bytes_sent of bytes_total are on their way to the camera */
+#define NOLMAK_UPDATE_UPLOAD_ERROR 3  /* the camera refused the upload or it broke; error, stage */
+#define NOLMAK_UPDATE_IN_PROGRESS 4   /* the camera installs: stage and percent are its own */
+#define NOLMAK_UPDATE_GET_FEED_ERROR 5 /* the camera's feedback could not be read; error, stage */
+#define NOLMAK_UPDATE_FAILED 6        /* the camera, or the update, failed; stage, percent */
+#define NOLMAK_UPDATE_DONE 7          /* the camera installed the update; stage, percent */
+#define NOLMAK_UPDATE_DONE_REBOOT 8   /* installed, and the camera reboots; stage, percent */
+
+/* One reading of a running update, on the thread that called
+ * nolmak_update_gpg_progress and before that call returns. `stage` is the camera's
+ * stage text (for the error kinds: what failed), never null, valid during the call
+ * only; `percent` the camera's percentage (0 for the upload and error kinds);
+ * bytes_sent and bytes_total are set for NOLMAK_UPDATE_UPLOAD only; `error` is the
+ * error code of the error kinds, else 0. */
+typedef void (*nolmak_update_progress_fn)(void *user, int32_t kind, int64_t bytes_sent, int64_t bytes_total,
+                                          const char *stage, int32_t percent, int32_t error);
+
+/* nolmak_update_gpg, the same update with the same result and report lines, which
+ * also hands each reading to `progress` (may be null) with `user` as it is. Readings
+ * are taken about every 100 ms (every 500 ms without a callback), several at a time;
+ * each one is handed over once, in the order the update made them. Since version 1.1. */
+NOLMAK_API int32_t nolmak_update_gpg_progress(void *handle, const char *remote, int32_t port, int32_t timeout_ms,
+                                              const char *path, nolmak_update_progress_fn progress, void *user);
 
 #ifdef __cplusplus
 }
