@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-enum class TCliCommand { None, Interfaces, Search, SetIP, Update };
+enum class TCliCommand { None, Interfaces, Search, SetIP, Update, Reboot };
 enum class TCliFormat { Table, CSV, JSON };
 enum class TCliTargetKind { MAC, IP };
 
@@ -18,7 +18,7 @@ struct TCliOptions final {
   std::optional<std::int32_t> Family;  // the family value; absent: the settings' family
   QString Interface;                   // empty: the settings' interface
   TCliFormat Format = TCliFormat::Table;
-  QString Target;                      // set-ip: a MAC address; update: a MAC or an IPv4 address
+  QString Target;                      // set-ip: a MAC address; update, reboot: a MAC or an IPv4 address
   TCliTargetKind TargetKind = TCliTargetKind::MAC;
   QString IP, NetMask, Gateway;        // empty when not given
   bool DHCP = false;
@@ -29,6 +29,7 @@ struct TCliOptions final {
   QString PasswordFile;
   bool Yes = false;
   bool AcceptNewHostKey = false;
+  bool Force = false;  // set-ip: send an address that the checks found taken
 };
 
 struct TCliParseResult final {
@@ -41,7 +42,7 @@ struct TCliParseResult final {
 TCliParseResult ParseCliArguments(const QStringList& arguments);
 
 // The option that answers the command's questions Yes: set-ip's one question is the KORDEX
-// reboot, update's are "Update now?".
+// reboot, update's are "Update now?", reboot's "Reboot now?".
 QString CliYesOption(TCliCommand command);
 bool CliAnswersYes(const TCliOptions& options);
 

@@ -18,6 +18,7 @@ enum TDeviceColumn : int {
   colGATEWAY,
   colMACADDR,
   colDESCRIPTION,
+  colFIRMWARE,
   DeviceColumnCount
 };
 
@@ -41,6 +42,10 @@ class TDeviceTableModel final : public QAbstractTableModel {
   // A MAC address answered from a second IP address is a conflict, never a takeover: the row
   // keeps the first answer's cells, and its description names every address that claimed it.
   int StoreDevice(const TNetWorkInfo& info);
+  // Stores a camera that was told to move (new settings, a reboot) and has been seen again by
+  // its MAC address: its row takes every cell of the new answer, the address included, and
+  // the earlier claims are forgotten. Gives the row, or -1 when no row has the MAC address.
+  int MoveDevice(const TNetWorkInfo& info);
   // The conflict of a row whose MAC address several devices claim; empty when there is none.
   QString Conflict(int row) const;
   // The conflict of the row that holds this MAC address, in any spelling; empty for none.

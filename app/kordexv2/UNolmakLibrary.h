@@ -34,6 +34,8 @@ class TNolmakLibrary final {
   decltype(&nolmak_get_info) GetInfo = nullptr;
   decltype(&nolmak_set_network_params) SetNetworkParams = nullptr;
   decltype(&nolmak_update_gpg) UpdateGPG = nullptr;
+  // Bound where the library has it; the reboot command needs it, nothing else does.
+  decltype(&nolmak_send_reboot) SendReboot = nullptr;
 
  private:
   bool Bind(void* library, const QString& path, QString& error);

@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -84,6 +85,7 @@ TFormDiscovery::TFormDiscovery(TDiscoveryCore& core, QWidget* parent) : QMainWin
   CreateMenu();
   addToolBar(Qt::TopToolBarArea, qobject_cast<QToolBar*>(CreateTopBar()));
   CreateGrid();
+  CreateRowMenu();
 
   PageControl = new QTabWidget(this);
   PageControl->setObjectName(QStringLiteral("PageControl"));
@@ -133,6 +135,7 @@ void TFormDiscovery::CreateMenu() {
   mnuAddDevice = device->addAction(QStringLiteral("&Add device manually"), this, &TFormDiscovery::btnAddDeviceClick);
   device->addSeparator();
   mnuWebConfig = device->addAction(QStringLiteral("&Open in browser"), this, &TFormDiscovery::btnWebConfigClick);
+  mnuReboot = device->addAction(QStringLiteral("&Reboot"), this, &TFormDiscovery::mnuRebootClick);
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   mnuAbout = help->addAction(QStringLiteral("&About ..."), this, &TFormDiscovery::mnuAboutClick);
@@ -216,6 +219,22 @@ void TFormDiscovery::CreateGrid() {
   GridDevices->setSortingEnabled(true);
   connect(GridDevices->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &TFormDiscovery::OnGridSelectionChanged);
+}
+
+// The commands on one camera, offered on its row: the row under the pointer is selected first,
+// so the menu acts on the camera the user pointed at.
+void TFormDiscovery::CreateRowMenu() {
+  mnuGridRow = new QMenu(GridDevices);
+  mnuGridRow->setObjectName(QStringLiteral("mnuGridRow"));
+  mnuGridRow->addAction(mnuWebConfig);
+  mnuGridRow->addAction(mnuReboot);
+  GridDevices->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(GridDevices, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    const QModelIndex index = GridDevices->indexAt(at);
+    if (!index.isValid()) return;
+    GridDevices->selectRow(index.row());
+    mnuGridRow->popup(GridDevices->viewport()->mapToGlobal(at));
+  });
 }
 
 QLineEdit* TFormDiscovery::CreateAddressField(QWidget* parent) {
@@ -500,6 +519,7 @@ void TFormDiscovery::UpdateControls() {
   const bool idle = !FCore.IsCommandRunning();
   tbnWebConfig->setEnabled(s.WebConfigEnabled);
   mnuWebConfig->setEnabled(s.WebConfigEnabled);
+  mnuReboot->setEnabled(s.RebootEnabled && idle);
   PanelIPADDR->setVisible(s.PanelIPADDRVisible);
   PanelIPADDRKIVO->setVisible(s.PanelIPADDRKIVOVisible);
   chkDHCP->setEnabled(s.DHCPEnabled);
@@ -615,6 +635,10 @@ void TFormDiscovery::btnBrowseKIVOClick() { FCore.ChooseUpdateFile(ANPR_KIVO); }
 void TFormDiscovery::btnUpdateV2Click() { FCore.UpdateFirmware(FCore.Device(), FCore.UpdateFile(ANPR_KORDEX_V2)); }
 
 void TFormDiscovery::btnUpdateKIVOClick() { FCore.UpdateFirmware(FCore.Device(), FCore.UpdateFile(ANPR_KIVO)); }
+
+void TFormDiscovery::mnuRebootClick() {
+  if (FCore.IsOneSelected()) FCore.Reboot(FCore.Device());
+}
 
 void TFormDiscovery::GridDevicesSelectCell(int /*column*/, int row) { FCore.SelectDevice(row); }
 

@@ -14,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTabWidget;
 class QTableView;
@@ -48,6 +49,7 @@ class TFormDiscovery final : public QMainWindow {
   void btnBrowseKIVOClick();
   void btnUpdateV2Click();
   void btnUpdateKIVOClick();
+  void mnuRebootClick();
   void GridDevicesSelectCell(int column, int row);
   void EditANPRListChange(int row);
   void EditNICListChange(int row);
@@ -57,6 +59,8 @@ class TFormDiscovery final : public QMainWindow {
   QAction* mnuDiscover = nullptr;
   QAction* mnuAddDevice = nullptr;
   QAction* mnuWebConfig = nullptr;
+  QAction* mnuReboot = nullptr;
+  QMenu* mnuGridRow = nullptr;  // a row's context menu
   QAction* mnuAbout = nullptr;
   QToolButton* tbnDiscover = nullptr;
   QToolButton* tbnAdd = nullptr;
@@ -108,6 +112,7 @@ class TFormDiscovery final : public QMainWindow {
   void CreateMenu();
   QWidget* CreateTopBar();
   void CreateGrid();
+  void CreateRowMenu();
   QWidget* CreateIPTab();
   QWidget* CreateUpdateTab();
   QLineEdit* CreateAddressField(QWidget* parent);

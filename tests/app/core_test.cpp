@@ -32,6 +32,8 @@ class CoreTest : public ::testing::Test {
   TDiscoveryCore& Start() {
     Core = std::make_unique<TDiscoveryCore>(UI, SettingsPath(), Folder.path());
     Core->FormCreate();
+    // The camera answers again at once after an update or a reboot.
+    Core->SetFollowSearch([](const TNetWorkInfo& camera, const QString&, const TDeviceCallback& sink) { sink(camera); });
     return *Core;
   }
 
@@ -261,8 +263,9 @@ TEST_F(CoreTest, NoCommandStartsInsideAnother) {
   EXPECT_TRUE(core.UpdateFirmware(core.Device(), core.UpdateFile(ANPR_KORDEX_V2)).IsDone());
   EXPECT_TRUE(inert);
   EXPECT_FALSE(core.IsCommandRunning());
-  EXPECT_EQ(UI.Informations, QStringList{"Update finished. Device is rebooting ..."});
-  EXPECT_EQ(UI.HideCount, 1);
+  EXPECT_EQ(UI.Informations, (QStringList{"Update finished. Device is rebooting ...",
+                                          "The camera 00:11:22:33:44:55 is back at 10.1.2.3."}));
+  EXPECT_EQ(UI.HideCount, 2);  // the update's busy window, then the follow's
 
   core.SetKordexV2Update([](const QString&, const QString&) -> bool { throw std::runtime_error("gone"); });
   const TOutcome failed = core.UpdateFirmware(core.Device(), core.UpdateFile(ANPR_KORDEX_V2));

@@ -97,8 +97,9 @@ TEST_F(DiscoveryTest, LayoutOfTheMainWindow) {
   EXPECT_EQ(w.statusBar()->findChildren<QLabel*>().size(), 3);
 
   const char* headers[] = {"SN", "ANPR type", "Hostname", "DHCP", "IP address", "Netmask",
-                           "Gateway", "MAC address", "Description"};
-  const bool shown[] = {true, true, true, false, true, false, false, true, true};
+                           "Gateway", "MAC address", "Description", "Firmware"};
+  const bool shown[] = {true, true, true, false, true, false, false, true, true, true};
+  static_assert(std::size(headers) == DeviceColumnCount);
   for (int c = 0; c < DeviceColumnCount; ++c) {
     EXPECT_EQ(w.Core().DeviceTable().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
     EXPECT_EQ(!w.GridDevices->isColumnHidden(c), shown[c]) << headers[c];
@@ -546,6 +547,7 @@ TEST_F(DiscoveryTest, AnyFileFilterAlsoMatchesNamesWithoutExtension) {
 TEST_F(DiscoveryTest, CloseDuringAnUpdateWaitsForItsEnd) {
   TFormDiscovery& w = Shown();
   w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:01", "192.168.1.2"));
+  w.Core().SetFollowSearch([](const TNetWorkInfo& camera, const QString&, const TDeviceCallback& sink) { sink(camera); });
   bool workerDone = false;
   w.Core().SetKordexV2Update([&](const QString&, const QString&) {
     std::atomic<bool> done{false};
@@ -565,7 +567,8 @@ TEST_F(DiscoveryTest, CloseDuringAnUpdateWaitsForItsEnd) {
   QTest::qWait(50);
   EXPECT_FALSE(w.isVisible());
   EXPECT_TRUE(ReadSettings().contains("anpr_type=0"));
-  EXPECT_EQ(UI.Informations, QStringList{"Update finished. Device is rebooting ..."});
+  EXPECT_EQ(UI.Informations, (QStringList{"Update finished. Device is rebooting ...",
+                                          "The camera 00:11:22:33:44:01 is back at 192.168.1.2."}));
 }
 
 }  // namespace
