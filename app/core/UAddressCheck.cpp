@@ -15,9 +15,11 @@ std::optional<std::uint32_t> ParseIPv4(const QString& text) {
   if (parts.size() != 4) return std::nullopt;
   std::uint32_t value = 0;
   for (const QString& part : parts) {
-    bool ok = false;
-    const uint n = part.toUInt(&ok, 10);
-    if (!ok || part.isEmpty() || part.size() > 3 || n > 255) return std::nullopt;
+    if (part.isEmpty() || part.size() > 3) return std::nullopt;
+    for (QChar c : part)
+      if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+    const uint n = part.toUInt();
+    if (n > 255) return std::nullopt;
     value = (value << 8) | n;
   }
   return value;

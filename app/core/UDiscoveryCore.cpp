@@ -457,7 +457,7 @@ TOutcome TDiscoveryCore::Reboot(const TNetWorkInfo& camera) {
   if (!FUI.Confirm(QStringLiteral("Reboot now?"))) return TOutcome::DeclinedByUser();
   try {
     const QString before = FirmwareNow(*backEnd, camera);
-    // The family shows that the reboot was requested, or why not.
+    // KORDEX shows its reboot notice, or its error, itself; the follow tells the rest.
     const TStepResult rebooted = backEnd->Reboot(FNetworkIF, camera.MACAddress);
     if (!rebooted.Done) return rebooted.Error.isEmpty() ? TOutcome::Failure(rebooted.Error) : Fail(rebooted.Error);
     return FollowCamera(camera, before, {}, FUI);

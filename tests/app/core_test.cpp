@@ -285,7 +285,8 @@ QString ControlsOn(const TControlStates& s) {
       {s.AddressFieldsEnabled, "Address"},     {s.SetIPEnabled, "SetIP"},
       {s.CancelIPEnabled, "CancelIP"},         {s.PanelUpdateV1Visible, "PanelUpdateV1"},
       {s.PanelUpdateV2Visible, "PanelUpdateV2"}, {s.UpdateV2Enabled, "UpdateV2"},
-      {s.PanelUpdateKIVOVisible, "PanelUpdateKIVO"}, {s.UpdateKIVOEnabled, "UpdateKIVO"}};
+      {s.PanelUpdateKIVOVisible, "PanelUpdateKIVO"}, {s.UpdateKIVOEnabled, "UpdateKIVO"},
+      {s.RebootEnabled, "Reboot"}};
   for (const auto& [value, name] : flags)
     if (value) on << QLatin1String(name);
   return on.join(' ');
@@ -307,15 +308,15 @@ TEST_F(CoreTest, ControlsFollowTheSelectedCamerasFamilyAndThePanel) {
       {"nothing selected", std::nullopt, "", NoEdit, true, ""},
       // The update buttons follow their files alone; their panels are what the family shows.
       {"KORDEX", ANPR_KORDEX, "00:11:22:33:44:01", NoEdit, true,
-       "WebConfig PanelIPADDR DHCP Hostname Address PanelUpdateV1 UpdateV2 UpdateKIVO"},
+       "WebConfig PanelIPADDR DHCP Hostname Address PanelUpdateV1 UpdateV2 UpdateKIVO Reboot"},
       {"KORDEX edited", ANPR_KORDEX, "00:11:22:33:44:01", ValidEdit, false,
-       "WebConfig PanelIPADDR DHCP Hostname Address SetIP CancelIP PanelUpdateV1"},
+       "WebConfig PanelIPADDR DHCP Hostname Address SetIP CancelIP PanelUpdateV1 Reboot"},
       {"KORDEX part out of range", ANPR_KORDEX, "00:11:22:33:44:01", InvalidEdit, false,
-       "WebConfig PanelIPADDR DHCP Hostname Address CancelIP PanelUpdateV1"},
+       "WebConfig PanelIPADDR DHCP Hostname Address CancelIP PanelUpdateV1 Reboot"},
       {"KORDEX V2 with file", ANPR_KORDEX_V2, "00:11:22:33:44:02", NoEdit, true,
-       "WebConfig PanelIPADDR DHCP Address PanelUpdateV2 UpdateV2 UpdateKIVO"},
+       "WebConfig PanelIPADDR DHCP Address PanelUpdateV2 UpdateV2 UpdateKIVO Reboot"},
       {"KORDEX V2 to DHCP, no file", ANPR_KORDEX_V2, "00:11:22:33:44:02", DHCPOn, false,
-       "WebConfig PanelIPADDR DHCP SetIP CancelIP PanelUpdateV2"},
+       "WebConfig PanelIPADDR DHCP SetIP CancelIP PanelUpdateV2 Reboot"},
       {"KORDEX V2 without MAC", ANPR_KORDEX_V2, "", NoEdit, false, "WebConfig DHCP Address PanelUpdateV2"},
       {"KIVO edited, with file", ANPR_KIVO, "00:11:22:33:44:03", ValidEdit, true,
        "WebConfig PanelIPADDRKIVO DHCP Address CancelIP UpdateV2 PanelUpdateKIVO UpdateKIVO"},
@@ -357,6 +358,110 @@ TEST_F(CoreTest, WaitingSleepsUntilAnEventOrTheDeadline) {
   QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { posted = true; }, Qt::QueuedConnection);
   UI.WaitForEvents(60000);  // an event is there: it runs it and returns
   EXPECT_TRUE(posted);
+}
+
+// After an update the camera is followed by its MAC address: only that camera counts, it is
+// searched for until the follow time ends, its row moves where it answers, and one that does
+// not come back is a failure.
+TEST_F(CoreTest, AnUpdatedCameraIsFollowedUntilItAnswersAgainOrTheTimeEnds) {
+  TDiscoveryCore& core = Start();
+  core.SetKordexV2Update([](const QString&, const QString&) { return true; });
+  core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:66", "10.1.2.4"));
+  core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:55", "10.1.2.3"));
+  const TNetWorkInfo updated = core.Device();
+  int rounds = 0;
+  // The other camera answers every round; the one updated only in the third, at a new address.
+  core.SetFollowSearch([&](const TNetWorkInfo&, const QString&, const TDeviceCallback& sink) {
+    sink(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:66", "10.1.2.4"));
+    if (++rounds < 3) return;
+    TNetWorkInfo back = Camera(ANPR_KORDEX_V2, "00-11-22-33-44-55", "10.1.2.9");
+    back.Firmware = "2.7.0";
+    sink(back);
+  });
+  core.SetFollowTimeout(10000);
+  EXPECT_TRUE(core.UpdateFirmware(updated, core.UpdateFile(ANPR_KORDEX_V2)).IsDone());
+  EXPECT_EQ(rounds, 3);
+  // The image version before the update is read from the camera, which this test has not.
+  EXPECT_EQ(UI.Informations, (QStringList{"Update finished. Device is rebooting ...",
+                                          "The camera 00:11:22:33:44:55 is back at 10.1.2.9.\n"
+                                          "Image version before: not known\nImage version after: 2.7.0"}));
+  EXPECT_EQ(UI.BusyPrompts.value(1), "Waiting for the camera 00:11:22:33:44:55 to answer (up to 10 s) . . .");
+  EXPECT_EQ(UI.Progress.size(), 2);
+  const TDeviceTableModel& table = core.DeviceTable();
+  ASSERT_EQ(table.rowCount(), 2);
+  EXPECT_EQ(table.Cell(1, colIPADDR), "10.1.2.9");
+  EXPECT_EQ(table.Cell(1, colFIRMWARE), "2.7.0");
+  EXPECT_EQ(table.Conflict(1), "");
+  EXPECT_EQ(core.Device().IPAddress, "10.1.2.9");
+
+  // Not back within the time: a failure, and the row stays where it was.
+  UI.Informations.clear();
+  core.SetFollowSearch([](const TNetWorkInfo&, const QString&, const TDeviceCallback&) {});
+  core.SetFollowTimeout(300);
+  const TOutcome lost = core.UpdateFirmware(core.Device(), core.UpdateFile(ANPR_KORDEX_V2));
+  EXPECT_EQ(lost.Kind, TOutcome::Failed);
+  EXPECT_EQ(UI.Errors, QStringList{"Error: the camera 00:11:22:33:44:55 did not answer within 1 s"});
+  EXPECT_EQ(UI.Informations, QStringList{"Update finished. Device is rebooting ..."});
+  EXPECT_EQ(table.Cell(1, colIPADDR), "10.1.2.9");
+}
+
+// New settings with an address the checks find taken are sent only when the user insists,
+// and then the camera is awaited at its new address, not at its old one.
+TEST_F(CoreTest, ATakenAddressIsSentOnlyWhenTheUserInsistsAndTheCameraIsAwaitedThere) {
+  TDiscoveryCore& core = Start();
+  core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:66", "192.168.1.20"));
+  core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:55", "192.168.1.10"));
+  QStringList probed;
+  core.SetHostProbe([&](const QString& address) {
+    probed << address;
+    return QString();
+  });
+  TSettingsPanel panel = core.Panel();
+  panel.IP[3] = "20";
+  core.EditPanel(panel);
+  const QString refusal =
+      "Error: the new address is refused: the address 192.168.1.20 is held by the KORDEX V2 camera 00:11:22:33:44:66 "
+      "in the table.";
+  const TOutcome refused = core.ApplyNetworkSettings(core.Device(), core.Panel().Settings());
+  EXPECT_EQ(refused.Kind, TOutcome::Failed);
+  EXPECT_EQ(refused.Text, refusal);
+  EXPECT_EQ(UI.AddressQuestions, QStringList{refusal + "\n\nSend the settings all the same?"});
+  EXPECT_TRUE(UI.Errors.isEmpty()) << "nothing was sent, so nothing failed";
+  EXPECT_TRUE(probed.isEmpty());
+
+  // Insisting sends them: the library this test has not loaded is what fails then.
+  UI.AcceptTakenAddress = true;
+  EXPECT_EQ(core.ApplyNetworkSettings(core.Device(), core.Panel().Settings()).Kind, TOutcome::Failed);
+  EXPECT_EQ(UI.Errors, QStringList{"The camera library libnolmak is not loaded."});
+
+  // DHCP is not checked; a free address is probed, the camera's own is not.
+  UI.AddressQuestions.clear();
+  panel.DHCP = true;
+  core.EditPanel(panel);
+  core.ApplyNetworkSettings(core.Device(), core.Panel().Settings());
+  panel.DHCP = false;
+  panel.IP[3] = "10";
+  core.EditPanel(panel);
+  core.ApplyNetworkSettings(core.Device(), core.Panel().Settings());
+  panel.IP[3] = "30";
+  core.EditPanel(panel);
+  core.ApplyNetworkSettings(core.Device(), core.Panel().Settings());
+  EXPECT_TRUE(UI.AddressQuestions.isEmpty());
+  EXPECT_EQ(probed, QStringList{"192.168.1.30"});
+}
+
+TEST_F(CoreTest, RebootIsOfferedToTheFamiliesThatRebootAndAsksFirst) {
+  TDiscoveryCore& core = Start();
+  core.AddOrUpdateDevice(Camera(ANPR_KIVO, "00:11:22:33:44:03", "10.1.2.5"));
+  EXPECT_EQ(core.Reboot(core.Device()).Kind, TOutcome::NotRun);
+  core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "", "10.1.2.6"));
+  EXPECT_EQ(core.Reboot(core.Device()).Kind, TOutcome::NotRun);  // a reboot goes by MAC address
+  EXPECT_TRUE(UI.Questions.isEmpty());
+  core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:02", "10.1.2.7"));
+  UI.ConfirmAnswer = false;
+  EXPECT_EQ(core.Reboot(core.Device()).Kind, TOutcome::Declined);
+  EXPECT_EQ(UI.Questions, QStringList{"Reboot now?"});
+  EXPECT_TRUE(UI.Errors.isEmpty());
 }
 
 }  // namespace
