@@ -123,7 +123,7 @@ TEST_F(CliRefusingLab, StandardOutputHoldsOnlyTheTableInEveryFormat) {
   const QStringList lines = csv.Out.split('\n');
   ASSERT_EQ(lines.size(), 4) << csv.Out.toStdString();
   EXPECT_EQ(lines[0], "SN,ANPR type,Hostname,DHCP,IP address,Netmask,Gateway,MAC address,Description,Firmware");
-  for (const QString& line : lines.mid(1, 2)) EXPECT_EQ(line.count(','), 8) << line.toStdString();
+  for (const QString& line : lines.mid(1, 2)) EXPECT_EQ(line.count(','), 9) << line.toStdString();
   EXPECT_EQ(lines[3], "");
 
   const TCliResult table = Cli(With(search + QStringList{"table"}));
