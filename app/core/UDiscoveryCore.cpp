@@ -441,7 +441,7 @@ TOutcome TDiscoveryCore::UpdateFirmware(const TNetWorkInfo& camera, const QStrin
       return updated.Error.isEmpty() ? TOutcome::Failure(updated.Error) : Fail(updated.Error, log);
     // A family that shows its own outcome has told the user already.
     if (!can.UpdateNeedsLogin) log.ShowInformation(QStringLiteral("Update finished. Device is rebooting ..."));
-    return FollowCamera(camera, before, {}, log);
+    return FollowCamera(camera, before, AddressAfterReboot(camera), log);
   } catch (const std::exception& e) {
     return Fail(QString::fromLocal8Bit(e.what()), log);
   }
@@ -460,7 +460,7 @@ TOutcome TDiscoveryCore::Reboot(const TNetWorkInfo& camera) {
     // KORDEX shows its reboot notice, or its error, itself; the follow tells the rest.
     const TStepResult rebooted = backEnd->Reboot(FNetworkIF, camera.MACAddress);
     if (!rebooted.Done) return rebooted.Error.isEmpty() ? TOutcome::Failure(rebooted.Error) : Fail(rebooted.Error);
-    return FollowCamera(camera, before, {}, FUI);
+    return FollowCamera(camera, before, AddressAfterReboot(camera), FUI);
   } catch (const std::exception& e) {
     return Fail(QString::fromLocal8Bit(e.what()));
   }
@@ -472,6 +472,12 @@ QString TDiscoveryCore::FirmwareNow(TCameraBackEnd& backEnd, const TNetWorkInfo&
   } catch (const std::exception&) {
     return {};  // only the follow's message misses it; the command itself goes on
   }
+}
+
+// A camera with a fixed address comes back there: an answer in its name from elsewhere is not
+// the camera followed. One that takes its address from DHCP may come back anywhere.
+QString TDiscoveryCore::AddressAfterReboot(const TNetWorkInfo& camera) {
+  return camera.DHCP ? QString() : camera.IPAddress;
 }
 
 QString TDiscoveryCore::NetworkOf(const TNetWorkInfo& camera) const {

@@ -198,6 +198,7 @@ class TDiscoveryCore final : public QObject {
   const TNolmakLibrary& Nolmak() const;
   // The interface the camera answered on, else the chosen one.
   QString NetworkOf(const TNetWorkInfo& camera) const;
+  static QString AddressAfterReboot(const TNetWorkInfo& camera);
   // The firmware version the camera reports before it goes away; empty when it cannot be read.
   QString FirmwareNow(TCameraBackEnd& backEnd, const TNetWorkInfo& camera) const;
   // Searches for the camera by its MAC address until it answers (at `address`, when given)

@@ -367,7 +367,9 @@ TEST_F(CoreTest, AnUpdatedCameraIsFollowedUntilItAnswersAgainOrTheTimeEnds) {
   TDiscoveryCore& core = Start();
   core.SetKordexV2Update([](const QString&, const QString&) { return true; });
   core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:66", "10.1.2.4"));
-  core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:55", "10.1.2.3"));
+  TNetWorkInfo dhcp = Camera(ANPR_KORDEX_V2, "00:11:22:33:44:55", "10.1.2.3");
+  dhcp.DHCP = true;  // may come back at another address
+  core.AddOrUpdateDevice(dhcp);
   const TNetWorkInfo updated = core.Device();
   int rounds = 0;
   // The other camera answers every round; the one updated only in the third, at a new address.
@@ -394,15 +396,27 @@ TEST_F(CoreTest, AnUpdatedCameraIsFollowedUntilItAnswersAgainOrTheTimeEnds) {
   EXPECT_EQ(table.Conflict(1), "");
   EXPECT_EQ(core.Device().IPAddress, "10.1.2.9");
 
-  // Not back within the time: a failure, and the row stays where it was.
+  // Not back within the time (at the fixed address it answered with): a failure, and the row
+  // stays where it was.
   UI.Informations.clear();
   core.SetFollowSearch([](const TNetWorkInfo&, const QString&, const TDeviceCallback&) {});
   core.SetFollowTimeout(300);
   const TOutcome lost = core.UpdateFirmware(core.Device(), core.UpdateFile(ANPR_KORDEX_V2));
   EXPECT_EQ(lost.Kind, TOutcome::Failed);
-  EXPECT_EQ(UI.Errors, QStringList{"Error: the camera 00:11:22:33:44:55 did not answer within 1 s"});
+  EXPECT_EQ(UI.Errors, QStringList{"Error: the camera 00:11:22:33:44:55 did not answer at 10.1.2.9 within 1 s"});
   EXPECT_EQ(UI.Informations, QStringList{"Update finished. Device is rebooting ..."});
   EXPECT_EQ(table.Cell(1, colIPADDR), "10.1.2.9");
+
+  // A camera with a fixed address comes back there: an answer in its name from elsewhere is
+  // not taken for it.
+  UI.Errors.clear();
+  core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:77", "10.1.2.7"));
+  core.SetFollowSearch([](const TNetWorkInfo&, const QString&, const TDeviceCallback& sink) {
+    sink(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:77", "10.1.2.66"));
+  });
+  EXPECT_EQ(core.UpdateFirmware(core.Device(), core.UpdateFile(ANPR_KORDEX_V2)).Kind, TOutcome::Failed);
+  EXPECT_EQ(UI.Errors, QStringList{"Error: the camera 00:11:22:33:44:77 did not answer at 10.1.2.7 within 1 s"});
+  EXPECT_EQ(table.Cell(2, colIPADDR), "10.1.2.7");
 }
 
 // New settings with an address the checks find taken are sent only when the user insists,

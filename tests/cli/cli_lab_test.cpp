@@ -335,7 +335,7 @@ TEST_F(CliKordexLab, ATakenAddressIsRefusedWithoutForceAndRebootFollowsTheCamera
   r = Cli(With({"reboot", "00:50:C2:52:01:0A", "--yes"}));
   EXPECT_EQ(r.Status, 0) << r.Err.toStdString();
   EXPECT_TRUE(r.Err.contains("Reboot now? Yes (--yes)\nReboot requested: This may take up to 110 seconds.")) << r.Err.toStdString();
-  EXPECT_TRUE(r.Err.contains("Waiting for the camera 00:50:C2:52:01:0A to answer (up to 110 s) . . .\n"))
+  EXPECT_TRUE(r.Err.contains("Waiting for the camera 00:50:C2:52:01:0A to answer at 198.18.1.10 (up to 110 s) . . .\n"))
       << r.Err.toStdString();
   EXPECT_TRUE(r.Err.endsWith("The camera 00:50:C2:52:01:0A is back at 198.18.1.10.\n"
                              "Firmware version before: 2.6\nFirmware version after: 2.6\n"))

@@ -75,7 +75,7 @@ TEST_F(FollowLab, AnUpdatedCameraIsFollowedThroughItsRebootAndReportedWithBothVe
   EXPECT_EQ(UI.Informations, (QStringList{"Update finished. Device is rebooting ...",
                                           "The camera 00:50:C2:52:01:0A is back at 198.18.1.10.\n"
                                           "Image version before: 2.6.0-r17\nImage version after: 2.7.0-r1"}));
-  EXPECT_TRUE(UI.BusyPrompts.contains("Waiting for the camera 00:50:C2:52:01:0A to answer (up to 30 s) . . ."))
+  EXPECT_TRUE(UI.BusyPrompts.contains("Waiting for the camera 00:50:C2:52:01:0A to answer at 198.18.1.10 (up to 30 s) . . ."))
       << UI.BusyPrompts.join('\n').toStdString();
   EXPECT_TRUE(WaitedAndSaidSo()) << UI.Progress.join('\n').toStdString();
   EXPECT_EQ(Core->DeviceTable().Cell(Core->SelectedRow(), colFIRMWARE), "2.7.0-r1");
@@ -86,9 +86,9 @@ TEST_F(FollowLab, ACameraThatStaysSilentAfterItsUpdateIsNotBackAndThatIsAFailure
   Core->SetFollowTimeout(4000);
   const TOutcome outcome = Core->UpdateFirmware(Core->Device(), UpdateFile);
   EXPECT_EQ(outcome.Kind, TOutcome::Failed);
-  EXPECT_EQ(outcome.Text, "Error: the camera 00:50:C2:52:01:0B did not answer within 4 s");
+  EXPECT_EQ(outcome.Text, "Error: the camera 00:50:C2:52:01:0B did not answer at 198.18.1.11 within 4 s");
   EXPECT_EQ(UI.Informations, QStringList{"Update finished. Device is rebooting ..."});
-  EXPECT_EQ(UI.Errors, QStringList{"Error: the camera 00:50:C2:52:01:0B did not answer within 4 s"});
+  EXPECT_EQ(UI.Errors, QStringList{"Error: the camera 00:50:C2:52:01:0B did not answer at 198.18.1.11 within 4 s"});
   EXPECT_TRUE(WaitedAndSaidSo());
 }
 

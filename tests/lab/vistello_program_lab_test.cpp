@@ -211,7 +211,7 @@ TEST_F(ProgramLab, UpdateOSSucceedsAndARefusingCameraFails) {
   QTest::mouseClick(W().btnUpdateV2, Qt::LeftButton);
   EXPECT_EQ(UI.Questions, QStringList{"Update will take a few minutes. Update now?"});
   EXPECT_TRUE(UI.BusyPrompts.contains("Update busy. This will take few minutes"));
-  EXPECT_EQ(UI.BusyPrompts.last(), "Waiting for the camera 00:50:C2:52:01:0E to answer (up to 120 s) . . .");
+  EXPECT_EQ(UI.BusyPrompts.last(), "Waiting for the camera 00:50:C2:52:01:0E to answer at 198.18.1.14 (up to 120 s) . . .");
   EXPECT_EQ(UI.Informations, (QStringList{"Update finished. Device is rebooting ...",
                                           "The camera 00:50:C2:52:01:0E is back at 198.18.1.14.\n"
                                           "Image version before: 2.6.0-r17\nImage version after: 2.6.0-r17"}));
