@@ -76,6 +76,7 @@ class TDiscoveryCore::TCommandScope final {
   explicit TCommandScope(TDiscoveryCore& core) : FCore(core), FEntered(!core.FCommandRunning) {
     if (!FEntered) return;
     FCore.FCommandRunning = true;
+    FCore.FStopFollowing = false;  // a close requested during the command holds to its end
     emit FCore.CommandRunningChanged(true);
   }
   ~TCommandScope() {
@@ -503,14 +504,15 @@ TOutcome TDiscoveryCore::FollowCamera(const TNetWorkInfo& camera, const QString&
   };
   QElapsedTimer clock;
   clock.start();
+  const auto over = [&] { return seen.has_value() || FStopFollowing || clock.elapsed() >= timeoutMs; };
   shownBy.ShowBusy(QStringLiteral("Waiting for the camera %1 to answer%2 (up to %3 s) . . .").arg(mac, where).arg(seconds));
   try {
     for (;;) {
       if (FFollowSearch)
         FFollowSearch(camera, network, sink);
       else
-        backEnd->Search(network, sink, [&] { return seen.has_value() || clock.elapsed() >= timeoutMs; });
-      if (seen || clock.elapsed() >= timeoutMs) break;
+        backEnd->Search(network, sink, over);
+      if (over()) break;
       shownBy.AppendProgress(QStringLiteral("No answer yet after %1 s of up to %2 s").arg(clock.elapsed() / 1000).arg(seconds));
       shownBy.WaitForEvents(int(std::min<qint64>(kFollowPauseMs, timeoutMs - clock.elapsed())));
     }
@@ -519,6 +521,8 @@ TOutcome TDiscoveryCore::FollowCamera(const TNetWorkInfo& camera, const QString&
     return Fail(QString::fromLocal8Bit(e.what()), shownBy);
   }
   shownBy.HideBusy();
+  if (!seen && FStopFollowing)
+    return TOutcome::Failure(QStringLiteral("Error: the camera %1 was not followed to its end").arg(mac));
   if (!seen) return Fail(QStringLiteral("Error: the camera %1 did not answer%2 within %3 s").arg(mac, where).arg(seconds), shownBy);
 
   if (seen->Network.isEmpty()) seen->Network = network;

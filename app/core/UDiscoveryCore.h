@@ -162,6 +162,9 @@ class TDiscoveryCore final : public QObject {
   // The KORDEX V2 update as the update command runs it: true on success. Tests may put a
   // stand-in here; empty, it is the library's update thread, from the chosen interface.
   void SetKordexV2Update(std::function<bool(const QString& mac, const QString& file)> update);
+  // Ends a running follow at its next wait, without a verdict: the window is closing and waits
+  // for the command, which must not take the camera's whole reboot time.
+  void StopFollowing() { FStopFollowing = true; }
   // How long a camera that went away is followed; unset: the family's own time.
   void SetFollowTimeout(std::optional<int> ms) { FFollowTimeoutMs = ms; }
   // One search round of a follow: every camera that answers on the network reaches the sink.
@@ -228,6 +231,7 @@ class TDiscoveryCore final : public QObject {
   std::vector<std::unique_ptr<TCameraBackEnd>> FBackEnds;  // one per family
   bool FCommandRunning = false;
   std::optional<int> FFollowTimeoutMs;
+  bool FStopFollowing = false;
   TFollowSearch FFollowSearch;
   THostProbe FHostProbe;
 };

@@ -456,6 +456,7 @@ void TFormDiscovery::closeEvent(QCloseEvent* event) {
   if (FCore.IsCommandRunning()) {
     // A running SSH tool ends now (with its password file), and the update with it.
     StopChildProcesses();
+    FCore.StopFollowing();
     FCloseRequested = true;
     event->ignore();
     return;

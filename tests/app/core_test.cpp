@@ -417,6 +417,15 @@ TEST_F(CoreTest, AnUpdatedCameraIsFollowedUntilItAnswersAgainOrTheTimeEnds) {
   EXPECT_EQ(core.UpdateFirmware(core.Device(), core.UpdateFile(ANPR_KORDEX_V2)).Kind, TOutcome::Failed);
   EXPECT_EQ(UI.Errors, QStringList{"Error: the camera 00:11:22:33:44:77 did not answer at 10.1.2.7 within 1 s"});
   EXPECT_EQ(table.Cell(2, colIPADDR), "10.1.2.7");
+
+  // The window closing stops the follow at its next wait, without a verdict to show.
+  UI.Errors.clear();
+  core.SetFollowTimeout(60000);
+  core.SetFollowSearch([&core](const TNetWorkInfo&, const QString&, const TDeviceCallback&) { core.StopFollowing(); });
+  const TOutcome stopped = core.UpdateFirmware(core.Device(), core.UpdateFile(ANPR_KORDEX_V2));
+  EXPECT_EQ(stopped.Kind, TOutcome::Failed);
+  EXPECT_EQ(stopped.Text, "Error: the camera 00:11:22:33:44:77 was not followed to its end");
+  EXPECT_TRUE(UI.Errors.isEmpty());
 }
 
 // New settings with an address the checks find taken are sent only when the user insists,
