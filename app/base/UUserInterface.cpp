@@ -4,7 +4,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-bool TUserInterface::ConfirmNewHostKey(const QString&) { return false; }
+bool TUserInterface::ConfirmRisk(TRisk, const QString&) { return false; }
 
 void TUserInterface::ShowProgress(const TProgressReading&) {}
 

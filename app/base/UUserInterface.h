@@ -15,9 +15,11 @@ class TUserInterface {
   virtual void ShowInformation(const QString& text) = 0;  // information box, OK
   virtual void ShowMessage(const QString& text) = 0;      // plain box without icon, OK
   virtual bool Confirm(const QString& text) = 0;          // question box; true only for Yes
-  // A question that only a deliberate Yes answers (No is the default): a camera's SSH host
-  // key is not the one recorded. By default No.
-  virtual bool ConfirmNewHostKey(const QString& text);
+  // What a deliberate Yes overrides: a camera's SSH host key that is not the one recorded, or
+  // a new camera address that the checks found taken.
+  enum class TRisk { NewHostKey, AddressInUse };
+  // A question that only a deliberate Yes answers (No is the default). By default No.
+  virtual bool ConfirmRisk(TRisk risk, const QString& text);
 
   virtual void ShowBusy(const QString& prompt) = 0;
   virtual void HideBusy() = 0;

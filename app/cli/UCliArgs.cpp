@@ -14,10 +14,11 @@ struct TCommandName {
   const char* Name;
 };
 
-constexpr std::array<TCommandName, 4> kCommands{{{TCliCommand::Interfaces, "interfaces"},
+constexpr std::array<TCommandName, 5> kCommands{{{TCliCommand::Interfaces, "interfaces"},
                                                  {TCliCommand::Search, "search"},
                                                  {TCliCommand::SetIP, "set-ip"},
-                                                 {TCliCommand::Update, "update"}}};
+                                                 {TCliCommand::Update, "update"},
+                                                 {TCliCommand::Reboot, "reboot"}}};
 
 // Which commands take an option, and whether it takes a value.
 struct TOptionShape {
@@ -26,11 +27,11 @@ struct TOptionShape {
   std::initializer_list<TCliCommand> Commands;
 };
 
-const std::array<TOptionShape, 15>& Options() {
+const std::array<TOptionShape, 16>& Options() {
   using C = TCliCommand;
-  static const std::array<TOptionShape, 15> options{{
-      {"--family", true, {C::Search, C::SetIP, C::Update}},
-      {"--interface", true, {C::Search, C::SetIP, C::Update}},
+  static const std::array<TOptionShape, 16> options{{
+      {"--family", true, {C::Search, C::SetIP, C::Update, C::Reboot}},
+      {"--interface", true, {C::Search, C::SetIP, C::Update, C::Reboot}},
       {"--format", true, {C::Search}},
       {"--ip", true, {C::SetIP}},
       {"--netmask", true, {C::SetIP}},
@@ -40,10 +41,11 @@ const std::array<TOptionShape, 15>& Options() {
       {"--reboot", false, {C::SetIP}},
       {"--user", true, {C::Update}},
       {"--password-file", true, {C::Update}},
-      {"--yes", false, {C::Update}},
+      {"--yes", false, {C::Update, C::Reboot}},
       {"--accept-new-host-key", false, {C::Update}},
-      {"--help", false, {C::None, C::Interfaces, C::Search, C::SetIP, C::Update}},
-      {"-h", false, {C::None, C::Interfaces, C::Search, C::SetIP, C::Update}},
+      {"--force", false, {C::SetIP}},
+      {"--help", false, {C::None, C::Interfaces, C::Search, C::SetIP, C::Update, C::Reboot}},
+      {"-h", false, {C::None, C::Interfaces, C::Search, C::SetIP, C::Update, C::Reboot}},
   }};
   return options;
 }
@@ -133,12 +135,16 @@ QString Apply(TCliOptions& o, const QString& name, const QString& value) {
     o.Yes = true;
   } else if (name == QLatin1String("--accept-new-host-key")) {
     o.AcceptNewHostKey = true;
+  } else if (name == QLatin1String("--force")) {
+    o.Force = true;
   }
   return {};
 }
 
 QString TakeWords(TCliOptions& o, const QStringList& words) {
-  const qsizetype wanted = o.Command == TCliCommand::SetIP ? 1 : o.Command == TCliCommand::Update ? 2 : 0;
+  const qsizetype wanted = o.Command == TCliCommand::SetIP || o.Command == TCliCommand::Reboot ? 1
+                           : o.Command == TCliCommand::Update                                ? 2
+                                                                                              : 0;
   if (words.size() > wanted) return QStringLiteral("unexpected argument %1").arg(Quoted(words[wanted]));
   if (o.Command == TCliCommand::SetIP) {
     if (words.isEmpty()) return QStringLiteral("missing the camera's MAC address");
@@ -147,7 +153,7 @@ QString TakeWords(TCliOptions& o, const QStringList& words) {
           .arg(Quoted(words[0]));
     o.Target = words[0];
     o.TargetKind = TCliTargetKind::MAC;
-  } else if (o.Command == TCliCommand::Update) {
+  } else if (o.Command == TCliCommand::Update || o.Command == TCliCommand::Reboot) {
     if (words.isEmpty()) return QStringLiteral("missing the camera's MAC or IP address");
     if (IsCliMACAddress(words[0])) o.TargetKind = TCliTargetKind::MAC;
     else if (IsCliIPv4Address(words[0])) o.TargetKind = TCliTargetKind::IP;
@@ -155,6 +161,7 @@ QString TakeWords(TCliOptions& o, const QStringList& words) {
       return QStringLiteral("%1 is neither a MAC address (like 00:1A:2B:3C:4D:5E) nor an IPv4 address")
           .arg(Quoted(words[0]));
     o.Target = words[0];
+    if (o.Command == TCliCommand::Reboot) return {};
     if (words.size() < 2) return QStringLiteral("missing the update file");
     o.File = words[1];
   }
@@ -314,7 +321,12 @@ QString CliHelpText(TCliCommand command) {
           "                   is KORDEX or KORDEX-V2, else all\n"
           "  --interface A    the local IPv4 address to search from, or all; default: Vistello's\n"
           "  --reboot         answer Yes to \"Network settings changed. Reboot now?\" (KORDEX);\n"
-          "                   without it the camera is not rebooted\n");
+          "                   without it the camera is not rebooted\n"
+          "  --force          send a fixed address that the checks found taken (held by another\n"
+          "                   camera of the search, answered at by a host, or outside the\n"
+          "                   gateway's subnet); without it nothing is sent\n"
+          "\n"
+          "Once the camera has moved it is followed until it answers at its new address.\n");
     case TCliCommand::Update:
       return QStringLiteral(
           "Usage: vistello-cli update MAC-or-IP FILE [--family KORDEX-V2|KIVO] [--interface ADDRESS]\n"
@@ -332,7 +344,21 @@ QString CliHelpText(TCliCommand command) {
           "                     it, the first line of standard input when that is not a terminal\n"
           "  --yes              answer Yes to \"Update now?\"; without it nothing is updated\n"
           "  --accept-new-host-key  a KIVO camera whose SSH host key is not the one recorded:\n"
-          "                     record its new key and update; without it the update is refused\n");
+          "                     record its new key and update; without it the update is refused\n"
+          "\n"
+          "The camera is then followed until it answers again; one that does not is a failure.\n");
+    case TCliCommand::Reboot:
+      return QStringLiteral(
+          "Usage: vistello-cli reboot MAC-or-IP [--family KORDEX|KORDEX-V2] [--interface ADDRESS] [--yes]\n"
+          "\n"
+          "Reboots a KORDEX or KORDEX V2 camera as the \"Reboot\" menu entry does, after a search\n"
+          "finds it by its MAC or IP address, and follows it until it answers again; one that\n"
+          "does not is a failure.\n"
+          "\n"
+          "  --family F       the family to search; default: Vistello's chosen family when it\n"
+          "                   is KORDEX or KORDEX-V2, else all\n"
+          "  --interface A    the local IPv4 address to search from; default: Vistello's\n"
+          "  --yes            answer Yes to \"Reboot now?\"; without it nothing is rebooted\n");
     case TCliCommand::None:
       break;
   }
@@ -346,6 +372,7 @@ QString CliHelpText(TCliCommand command) {
       "  search       search for cameras and print the device table\n"
       "  set-ip       change a KORDEX or KORDEX V2 camera's network settings\n"
       "  update       update a KORDEX V2 or KIVO camera's firmware\n"
+      "  reboot       reboot a KORDEX or KORDEX V2 camera\n"
       "\n"
       "'vistello-cli COMMAND --help' tells more. Exit status: 0 success, 1 failed operation,\n"
       "2 wrong command line.\n");
@@ -360,6 +387,7 @@ QList<std::int32_t> CliFamiliesOf(TCliCommand command) {
     case TCliCommand::Search: families << ANPR_ANY; add(SearchOrder()); break;
     case TCliCommand::SetIP: add(FamiliesWith(&TFamilyCapabilities::NetworkSettings)); break;
     case TCliCommand::Update: add(FamiliesWith(&TFamilyCapabilities::Update)); break;
+    case TCliCommand::Reboot: add(FamiliesWith(&TFamilyCapabilities::Reboot)); break;
     default: break;
   }
   return families;

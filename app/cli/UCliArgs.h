@@ -11,7 +11,7 @@
 // The value of --interface that searches every interface that is up.
 inline constexpr char CliAllInterfaces[] = "all";
 
-enum class TCliCommand { None, Interfaces, Search, SetIP, Update };
+enum class TCliCommand { None, Interfaces, Search, SetIP, Update, Reboot };
 enum class TCliFormat { Table, CSV, JSON };
 enum class TCliTargetKind { MAC, IP };
 
@@ -21,7 +21,7 @@ struct TCliOptions final {
   std::optional<std::int32_t> Family;  // the family value; absent: the settings' family
   QString Interface;                   // empty: the settings' interface; "all": every one that is up
   TCliFormat Format = TCliFormat::Table;
-  QString Target;                      // set-ip: a MAC address; update: a MAC or an IPv4 address
+  QString Target;                      // set-ip: a MAC address; update, reboot: a MAC or an IPv4 address
   TCliTargetKind TargetKind = TCliTargetKind::MAC;
   QString IP, NetMask, Gateway;        // empty when not given
   bool DHCP = false;
@@ -32,6 +32,7 @@ struct TCliOptions final {
   QString PasswordFile;
   bool Yes = false;
   bool AcceptNewHostKey = false;
+  bool Force = false;  // set-ip: send an address that the checks found taken
 };
 
 struct TCliParseResult final {
@@ -44,7 +45,7 @@ struct TCliParseResult final {
 TCliParseResult ParseCliArguments(const QStringList& arguments);
 
 // The option that answers the command's questions Yes: set-ip's one question is the KORDEX
-// reboot, update's are "Update now?".
+// reboot, update's are "Update now?", reboot's "Reboot now?".
 QString CliYesOption(TCliCommand command);
 bool CliAnswersYes(const TCliOptions& options);
 

@@ -33,6 +33,7 @@ int TCliCommands::Run(const TCliOptions& options) {
     case TCliCommand::Search: return Search();
     case TCliCommand::SetIP: return SetIP();
     case TCliCommand::Update: return Update();
+    case TCliCommand::Reboot: return Reboot();
     case TCliCommand::None: break;
   }
   return CliExitUsage;
@@ -213,5 +214,18 @@ int TCliCommands::Update() {
   }
   const TOutcome outcome = FCore.UpdateFirmware(camera, file.absoluteFilePath());
   if (outcome.Kind == TOutcome::Declined) FUI.Note(QStringLiteral("update: nothing was updated"));
+  return outcome.IsDone() ? CliExitOK : CliExitFailed;
+}
+
+int TCliCommands::Reboot() {
+  if (!ChooseFamilyAndInterface(CliFamiliesOf(TCliCommand::Reboot))) return CliExitUsage;
+  if (!RunSearch()) return CliExitFailed;
+  if (SelectTarget() < 0) return CliExitFailed;
+  const TNetWorkInfo& camera = FCore.Device();
+  if (!CapabilitiesOf(camera.ANPRType).Reboot || camera.MACAddress.isEmpty())
+    return Failed(QStringLiteral("%1 is a %2 camera, which is not rebooted here")
+                      .arg(CameraName(), ANPRTypeTexts().value(camera.ANPRType)));
+  const TOutcome outcome = FCore.Reboot(camera);
+  if (outcome.Kind == TOutcome::Declined) FUI.Note(QStringLiteral("reboot: nothing was rebooted"));
   return outcome.IsDone() ? CliExitOK : CliExitFailed;
 }

@@ -35,6 +35,7 @@ class TCliCommands final {
   int Search();
   int SetIP();
   int Update();
+  int Reboot();
   // Family and interface onto the core; false after a usage message.
   bool ChooseFamilyAndInterface(const QList<std::int32_t>& served);
   bool ReadPassword(QString& password);

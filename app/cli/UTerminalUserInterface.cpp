@@ -46,13 +46,15 @@ bool TTerminalUserInterface::Confirm(const QString& text) {
   return false;
 }
 
-bool TTerminalUserInterface::ConfirmNewHostKey(const QString& text) {
-  if (AcceptNewHostKey) {
-    WriteLines(text + QStringLiteral(" Yes (--accept-new-host-key)"));
+bool TTerminalUserInterface::ConfirmRisk(TRisk risk, const QString& text) {
+  const bool hostKey = risk == TRisk::NewHostKey;
+  const QString option = hostKey ? QStringLiteral("--accept-new-host-key") : QStringLiteral("--force");
+  if (hostKey ? AcceptNewHostKey : Force) {
+    WriteLines(text + QStringLiteral(" Yes (") + option + QLatin1Char(')'));
     return true;
   }
   ++FRefusals;
-  WriteLines(text + QStringLiteral(" No (--accept-new-host-key answers Yes)"));
+  WriteLines(text + QStringLiteral(" No (") + option + QStringLiteral(" answers Yes)"));
   return false;
 }
 

@@ -21,9 +21,11 @@ class TTerminalUserInterface final : public TUserInterface {
   void ShowInformation(const QString& text) override;
   void ShowMessage(const QString& text) override;
   bool Confirm(const QString& text) override;
-  // Yes only with --accept-new-host-key, which --yes does not imply.
-  bool ConfirmNewHostKey(const QString& text) override;
+  // Yes only with --accept-new-host-key (a new host key) or --force (a taken address), which
+  // --yes does not imply.
+  bool ConfirmRisk(TRisk risk, const QString& text) override;
   bool AcceptNewHostKey = false;
+  bool Force = false;
   void ShowBusy(const QString& prompt) override;
   void HideBusy() override;
   void AppendProgress(const QString& text) override;

@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
 
   TTerminalUserInterface ui(err, CliAnswersYes(options), CliYesOption(options.Command));
   ui.AcceptNewHostKey = options.AcceptNewHostKey;
+  ui.Force = options.Force;
   // Vistello's settings file: beside the vistello program that lies beside this tool, else in
   // the user's configuration folder, exactly where the window finds it.
   const QString folder = QCoreApplication::applicationDirPath();

@@ -45,12 +45,16 @@ const std::array<TFamilyCapabilities, 4>& Table() {
     kordex.HostName = true;
     kordex.RebootAfterSettings = true;
     kordex.WebPageUpdate = true;
+    kordex.Reboot = true;
+    kordex.FollowTimeoutMs = 110000;  // "may take up to 110 seconds"
 
     TFamilyCapabilities& v2 = t[ANPR_KORDEX_V2];
     v2.Family = ANPR_KORDEX_V2;
     v2.NetworkSettings = true;
     v2.Update = true;
+    v2.Reboot = true;
     v2.UpdateQuestion = QStringLiteral("Update will take a few minutes. Update now?");
+    v2.FollowTimeoutMs = 120000;  // the update job's time-out
 
     TFamilyCapabilities& kivo = t[ANPR_KIVO];
     kivo.Family = ANPR_KIVO;
@@ -58,6 +62,7 @@ const std::array<TFamilyCapabilities, 4>& Table() {
     kivo.Update = true;
     kivo.UpdateNeedsLogin = true;
     kivo.UpdateQuestion = QStringLiteral("Update will take several minutes. Update now?");
+    kivo.FollowTimeoutMs = 3600000;  // the time-out of each tool run of the update
     return t;
   }();
   return table;
@@ -121,6 +126,15 @@ class TKordexV2BackEnd final : public TCameraBackEnd {
                                    settings.NetMask, settings.Gateway))
       return TStepResult::Ok();
     return TStepResult::Failed(QStringLiteral("Error: failed to set network settings"));
+  }
+
+  TStepResult Reboot(const QString& localAddress, const QString& mac) override {
+    if (RebootKordexV2Device(FLibrary(), localAddress, mac)) return TStepResult::Ok();
+    return TStepResult::Failed(QStringLiteral("Error: failed to reboot device"));
+  }
+
+  QString ReadFirmware(const QString& localAddress, const TNetWorkInfo& camera) override {
+    return ReadKordexV2ImageVersion(FLibrary(), localAddress, camera.IPAddress);
   }
 
   TStepResult Update(const QString& localAddress, const TNetWorkInfo& camera, const QString& file,
@@ -209,6 +223,8 @@ TStepResult TCameraBackEnd::ApplyNetworkSettings(const QString&, const QString&,
 }
 
 TStepResult TCameraBackEnd::Reboot(const QString&, const QString&) { return TStepResult::Failed(); }
+
+QString TCameraBackEnd::ReadFirmware(const QString&, const TNetWorkInfo& camera) { return camera.Firmware; }
 
 TStepResult TCameraBackEnd::Update(const QString&, const TNetWorkInfo&, const QString&, const TPuttyInfo&,
                                    TUserInterface&) {

@@ -22,7 +22,11 @@ struct TFamilyCapabilities final {
   bool Update = false;             // its firmware is updated from a file
   bool UpdateNeedsLogin = false;   // the update logs in with the SSH user and password
   bool WebPageUpdate = false;      // its firmware is updated on its web page instead
+  bool Reboot = false;             // it reboots on request
   QString UpdateQuestion;          // asked before the update starts
+  // How long the camera is followed after it went away (an update or a reboot) before it
+  // counts as not back: the documented reboot time, else the update's own time-out.
+  int FollowTimeoutMs = 0;
 };
 
 // The row of the family value; the empty row for ANPR_ANY and any value that is no family.
@@ -76,6 +80,8 @@ class TCameraBackEnd {
   virtual TStepResult ApplyNetworkSettings(const QString& localAddress, const QString& mac,
                                            const TNetWorkInfo& settings);
   virtual TStepResult Reboot(const QString& localAddress, const QString& mac);
+  // The firmware version the camera reports now; by default what its search answer carried.
+  virtual QString ReadFirmware(const QString& localAddress, const TNetWorkInfo& camera);
   // Sends the file to the camera; login is used by a family whose update needs one. What the
   // update shows goes to `shownBy` (the update's log).
   virtual TStepResult Update(const QString& localAddress, const TNetWorkInfo& camera, const QString& file,

@@ -21,6 +21,8 @@ TControlStates ComputeControlStates(const TControlInputs& in) {
   s.UpdateV2Enabled = in.One && in.UpdateFileV2Exists;
   s.PanelUpdateKIVOVisible = in.One && can.Update && can.UpdateNeedsLogin;
   s.UpdateKIVOEnabled = in.One && in.UpdateFileKIVOExists;
+  // A reboot is requested by MAC address.
+  s.RebootEnabled = in.One && in.HasMAC && can.Reboot;
   return s;
 }
 

@@ -34,6 +34,7 @@ struct TControlStates final {
   bool UpdateV2Enabled = false;
   bool PanelUpdateKIVOVisible = false;
   bool UpdateKIVOEnabled = false;
+  bool RebootEnabled = false;  // the "Reboot" menu entries
 };
 
 TControlStates ComputeControlStates(const TControlInputs& in);

@@ -9,7 +9,7 @@ namespace {
 
 const char* const kHeaders[DeviceColumnCount] = {
     "SN", "ANPR type", "Hostname", "DHCP", "IP address", "Netmask", "Gateway", "MAC address",
-    "Description", "Network"};
+    "Description", "Network", "Firmware"};
 
 QString ConflictText(const QString& mac, const QStringList& addresses) {
   const QString who = addresses.size() == 2 ? QStringLiteral("two") : QString::number(addresses.size());
@@ -228,6 +228,18 @@ int TDeviceTableModel::StoreDevice(const TNetWorkInfo& info) {
   return row;
 }
 
+int TDeviceTableModel::MoveDevice(const TNetWorkInfo& info) {
+  const QString mac = NormalisedMAC(info.MACAddress);
+  const int row = mac.isEmpty() ? -1 : FindLastRow(colMACADDR, mac);
+  if (row < 0) return -1;
+  TRow& r = FRows[std::size_t(row)];
+  r.claims = info.IPAddress.isEmpty() ? QStringList() : QStringList{info.IPAddress};
+  r.device = info;
+  r.device.MACAddress = mac;
+  emit dataChanged(index(row, 0), index(row, DeviceColumnCount - 1));
+  return row;
+}
+
 QString TDeviceTableModel::ConflictOfMAC(const QString& mac) const {
   const QString normalised = NormalisedMAC(mac);
   if (normalised.isEmpty()) return {};
@@ -260,6 +272,7 @@ QString TDeviceTableModel::Render(const TRow& row, TDeviceColumn column) {
     // A claimed MAC address names its claimants instead of any one camera's description.
     case colDESCRIPTION: return row.claims.size() > 1 ? ConflictText(d.MACAddress, row.claims) : d.Description;
     case colNETWORK: return d.Network;
+    case colFIRMWARE: return d.Firmware;
     default: return {};
   }
 }
@@ -286,6 +299,7 @@ void TDeviceTableModel::SetCell(int row, TDeviceColumn column, const QString& te
     case colMACADDR: d.MACAddress = text; break;
     case colDESCRIPTION: d.Description = text; break;
     case colNETWORK: d.Network = text; break;
+    case colFIRMWARE: d.Firmware = text; break;
     default: return;
   }
   emit dataChanged(index(row, column), index(row, column));
@@ -311,6 +325,7 @@ int TDeviceTableModel::DefaultWidth(TDeviceColumn column) {
     case colMACADDR: return 140;
     case colNETWORK: return 110;
     case colDESCRIPTION: return 300;
+    case colFIRMWARE: return 110;
     default: return 0;
   }
 }

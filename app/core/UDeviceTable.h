@@ -22,6 +22,7 @@ enum TDeviceColumn : int {
   colMACADDR,
   colDESCRIPTION,
   colNETWORK,  // the local interface the camera answered on
+  colFIRMWARE,
   DeviceColumnCount
 };
 
@@ -72,6 +73,10 @@ class TDeviceTableModel final : public QAbstractTableModel {
   // keeps the first answer's cells, and its description names every address that claimed it.
   // A row keeps the network it was first found on: a camera seen on two interfaces is one row.
   int StoreDevice(const TNetWorkInfo& info);
+  // Stores a camera that was told to move (new settings, a reboot) and has been seen again by
+  // its MAC address: its row takes every cell of the new answer, the address included, and
+  // the earlier claims are forgotten. Gives the row, or -1 when no row has the MAC address.
+  int MoveDevice(const TNetWorkInfo& info);
   // The conflict of a row whose MAC address several devices claim; empty when there is none.
   QString Conflict(int row) const;
   // The conflict of the row that holds this MAC address, in any spelling; empty for none.

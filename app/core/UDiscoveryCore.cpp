@@ -12,9 +12,11 @@
 #include "core/UTableExport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <exception>
 #include <list>
 #include <stdexcept>
@@ -22,6 +24,17 @@
 namespace {
 
 bool FileExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+
+// A connection attempt to a new address waits this long: a host on the camera's own network
+// answers or refuses well within it.
+constexpr int kProbeTimeoutMs = 500;
+// Between two search rounds of a follow.
+constexpr int kFollowPauseMs = 1000;
+
+// What a family calls its firmware version in the follow's message.
+QString FirmwareName(std::int32_t family) {
+  return family == ANPR_KORDEX_V2 ? QStringLiteral("Image version") : QStringLiteral("Firmware version");
+}
 
 QString Joined(const std::array<QString, 4>& parts) {
   return QStringLiteral("%1.%2.%3.%4").arg(parts[0], parts[1], parts[2], parts[3]);
@@ -66,6 +79,7 @@ class TDiscoveryCore::TCommandScope final {
   explicit TCommandScope(TDiscoveryCore& core) : FCore(core), FEntered(!core.FCommandRunning) {
     if (!FEntered) return;
     FCore.FCommandRunning = true;
+    FCore.FStopFollowing = false;  // a close requested during the command holds to its end
     emit FCore.CommandRunningChanged(true);
   }
   ~TCommandScope() {
@@ -382,6 +396,21 @@ TOutcome TDiscoveryCore::ApplyNetworkSettings(const TNetWorkInfo& camera, const 
   const TFamilyCapabilities& can = CapabilitiesOf(camera.ANPRType);
   TCameraBackEnd* backEnd = BackEnd(camera.ANPRType);
   if (!can.NetworkSettings || backEnd == nullptr) return TOutcome::NotRunNow();
+  if (!settings.DHCP) {
+    const TAddressChange change{camera.MACAddress, camera.IPAddress, settings.IPAddress, settings.NetMask,
+                                settings.Gateway};
+    const THostProbe probe = FHostProbe ? FHostProbe : [](const QString& address) {
+      return ProbeHost(address, kProbeTimeoutMs);
+    };
+    if (const QString found = AddressRefusal(change, FDeviceTable, probe); !found.isEmpty()) {
+      const QString refusal = QStringLiteral("Error: the new address is refused: ") + found + QLatin1Char('.');
+      if (!FUI.ConfirmRisk(TUserInterface::TRisk::AddressInUse,
+                           refusal + QStringLiteral("\n\nSend the settings all the same?")))
+        return TOutcome::Failure(refusal);
+    }
+  }
+  // Where the camera is to answer once the settings took effect; with DHCP, wherever it may.
+  const QString movedTo = settings.DHCP ? QString() : settings.IPAddress;
   TNetWorkInfo values;
   values.HostName = settings.HostName;
   values.DHCP = settings.DHCP;
@@ -394,11 +423,13 @@ TOutcome TDiscoveryCore::ApplyNetworkSettings(const TNetWorkInfo& camera, const 
     if (!applied.Done) return Fail(applied.Error);
     if (!can.RebootAfterSettings) {
       FUI.ShowInformation(QStringLiteral("Network settings changed."));
-      return TOutcome::Ok();
+      return FollowCamera(camera, camera.Firmware, movedTo, FUI);
     }
+    // Declined, the settings wait in the camera for its next reboot: it has not moved yet.
     if (!FUI.Confirm(QStringLiteral("Network settings changed. Reboot now?"))) return TOutcome::Ok();
     const TStepResult rebooted = backEnd->Reboot(network, camera.MACAddress);
-    return rebooted.Done ? TOutcome::Ok() : TOutcome::Failure(rebooted.Error);
+    if (!rebooted.Done) return TOutcome::Failure(rebooted.Error);
+    return FollowCamera(camera, camera.Firmware, movedTo, FUI);
   } catch (const std::exception& e) {
     return Fail(QString::fromLocal8Bit(e.what()));
   }
@@ -468,13 +499,105 @@ TOutcome TDiscoveryCore::UpdateFirmware(const TNetWorkInfo& camera, const QStrin
   // the log; the password is masked in it.
   TUpdateLog log(FUI, camera.MACAddress, can.UpdateNeedsLogin ? FPassword : QString());
   try {
+    // Read before the camera goes away, so the follow can tell whether the version changed.
+    const QString before = FirmwareNow(*backEnd, camera);
     const TStepResult updated = backEnd->Update(CommandNetwork(camera), camera, file, FPuttyInfo, log);
     if (!updated.Done)
       return updated.Error.isEmpty() ? TOutcome::Failure(updated.Error) : Fail(updated.Error, log);
     // A family that shows its own outcome has told the user already.
     if (!can.UpdateNeedsLogin) log.ShowInformation(QStringLiteral("Update finished. Device is rebooting ..."));
-    return TOutcome::Ok();
+    return FollowCamera(camera, before, AddressAfterReboot(camera), log);
   } catch (const std::exception& e) {
     return Fail(QString::fromLocal8Bit(e.what()), log);
   }
+}
+
+TOutcome TDiscoveryCore::Reboot(const TNetWorkInfo& camera) {
+  TCommandScope scope(*this);
+  if (!scope.Entered()) return TOutcome::NotRunNow();
+  if (const QString conflict = ConflictOf(camera); !conflict.isEmpty()) return Fail(QStringLiteral("Error: ") + conflict);
+  TCameraBackEnd* backEnd = BackEnd(camera.ANPRType);
+  if (!CapabilitiesOf(camera.ANPRType).Reboot || backEnd == nullptr || camera.MACAddress.isEmpty())
+    return TOutcome::NotRunNow();
+  if (!FUI.Confirm(QStringLiteral("Reboot now?"))) return TOutcome::DeclinedByUser();
+  try {
+    const QString before = FirmwareNow(*backEnd, camera);
+    // KORDEX shows its reboot notice, or its error, itself; the follow tells the rest.
+    const TStepResult rebooted = backEnd->Reboot(CommandNetwork(camera), camera.MACAddress);
+    if (!rebooted.Done) return rebooted.Error.isEmpty() ? TOutcome::Failure(rebooted.Error) : Fail(rebooted.Error);
+    return FollowCamera(camera, before, AddressAfterReboot(camera), FUI);
+  } catch (const std::exception& e) {
+    return Fail(QString::fromLocal8Bit(e.what()));
+  }
+}
+
+QString TDiscoveryCore::FirmwareNow(TCameraBackEnd& backEnd, const TNetWorkInfo& camera) const {
+  try {
+    return backEnd.ReadFirmware(CommandNetwork(camera), camera);
+  } catch (const std::exception&) {
+    return {};  // only the follow's message misses it; the command itself goes on
+  }
+}
+
+// A camera with a fixed address comes back there: an answer in its name from elsewhere is not
+// the camera followed. One that takes its address from DHCP may come back anywhere.
+QString TDiscoveryCore::AddressAfterReboot(const TNetWorkInfo& camera) {
+  return camera.DHCP ? QString() : camera.IPAddress;
+}
+
+TOutcome TDiscoveryCore::FollowCamera(const TNetWorkInfo& camera, const QString& firmwareBefore,
+                                      const QString& address, TUserInterface& shownBy) {
+  const QString mac = TDeviceTableModel::NormalisedMAC(camera.MACAddress);
+  TCameraBackEnd* backEnd = BackEnd(camera.ANPRType);
+  // A camera added by hand has no MAC address to be known by.
+  if (mac.isEmpty() || backEnd == nullptr) return TOutcome::Ok();
+  const int timeoutMs = std::max(0, FFollowTimeoutMs.value_or(CapabilitiesOf(camera.ANPRType).FollowTimeoutMs));
+  const int seconds = (timeoutMs + 999) / 1000;
+  const QString network = CommandNetwork(camera);
+  const QString where = address.isEmpty() ? QString() : QStringLiteral(" at ") + address;
+  std::optional<TNetWorkInfo> seen;
+  const TDeviceCallback sink = [&](const TNetWorkInfo& info) {
+    // Only the camera followed counts, and after new settings only at its new address.
+    if (!seen && TDeviceTableModel::NormalisedMAC(info.MACAddress).compare(mac, Qt::CaseInsensitive) == 0 &&
+        (address.isEmpty() || info.IPAddress == address))
+      seen = info;
+  };
+  QElapsedTimer clock;
+  clock.start();
+  const auto over = [&] { return seen.has_value() || FStopFollowing || clock.elapsed() >= timeoutMs; };
+  shownBy.ShowBusy(QStringLiteral("Waiting for the camera %1 to answer%2 (up to %3 s) . . .").arg(mac, where).arg(seconds));
+  try {
+    for (;;) {
+      if (FFollowSearch)
+        FFollowSearch(camera, network, sink);
+      else
+        backEnd->Search(network, sink, over);
+      if (over()) break;
+      shownBy.AppendProgress(QStringLiteral("No answer yet after %1 s of up to %2 s").arg(clock.elapsed() / 1000).arg(seconds));
+      shownBy.WaitForEvents(int(std::min<qint64>(kFollowPauseMs, timeoutMs - clock.elapsed())));
+    }
+  } catch (const std::exception& e) {
+    shownBy.HideBusy();
+    return Fail(QString::fromLocal8Bit(e.what()), shownBy);
+  }
+  shownBy.HideBusy();
+  if (!seen && FStopFollowing)
+    return TOutcome::Failure(QStringLiteral("Error: the camera %1 was not followed to its end").arg(mac));
+  if (!seen) return Fail(QStringLiteral("Error: the camera %1 did not answer%2 within %3 s").arg(mac, where).arg(seconds), shownBy);
+
+  if (seen->Network.isEmpty()) seen->Network = network;
+  const int row = FDeviceTable.MoveDevice(*seen);
+  if (row >= 0) {
+    emit DeviceSelected(row);
+    SelectDevice(row);
+  }
+  QString text = QStringLiteral("The camera %1 is back at %2.").arg(mac, seen->IPAddress);
+  if (!firmwareBefore.isEmpty() || !seen->Firmware.isEmpty()) {
+    const QString unknown = QStringLiteral("not known");
+    text += QStringLiteral("\n%1 before: %2\n%1 after: %3")
+                .arg(FirmwareName(camera.ANPRType), firmwareBefore.isEmpty() ? unknown : firmwareBefore,
+                     seen->Firmware.isEmpty() ? unknown : seen->Firmware);
+  }
+  shownBy.ShowInformation(text);
+  return TOutcome::Ok();
 }

@@ -6,6 +6,7 @@
 
 #include "kivo/UPutty.h"
 #include "kordexv2/UNolmakLibrary.h"
+#include "core/UAddressCheck.h"
 #include "core/UControlRules.h"
 #include "core/UDeviceTable.h"
 #include "core/UNIC.h"
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TUserInterface;
@@ -146,14 +148,18 @@ class TDiscoveryCore final : public QObject {
   // family) on the chosen interface (or every interface that is up), all side by side.
   TOutcome Search();
   // Applies the settings to the camera; a family whose settings take effect after a reboot
-  // asks whether to reboot now (declining leaves the settings written: still done).
+  // asks whether to reboot now (declining leaves the settings written: still done). A static
+  // address is checked first; one found taken is sent only when the user insists. Once the
+  // camera has moved it is followed until it answers at its new address.
   TOutcome ApplyNetworkSettings(const TNetWorkInfo& camera, const TNetworkSettings& settings);
   // Sends the update file to the camera, after the user agreed; a family that logs in uses
-  // the user and password set.
+  // the user and password set. The camera is then followed until it answers again.
   TOutcome UpdateFirmware(const TNetWorkInfo& camera, const QString& file);
   // Writes every row of the table, every column, to the file as CSV, as vistello-cli's CSV
   // shows them. A file that cannot be written is shown as an error.
   TOutcome ExportTable(const QString& path);
+  // Reboots the camera after the user agreed, and follows it until it answers again.
+  TOutcome Reboot(const TNetWorkInfo& camera);
   // Asks the user for a camera and adds it to the table.
   TOutcome AddDevice();
   // Opens the camera's web page in the browser.
@@ -162,6 +168,18 @@ class TDiscoveryCore final : public QObject {
   // The KORDEX V2 update as the update command runs it: true on success. Tests may put a
   // stand-in here; empty, it is the library's update thread, from the chosen interface.
   void SetKordexV2Update(std::function<bool(const QString& mac, const QString& file)> update);
+  // Ends a running follow at its next wait, without a verdict: the window is closing and waits
+  // for the command, which must not take the camera's whole reboot time.
+  void StopFollowing() { FStopFollowing = true; }
+  // How long a camera that went away is followed; unset: the family's own time.
+  void SetFollowTimeout(std::optional<int> ms) { FFollowTimeoutMs = ms; }
+  // One search round of a follow: every camera that answers on the network reaches the sink.
+  // Tests may put a stand-in here; empty, it is the family's own search.
+  using TFollowSearch =
+      std::function<void(const TNetWorkInfo& camera, const QString& network, const TDeviceCallback& sink)>;
+  void SetFollowSearch(TFollowSearch search) { FFollowSearch = std::move(search); }
+  // What knocks at a new address before it is given; empty: the network probe.
+  void SetHostProbe(THostProbe probe) { FHostProbe = std::move(probe); }
 
  signals:
   void FamilySelected(int row);  // -1: no row
@@ -193,6 +211,14 @@ class TDiscoveryCore final : public QObject {
   TOutcome Fail(const QString& text);
   TOutcome Fail(const QString& text, TUserInterface& shownBy);
   const TNolmakLibrary& Nolmak() const;
+  static QString AddressAfterReboot(const TNetWorkInfo& camera);
+  // The firmware version the camera reports before it goes away; empty when it cannot be read.
+  QString FirmwareNow(TCameraBackEnd& backEnd, const TNetWorkInfo& camera) const;
+  // Searches for the camera by its MAC address until it answers (at `address`, when given)
+  // or its family's follow time ends, then moves its row there; the message that follows the
+  // documented ones says what was seen. Not back is a failure.
+  TOutcome FollowCamera(const TNetWorkInfo& camera, const QString& firmwareBefore, const QString& address,
+                        TUserInterface& shownBy);
 
   TUserInterface& FUI;
   std::int32_t FANPRType = ANPR_ANY;
@@ -214,4 +240,8 @@ class TDiscoveryCore final : public QObject {
   TNolmakLibrary FNolmak;
   std::vector<std::unique_ptr<TCameraBackEnd>> FBackEnds;  // one per family
   bool FCommandRunning = false;
+  std::optional<int> FFollowTimeoutMs;
+  bool FStopFollowing = false;
+  TFollowSearch FFollowSearch;
+  THostProbe FHostProbe;
 };

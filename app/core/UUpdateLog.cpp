@@ -92,8 +92,8 @@ bool TUpdateLog::Confirm(const QString& text) {
   return yes;
 }
 
-bool TUpdateLog::ConfirmNewHostKey(const QString& text) {
-  const bool yes = FUI.ConfirmNewHostKey(text);
+bool TUpdateLog::ConfirmRisk(TRisk risk, const QString& text) {
+  const bool yes = FUI.ConfirmRisk(risk, text);
   Write(text + (yes ? QStringLiteral(" Yes") : QStringLiteral(" No")));
   return yes;
 }

@@ -20,7 +20,7 @@ class TUpdateLog final : public TUserInterface {
   void ShowInformation(const QString& text) override;
   void ShowMessage(const QString& text) override;
   bool Confirm(const QString& text) override;
-  bool ConfirmNewHostKey(const QString& text) override;
+  bool ConfirmRisk(TRisk risk, const QString& text) override;
   void ShowBusy(const QString& prompt) override;
   void HideBusy() override;
   void AppendProgress(const QString& text) override;

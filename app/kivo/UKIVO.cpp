@@ -219,7 +219,7 @@ bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile, TU
         const QString changed = QStringLiteral("ANPR KIVO: the camera's SSH host key has changed\n"
                                                "recorded: %1\nnow: %2")
                                     .arg(recordedKey, shownKey);
-        if (view.ConfirmNewHostKey(changed + QStringLiteral("\n\nAccept the new key and update?"))) {
+        if (view.ConfirmRisk(TUserInterface::TRisk::NewHostKey, changed + QStringLiteral("\n\nAccept the new key and update?"))) {
           hostKeys.Record(camera, shownKey);
           putty.HostKey = shownKey;
           loggedIn = run(QStringLiteral("test login && echo ok"));

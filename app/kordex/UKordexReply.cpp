@@ -91,6 +91,7 @@ QString CleanKordexDescription(QString text) {
 
 void DecodeKordexItems(const unsigned char* payload, std::uint32_t size, TNetWorkInfo& device) {
   TKordexReader items(payload, size);
+  std::optional<std::uint32_t> firmwareHigh, firmwareLow;
   // An item is its key, its length and at least one word of value.
   while (items.Left() >= 12) {
     std::uint32_t key = 0, length = 0, word = 0;
@@ -112,11 +113,17 @@ void DecodeKordexItems(const unsigned char* payload, std::uint32_t size, TNetWor
       case TKey::DHCP: device.DHCP = word != 0; break;
       case TKey::NetBiosName: device.HostName = KordexText(bytes, available); break;
       case TKey::Description: device.Description = CleanKordexDescription(KordexText(bytes, available)); break;
-      case TKey::DNS: case TKey::FirmwareHigh: case TKey::FirmwareLow: case TKey::None: break;
+      case TKey::FirmwareHigh: firmwareHigh = word; break;
+      case TKey::FirmwareLow: firmwareLow = word; break;
+      case TKey::DNS: case TKey::None: break;
     }
     // Values fill whole words; a value that runs past the payload ends the walk.
     if (!items.Skip((std::uint64_t(length) + 3) & ~std::uint64_t(3))) break;
   }
+  // The version is its two items joined as the camera's web page shows them, "high.low".
+  if (firmwareHigh)
+    device.Firmware = firmwareLow ? QStringLiteral("%1.%2").arg(*firmwareHigh).arg(*firmwareLow)
+                                  : QString::number(*firmwareHigh);
 }
 
 std::optional<QStringList> DecodeKordexFile(const unsigned char* payload, std::uint32_t size) {

@@ -35,4 +35,7 @@ void FillKordexV2Network(TNetWorkInfo& info, const DeviceInfo_T& details) {
     info.DHCP = false;
     info.NetMask = info.Gateway = QStringLiteral("0.0.0.0");
   }
+  info.Firmware = KordexV2ImageVersion(details);
 }
+
+QString KordexV2ImageVersion(const DeviceInfo_T& details) { return FieldText(details.image_version); }

@@ -11,3 +11,6 @@ void FillKordexV2Device(TNetWorkInfo& info, const DiscoveryDev_T& device);
 // DHCP, netmask and gateway from the camera's first network interface; DHCP off and
 // "0.0.0.0" when the information lists no interface.
 void FillKordexV2Network(TNetWorkInfo& info, const DeviceInfo_T& details);
+
+// The image version of the device information: the camera's firmware. Empty when not read.
+QString KordexV2ImageVersion(const DeviceInfo_T& details);

@@ -74,6 +74,7 @@ bool TNolmakLibrary::Bind(void* library, const QString& path, QString& error) {
   bind(bound.SetNetworkParams, "nolmak_set_network_params");
   bind(bound.UpdateGPG, "nolmak_update_gpg");
   bind(bound.UpdateGPGProgress, "nolmak_update_gpg_progress");
+  bound.SendReboot = reinterpret_cast<decltype(&nolmak_send_reboot)>(dlsym(library, "nolmak_send_reboot"));
   if (!missing.isEmpty()) {
     dlclose(library);
     error = QStringLiteral("The camera library %1 lacks the function%2 %3.")

@@ -36,6 +36,8 @@ class TNolmakLibrary final {
   decltype(&nolmak_update_gpg) UpdateGPG = nullptr;
   // Since the library's version 1.1: the update with its readings.
   decltype(&nolmak_update_gpg_progress) UpdateGPGProgress = nullptr;
+  // Bound where the library has it; the reboot command needs it, nothing else does.
+  decltype(&nolmak_send_reboot) SendReboot = nullptr;
 
  private:
   bool Bind(void* library, const QString& path, QString& error);

@@ -2,11 +2,14 @@
 
 #include "kordexv2/UDeviceHandOver.h"
 #include "kordexv2/UDiscoverThread.h"
+#include "kordexv2/UKordexV2Record.h"
 #include "kordexv2/UNolmakHandle.h"
 #include "kordexv2/UUpdateThread.h"
 #include "base/UProbeWindow.h"
 
 #include <QThread>
+
+#include <stdexcept>
 
 namespace {
 
@@ -87,4 +90,22 @@ bool SetKordexV2NetworkSettings(const TNolmakLibrary& library, const QString& in
                                dhcp ? "" : router.constData());
   // Only the result's lowest byte counts.
   return (result & 0xFF) != 0;
+}
+
+bool RebootKordexV2Device(const TNolmakLibrary& library, const QString& interfaceAddress, const QString& macAddress) {
+  if (library.SendReboot == nullptr) throw std::runtime_error("The camera library lacks the function nolmak_send_reboot.");
+  TNolmakHandle handle(library, interfaceAddress);
+  if (!handle) return false;
+  // Only the result's lowest byte counts; no safe boot.
+  return (library.SendReboot(handle.Get(), macAddress.toLatin1().constData(), 0) & 0xFF) != 0;
+}
+
+QString ReadKordexV2ImageVersion(const TNolmakLibrary& library, const QString& interfaceAddress,
+                                 const QString& address) {
+  TNolmakHandle handle(library, interfaceAddress);
+  if (!handle) return {};
+  DeviceInfo_T details{};
+  // The record stays cleared when the camera did not deliver it, even on a result of 1.
+  library.GetInfo(handle.Get(), address.toLatin1().constData(), &details, 0);
+  return KordexV2ImageVersion(details);
 }

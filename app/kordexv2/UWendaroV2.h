@@ -49,3 +49,11 @@ bool RunKordexV2Update(const TNolmakLibrary& library, TUserInterface& ui, const 
 bool SetKordexV2NetworkSettings(const TNolmakLibrary& library, const QString& interfaceAddress,
                                 const QString& macAddress, bool dhcp, const QString& ipAddress,
                                 const QString& netMask, const QString& gateway);
+
+// Asks the camera with that MAC address to reboot. True when the library reached it.
+bool RebootKordexV2Device(const TNolmakLibrary& library, const QString& interfaceAddress, const QString& macAddress);
+
+// The image version in the device information of the camera at the address; empty when it
+// cannot be read.
+QString ReadKordexV2ImageVersion(const TNolmakLibrary& library, const QString& interfaceAddress,
+                                 const QString& address);

@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -124,6 +125,7 @@ TFormDiscovery::TFormDiscovery(TDiscoveryCore& core, QWidget* parent) : QMainWin
   CreateMenu();
   addToolBar(Qt::TopToolBarArea, qobject_cast<QToolBar*>(CreateTopBar()));
   CreateGrid();
+  CreateRowMenu();
 
   PageControl = new QTabWidget(this);
   PageControl->setObjectName(QStringLiteral("PageControl"));
@@ -183,6 +185,7 @@ void TFormDiscovery::CreateMenu() {
   mnuAddDevice = device->addAction(QStringLiteral("&Add device manually"), this, &TFormDiscovery::btnAddDeviceClick);
   device->addSeparator();
   mnuWebConfig = device->addAction(QStringLiteral("&Open in browser"), this, &TFormDiscovery::btnWebConfigClick);
+  mnuReboot = device->addAction(QStringLiteral("&Reboot"), this, &TFormDiscovery::mnuRebootClick);
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   mnuAbout = help->addAction(QStringLiteral("&About ..."), this, &TFormDiscovery::mnuAboutClick);
@@ -321,6 +324,22 @@ void TFormDiscovery::FitColumns() {
   const QString pair(2, widest(colMACADDR, QStringLiteral("0123456789ABCDEFabcdef")));
   const QString mac = QStringList(6, pair).join(QLatin1Char(':'));
   GridDevices->setColumnWidth(colMACADDR, std::max(TDeviceTableModel::DefaultWidth(colMACADDR), widthFor(colMACADDR, mac)));
+}
+
+// The commands on one camera, offered on its row: the row under the pointer is selected first,
+// so the menu acts on the camera the user pointed at.
+void TFormDiscovery::CreateRowMenu() {
+  mnuGridRow = new QMenu(GridDevices);
+  mnuGridRow->setObjectName(QStringLiteral("mnuGridRow"));
+  mnuGridRow->addAction(mnuWebConfig);
+  mnuGridRow->addAction(mnuReboot);
+  GridDevices->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(GridDevices, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    const QModelIndex index = GridDevices->indexAt(at);
+    if (!index.isValid()) return;
+    GridDevices->selectRow(index.row());
+    mnuGridRow->popup(GridDevices->viewport()->mapToGlobal(at));
+  });
 }
 
 QLineEdit* TFormDiscovery::CreateAddressField(QWidget* parent) {
@@ -542,6 +561,7 @@ void TFormDiscovery::closeEvent(QCloseEvent* event) {
   if (FCore.IsCommandRunning()) {
     // A running SSH tool ends now (with its password file), and the update with it.
     StopChildProcesses();
+    FCore.StopFollowing();
     FCloseRequested = true;
     event->ignore();
     return;
@@ -629,6 +649,7 @@ void TFormDiscovery::UpdateControls() {
   const bool idle = !FCore.IsCommandRunning();
   tbnWebConfig->setEnabled(s.WebConfigEnabled);
   mnuWebConfig->setEnabled(s.WebConfigEnabled);
+  mnuReboot->setEnabled(s.RebootEnabled && idle);
   PanelIPADDR->setVisible(s.PanelIPADDRVisible);
   PanelIPADDRKIVO->setVisible(s.PanelIPADDRKIVOVisible);
   chkDHCP->setEnabled(s.DHCPEnabled);
@@ -767,6 +788,10 @@ void TFormDiscovery::btnBrowseKIVOClick() { FCore.ChooseUpdateFile(ANPR_KIVO); }
 void TFormDiscovery::btnUpdateV2Click() { FCore.UpdateFirmware(FCore.Device(), FCore.UpdateFile(ANPR_KORDEX_V2)); }
 
 void TFormDiscovery::btnUpdateKIVOClick() { FCore.UpdateFirmware(FCore.Device(), FCore.UpdateFile(ANPR_KIVO)); }
+
+void TFormDiscovery::mnuRebootClick() {
+  if (FCore.IsOneSelected()) FCore.Reboot(FCore.Device());
+}
 
 void TFormDiscovery::GridDevicesSelectCell(int /*column*/, int row) { FCore.SelectDevice(row); }
 

@@ -14,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QSortFilterProxyModel;
 class QTabWidget;
@@ -53,6 +54,7 @@ class TFormDiscovery final : public QMainWindow {
   void btnBrowseKIVOClick();
   void btnUpdateV2Click();
   void btnUpdateKIVOClick();
+  void mnuRebootClick();
   void GridDevicesSelectCell(int column, int row);
   void EditANPRListChange(int row);
   void EditNICListChange(int row);
@@ -63,6 +65,8 @@ class TFormDiscovery final : public QMainWindow {
   QAction* mnuDiscover = nullptr;
   QAction* mnuAddDevice = nullptr;
   QAction* mnuWebConfig = nullptr;
+  QAction* mnuReboot = nullptr;
+  QMenu* mnuGridRow = nullptr;  // a row's context menu
   QAction* mnuAbout = nullptr;
   QToolButton* tbnDiscover = nullptr;
   QToolButton* tbnAdd = nullptr;
@@ -118,6 +122,7 @@ class TFormDiscovery final : public QMainWindow {
   void CreateMenu();
   QWidget* CreateTopBar();
   void CreateGrid();
+  void CreateRowMenu();
   QWidget* CreateIPTab();
   QWidget* CreateUpdateTab();
   QLineEdit* CreateAddressField(QWidget* parent);

@@ -40,7 +40,7 @@ bool TQtUserInterface::Confirm(const QString& text) {
   return Box(FParent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-bool TQtUserInterface::ConfirmNewHostKey(const QString& text) {
+bool TQtUserInterface::ConfirmRisk(TRisk, const QString& text) {
   return Box(FParent, QMessageBox::Warning, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
          QMessageBox::Yes;
 }

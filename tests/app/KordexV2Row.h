@@ -9,6 +9,7 @@ struct TKordexV2Row {
   const char *Host, *Description;
   bool DHCP;
   const char *NetMask = nullptr, *Gateway = nullptr;  // the network fields stay reset when null
+  const char* Firmware = nullptr;  // the image version of the device information
 
   TNetWorkInfo Info() const {
     TNetWorkInfo row;
@@ -21,6 +22,7 @@ struct TKordexV2Row {
     row.DHCP = DHCP;
     if (NetMask != nullptr) row.NetMask = QString::fromLatin1(NetMask);
     if (Gateway != nullptr) row.Gateway = QString::fromLatin1(Gateway);
+    if (Firmware != nullptr) row.Firmware = QString::fromLatin1(Firmware);
     return row;
   }
 };

@@ -31,14 +31,14 @@ class TRecordingUserInterface final : public TUserInterface {
   bool ConfirmAnswer = true;
   QString ChosenFile;
 
-  // An update's final message names its log after the text: the log goes to LogFiles.
+  // An update's messages name its log after the text: the log goes to LogFiles, once.
   void ShowError(const QString& text) override { Errors << WithoutLog(text); }
   void ShowInformation(const QString& text) override { Informations << WithoutLog(text); }
   QStringList LogFiles;
   QString WithoutLog(const QString& text) {
     const qsizetype at = text.lastIndexOf(QStringLiteral("\n\nLog: "));
     if (at < 0) return text;
-    LogFiles << text.mid(at + 7);
+    if (!LogFiles.contains(text.mid(at + 7))) LogFiles << text.mid(at + 7);
     return text.left(at);
   }
   void ShowMessage(const QString& text) override { Messages << text; }
@@ -46,12 +46,17 @@ class TRecordingUserInterface final : public TUserInterface {
     Questions << text;
     return ConfirmAnswer;
   }
-  bool ConfirmNewHostKey(const QString& text) override {
-    HostKeyQuestions << text;
-    return AcceptNewHostKey;
+  bool ConfirmRisk(TRisk risk, const QString& text) override {
+    if (risk == TRisk::NewHostKey) {
+      HostKeyQuestions << text;
+      return AcceptNewHostKey;
+    }
+    AddressQuestions << text;
+    return AcceptTakenAddress;
   }
-  QStringList HostKeyQuestions;
+  QStringList HostKeyQuestions, AddressQuestions;
   bool AcceptNewHostKey = false;
+  bool AcceptTakenAddress = false;
   void ShowBusy(const QString& prompt) override { BusyPrompts << prompt; }
   void HideBusy() override { ++HideCount; }
   void AppendProgress(const QString& text) override { Progress << text; }

@@ -33,6 +33,8 @@ class CoreTest : public ::testing::Test {
   TDiscoveryCore& Start() {
     Core = std::make_unique<TDiscoveryCore>(UI, SettingsPath(), Folder.path());
     Core->FormCreate();
+    // The camera answers again at once after an update or a reboot.
+    Core->SetFollowSearch([](const TNetWorkInfo& camera, const QString&, const TDeviceCallback& sink) { sink(camera); });
     return *Core;
   }
 
@@ -300,8 +302,9 @@ TEST_F(CoreTest, NoCommandStartsInsideAnother) {
   EXPECT_TRUE(core.UpdateFirmware(core.Device(), core.UpdateFile(ANPR_KORDEX_V2)).IsDone());
   EXPECT_TRUE(inert);
   EXPECT_FALSE(core.IsCommandRunning());
-  EXPECT_EQ(UI.Informations, QStringList{"Update finished. Device is rebooting ..."});
-  EXPECT_EQ(UI.HideCount, 1);
+  EXPECT_EQ(UI.Informations, (QStringList{"Update finished. Device is rebooting ...",
+                                          "The camera 00:11:22:33:44:55 is back at 10.1.2.3."}));
+  EXPECT_EQ(UI.HideCount, 2);  // the update's busy window, then the follow's
 
   core.SetKordexV2Update([](const QString&, const QString&) -> bool { throw std::runtime_error("gone"); });
   const TOutcome failed = core.UpdateFirmware(core.Device(), core.UpdateFile(ANPR_KORDEX_V2));
@@ -321,7 +324,8 @@ QString ControlsOn(const TControlStates& s) {
       {s.AddressFieldsEnabled, "Address"},     {s.SetIPEnabled, "SetIP"},
       {s.CancelIPEnabled, "CancelIP"},         {s.PanelUpdateV1Visible, "PanelUpdateV1"},
       {s.PanelUpdateV2Visible, "PanelUpdateV2"}, {s.UpdateV2Enabled, "UpdateV2"},
-      {s.PanelUpdateKIVOVisible, "PanelUpdateKIVO"}, {s.UpdateKIVOEnabled, "UpdateKIVO"}};
+      {s.PanelUpdateKIVOVisible, "PanelUpdateKIVO"}, {s.UpdateKIVOEnabled, "UpdateKIVO"},
+      {s.RebootEnabled, "Reboot"}};
   for (const auto& [value, name] : flags)
     if (value) on << QLatin1String(name);
   return on.join(' ');
@@ -343,15 +347,15 @@ TEST_F(CoreTest, ControlsFollowTheSelectedCamerasFamilyAndThePanel) {
       {"nothing selected", std::nullopt, "", NoEdit, true, ""},
       // The update buttons follow their files alone; their panels are what the family shows.
       {"KORDEX", ANPR_KORDEX, "00:11:22:33:44:01", NoEdit, true,
-       "WebConfig PanelIPADDR DHCP Hostname Address PanelUpdateV1 UpdateV2 UpdateKIVO"},
+       "WebConfig PanelIPADDR DHCP Hostname Address PanelUpdateV1 UpdateV2 UpdateKIVO Reboot"},
       {"KORDEX edited", ANPR_KORDEX, "00:11:22:33:44:01", ValidEdit, false,
-       "WebConfig PanelIPADDR DHCP Hostname Address SetIP CancelIP PanelUpdateV1"},
+       "WebConfig PanelIPADDR DHCP Hostname Address SetIP CancelIP PanelUpdateV1 Reboot"},
       {"KORDEX part out of range", ANPR_KORDEX, "00:11:22:33:44:01", InvalidEdit, false,
-       "WebConfig PanelIPADDR DHCP Hostname Address CancelIP PanelUpdateV1"},
+       "WebConfig PanelIPADDR DHCP Hostname Address CancelIP PanelUpdateV1 Reboot"},
       {"KORDEX V2 with file", ANPR_KORDEX_V2, "00:11:22:33:44:02", NoEdit, true,
-       "WebConfig PanelIPADDR DHCP Address PanelUpdateV2 UpdateV2 UpdateKIVO"},
+       "WebConfig PanelIPADDR DHCP Address PanelUpdateV2 UpdateV2 UpdateKIVO Reboot"},
       {"KORDEX V2 to DHCP, no file", ANPR_KORDEX_V2, "00:11:22:33:44:02", DHCPOn, false,
-       "WebConfig PanelIPADDR DHCP SetIP CancelIP PanelUpdateV2"},
+       "WebConfig PanelIPADDR DHCP SetIP CancelIP PanelUpdateV2 Reboot"},
       {"KORDEX V2 without MAC", ANPR_KORDEX_V2, "", NoEdit, false, "WebConfig DHCP Address PanelUpdateV2"},
       {"KIVO edited, with file", ANPR_KIVO, "00:11:22:33:44:03", ValidEdit, true,
        "WebConfig PanelIPADDRKIVO DHCP Address CancelIP UpdateV2 PanelUpdateKIVO UpdateKIVO"},
@@ -506,9 +510,9 @@ TEST_F(CoreTest, ExportWritesEveryColumnOfEveryRowAsCSVAndReportsAFileItCannotWr
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   // Every column, hidden ones (DHCP, netmask, gateway) too, and the network it was found on.
   EXPECT_EQ(file.readAll(),
-            "SN,ANPR type,Hostname,DHCP,IP address,Netmask,Gateway,MAC address,Description,Network\n"
-            "42,KORDEX,\"gate, \"\"north\"\"\",yes,198.18.1.10,255.255.255.0,192.168.1.1,00:11:22:33:44:55,lane 1,99.99.99.99\n"
-            "0,KIVO,,no,198.18.1.11,255.255.255.0,192.168.1.1,,,99.99.99.99\n");
+            "SN,ANPR type,Hostname,DHCP,IP address,Netmask,Gateway,MAC address,Description,Network,Firmware\n"
+            "42,KORDEX,\"gate, \"\"north\"\"\",yes,198.18.1.10,255.255.255.0,192.168.1.1,00:11:22:33:44:55,lane 1,99.99.99.99,\n"
+            "0,KIVO,,no,198.18.1.11,255.255.255.0,192.168.1.1,,,99.99.99.99,\n");
   EXPECT_TRUE(UI.Errors.isEmpty());
 
   const TOutcome failed = core.ExportTable(Folder.filePath("no-such-folder/cameras.csv"));
@@ -516,6 +520,133 @@ TEST_F(CoreTest, ExportWritesEveryColumnOfEveryRowAsCSVAndReportsAFileItCannotWr
   ASSERT_EQ(UI.Errors.size(), 1);
   EXPECT_TRUE(UI.Errors[0].startsWith("Error: cannot write ")) << UI.Errors[0].toStdString();
   EXPECT_TRUE(UI.Errors[0].contains("no-such-folder")) << UI.Errors[0].toStdString();
+}
+
+// After an update the camera is followed by its MAC address: only that camera counts, it is
+// searched for until the follow time ends, its row moves where it answers, and one that does
+// not come back is a failure.
+TEST_F(CoreTest, AnUpdatedCameraIsFollowedUntilItAnswersAgainOrTheTimeEnds) {
+  TDiscoveryCore& core = Start();
+  core.SetKordexV2Update([](const QString&, const QString&) { return true; });
+  core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:66", "10.1.2.4"));
+  TNetWorkInfo dhcp = Camera(ANPR_KORDEX_V2, "00:11:22:33:44:55", "10.1.2.3");
+  dhcp.DHCP = true;  // may come back at another address
+  core.AddOrUpdateDevice(dhcp);
+  const TNetWorkInfo updated = core.Device();
+  int rounds = 0;
+  // The other camera answers every round; the one updated only in the third, at a new address.
+  core.SetFollowSearch([&](const TNetWorkInfo&, const QString&, const TDeviceCallback& sink) {
+    sink(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:66", "10.1.2.4"));
+    if (++rounds < 3) return;
+    TNetWorkInfo back = Camera(ANPR_KORDEX_V2, "00-11-22-33-44-55", "10.1.2.9");
+    back.Firmware = "2.7.0";
+    sink(back);
+  });
+  core.SetFollowTimeout(10000);
+  EXPECT_TRUE(core.UpdateFirmware(updated, core.UpdateFile(ANPR_KORDEX_V2)).IsDone());
+  EXPECT_EQ(rounds, 3);
+  // The image version before the update is read from the camera, which this test has not.
+  EXPECT_EQ(UI.Informations, (QStringList{"Update finished. Device is rebooting ...",
+                                          "The camera 00:11:22:33:44:55 is back at 10.1.2.9.\n"
+                                          "Image version before: not known\nImage version after: 2.7.0"}));
+  EXPECT_EQ(UI.BusyPrompts.value(1), "Waiting for the camera 00:11:22:33:44:55 to answer (up to 10 s) . . .");
+  EXPECT_EQ(UI.Progress.size(), 2);
+  const TDeviceTableModel& table = core.DeviceTable();
+  ASSERT_EQ(table.rowCount(), 2);
+  EXPECT_EQ(table.Cell(1, colIPADDR), "10.1.2.9");
+  EXPECT_EQ(table.Cell(1, colFIRMWARE), "2.7.0");
+  EXPECT_EQ(table.Conflict(1), "");
+  EXPECT_EQ(core.Device().IPAddress, "10.1.2.9");
+
+  // Not back within the time (at the fixed address it answered with): a failure, and the row
+  // stays where it was.
+  UI.Informations.clear();
+  core.SetFollowSearch([](const TNetWorkInfo&, const QString&, const TDeviceCallback&) {});
+  core.SetFollowTimeout(300);
+  const TOutcome lost = core.UpdateFirmware(core.Device(), core.UpdateFile(ANPR_KORDEX_V2));
+  EXPECT_EQ(lost.Kind, TOutcome::Failed);
+  EXPECT_EQ(UI.Errors, QStringList{"Error: the camera 00:11:22:33:44:55 did not answer at 10.1.2.9 within 1 s"});
+  EXPECT_EQ(UI.Informations, QStringList{"Update finished. Device is rebooting ..."});
+  EXPECT_EQ(table.Cell(1, colIPADDR), "10.1.2.9");
+
+  // A camera with a fixed address comes back there: an answer in its name from elsewhere is
+  // not taken for it.
+  UI.Errors.clear();
+  core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:77", "10.1.2.7"));
+  core.SetFollowSearch([](const TNetWorkInfo&, const QString&, const TDeviceCallback& sink) {
+    sink(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:77", "10.1.2.66"));
+  });
+  EXPECT_EQ(core.UpdateFirmware(core.Device(), core.UpdateFile(ANPR_KORDEX_V2)).Kind, TOutcome::Failed);
+  EXPECT_EQ(UI.Errors, QStringList{"Error: the camera 00:11:22:33:44:77 did not answer at 10.1.2.7 within 1 s"});
+  EXPECT_EQ(table.Cell(2, colIPADDR), "10.1.2.7");
+
+  // The window closing stops the follow at its next wait, without a verdict to show.
+  UI.Errors.clear();
+  core.SetFollowTimeout(60000);
+  core.SetFollowSearch([&core](const TNetWorkInfo&, const QString&, const TDeviceCallback&) { core.StopFollowing(); });
+  const TOutcome stopped = core.UpdateFirmware(core.Device(), core.UpdateFile(ANPR_KORDEX_V2));
+  EXPECT_EQ(stopped.Kind, TOutcome::Failed);
+  EXPECT_EQ(stopped.Text, "Error: the camera 00:11:22:33:44:77 was not followed to its end");
+  EXPECT_TRUE(UI.Errors.isEmpty());
+}
+
+// New settings with an address the checks find taken are sent only when the user insists,
+// and then the camera is awaited at its new address, not at its old one.
+TEST_F(CoreTest, ATakenAddressIsSentOnlyWhenTheUserInsistsAndTheCameraIsAwaitedThere) {
+  TDiscoveryCore& core = Start();
+  core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:66", "192.168.1.20"));
+  core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:55", "192.168.1.10"));
+  QStringList probed;
+  core.SetHostProbe([&](const QString& address) {
+    probed << address;
+    return QString();
+  });
+  TSettingsPanel panel = core.Panel();
+  panel.IP[3] = "20";
+  core.EditPanel(panel);
+  const QString refusal =
+      "Error: the new address is refused: the address 192.168.1.20 is held by the KORDEX V2 camera 00:11:22:33:44:66 "
+      "in the table.";
+  const TOutcome refused = core.ApplyNetworkSettings(core.Device(), core.Panel().Settings());
+  EXPECT_EQ(refused.Kind, TOutcome::Failed);
+  EXPECT_EQ(refused.Text, refusal);
+  EXPECT_EQ(UI.AddressQuestions, QStringList{refusal + "\n\nSend the settings all the same?"});
+  EXPECT_TRUE(UI.Errors.isEmpty()) << "nothing was sent, so nothing failed";
+  EXPECT_TRUE(probed.isEmpty());
+
+  // Insisting sends them: the library this test has not loaded is what fails then.
+  UI.AcceptTakenAddress = true;
+  EXPECT_EQ(core.ApplyNetworkSettings(core.Device(), core.Panel().Settings()).Kind, TOutcome::Failed);
+  EXPECT_EQ(UI.Errors, QStringList{"The camera library libnolmak is not loaded."});
+
+  // DHCP is not checked; a free address is probed, the camera's own is not.
+  UI.AddressQuestions.clear();
+  panel.DHCP = true;
+  core.EditPanel(panel);
+  core.ApplyNetworkSettings(core.Device(), core.Panel().Settings());
+  panel.DHCP = false;
+  panel.IP[3] = "10";
+  core.EditPanel(panel);
+  core.ApplyNetworkSettings(core.Device(), core.Panel().Settings());
+  panel.IP[3] = "30";
+  core.EditPanel(panel);
+  core.ApplyNetworkSettings(core.Device(), core.Panel().Settings());
+  EXPECT_TRUE(UI.AddressQuestions.isEmpty());
+  EXPECT_EQ(probed, QStringList{"192.168.1.30"});
+}
+
+TEST_F(CoreTest, RebootIsOfferedToTheFamiliesThatRebootAndAsksFirst) {
+  TDiscoveryCore& core = Start();
+  core.AddOrUpdateDevice(Camera(ANPR_KIVO, "00:11:22:33:44:03", "10.1.2.5"));
+  EXPECT_EQ(core.Reboot(core.Device()).Kind, TOutcome::NotRun);
+  core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "", "10.1.2.6"));
+  EXPECT_EQ(core.Reboot(core.Device()).Kind, TOutcome::NotRun);  // a reboot goes by MAC address
+  EXPECT_TRUE(UI.Questions.isEmpty());
+  core.AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:02", "10.1.2.7"));
+  UI.ConfirmAnswer = false;
+  EXPECT_EQ(core.Reboot(core.Device()).Kind, TOutcome::Declined);
+  EXPECT_EQ(UI.Questions, QStringList{"Reboot now?"});
+  EXPECT_TRUE(UI.Errors.isEmpty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
@@ -104,8 +105,9 @@ TEST_F(DiscoveryTest, LayoutOfTheMainWindow) {
   EXPECT_EQ(w.statusBar()->findChildren<QLabel*>().size(), 3);
 
   const char* headers[] = {"SN", "ANPR type", "Hostname", "DHCP", "IP address", "Netmask",
-                           "Gateway", "MAC address", "Description", "Network"};
-  const bool shown[] = {true, true, true, false, true, false, false, true, true, true};
+                           "Gateway", "MAC address", "Description", "Network", "Firmware"};
+  const bool shown[] = {true, true, true, false, true, false, false, true, true, true, true};
+  static_assert(std::size(headers) == DeviceColumnCount);
   for (int c = 0; c < DeviceColumnCount; ++c) {
     EXPECT_EQ(w.Core().DeviceTable().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
     EXPECT_EQ(!w.GridDevices->isColumnHidden(c), shown[c]) << headers[c];
@@ -560,6 +562,7 @@ TEST_F(DiscoveryTest, AnyFileFilterAlsoMatchesNamesWithoutExtension) {
 TEST_F(DiscoveryTest, CloseDuringAnUpdateWaitsForItsEnd) {
   TFormDiscovery& w = Shown();
   w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:01", "192.168.1.2"));
+  w.Core().SetFollowSearch([](const TNetWorkInfo& camera, const QString&, const TDeviceCallback& sink) { sink(camera); });
   bool workerDone = false;
   w.Core().SetKordexV2Update([&](const QString&, const QString&) {
     std::atomic<bool> done{false};
@@ -579,7 +582,36 @@ TEST_F(DiscoveryTest, CloseDuringAnUpdateWaitsForItsEnd) {
   QTest::qWait(50);
   EXPECT_FALSE(w.isVisible());
   EXPECT_TRUE(ReadSettings().contains("anpr_type=0"));
-  EXPECT_EQ(UI.Informations, QStringList{"Update finished. Device is rebooting ..."});
+  EXPECT_EQ(UI.Informations, (QStringList{"Update finished. Device is rebooting ...",
+                                          "The camera 00:11:22:33:44:01 is back at 192.168.1.2."}));
+}
+
+// "Reboot" is on the device menu and on a row's context menu, which acts on the row pointed
+// at, and is enabled only for a camera of a family that reboots.
+TEST_F(DiscoveryTest, RebootIsOnTheDeviceMenuAndARowsContextMenuForTheFamiliesThatReboot) {
+  TFormDiscovery& w = Shown();
+  TNetWorkInfo v2 = Camera(ANPR_KORDEX_V2, "00:11:22:33:44:02", "192.168.1.2");
+  v2.Firmware = "2.6.0-r17";
+  w.Core().AddOrUpdateDevice(v2);
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KIVO, "00:11:22:33:44:03", "192.168.1.3"));
+  ASSERT_EQ(SelectedRow(), 1);
+  EXPECT_FALSE(w.mnuReboot->isEnabled());
+  EXPECT_EQ(Cell(0, colFIRMWARE), "2.6.0-r17");
+  EXPECT_FALSE(w.GridDevices->isColumnHidden(colFIRMWARE));
+
+  const QRect row0 = w.GridDevices->visualRect(w.Core().DeviceTable().index(0, colIPADDR));
+  emit w.GridDevices->customContextMenuRequested(row0.center());
+  EXPECT_EQ(SelectedRow(), 0);
+  EXPECT_TRUE(w.mnuGridRow->isVisible());
+  QStringList entries;
+  for (QAction* action : w.mnuGridRow->actions()) entries << action->text();
+  EXPECT_EQ(entries, (QStringList{"&Open in browser", "&Reboot"}));
+  EXPECT_TRUE(w.mnuReboot->isEnabled());
+  w.mnuGridRow->hide();
+
+  UI.ConfirmAnswer = false;
+  w.mnuReboot->trigger();
+  EXPECT_EQ(UI.Questions, QStringList{"Reboot now?"});
 }
 
 // ---- A table for a large site ------------------------------------------------------------

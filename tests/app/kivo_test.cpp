@@ -178,6 +178,8 @@ class KivoUpdate : public KivoForm {
   // selected, as the user has them before "Update KIVO".
   void ReadyToUpdate(TDiscoveryCore& core, const TNetWorkInfo& camera) const {
     core.FormCreate();
+    // The camera answers again at once after an update or a reboot.
+    core.SetFollowSearch([](const TNetWorkInfo& camera, const QString&, const TDeviceCallback& sink) { sink(camera); });
     core.SetToolFolder(Info.ToolFolder);
     core.SetUpdateFile(ANPR_KIVO, UpdateFile());
     core.SetUser(Info.User);

@@ -98,11 +98,13 @@ TEST_F(KordexReplyTest, EveryKeyNumberOfAnItemIsRead) {
   EXPECT_TRUE(Found[0].DHCP);
   EXPECT_EQ(Found[0].HostName, QStringLiteral("A"));
   EXPECT_EQ(Found[0].Description, QStringLiteral("desc"));
+  EXPECT_EQ(Found[0].Firmware, QStringLiteral("2.6"));  // the two firmware items, high.low
   EXPECT_EQ(Found[1].SerialNumber, 8);
   EXPECT_EQ(Found[1].NetMask, QStringLiteral("255.255.0.0"));
   EXPECT_EQ(Found[1].Gateway, QStringLiteral("10.0.0.1"));
   EXPECT_EQ(Found[1].HostName, QStringLiteral("B"));
   EXPECT_EQ(Found[1].Description, QStringLiteral("other"));
+  EXPECT_TRUE(Found[1].Firmware.isEmpty());
 }
 
 TEST_F(KordexReplyTest, EachAnswerIsARecordOfItsOwn) {
@@ -115,6 +117,11 @@ TEST_F(KordexReplyTest, EachAnswerIsARecordOfItsOwn) {
   EXPECT_TRUE(Found[1].HostName.isEmpty());
   EXPECT_TRUE(Found[1].Gateway.isEmpty());
   EXPECT_FALSE(Found[1].DHCP);
+  // A high item alone is the version's whole text; nothing of the first answer's version stays.
+  ASSERT_TRUE(Handle(Answer(CMD_DISCOVER, WordItem(10111, 3) + WordItem(12000, 5))));
+  ASSERT_TRUE(Handle(Answer(CMD_DISCOVER, WordItem(12000, 6))));
+  EXPECT_EQ(Found[2].Firmware, QStringLiteral("3"));
+  EXPECT_TRUE(Found[3].Firmware.isEmpty());
 }
 
 TEST_F(KordexReplyTest, AnswersThatDescribeNoCamera) {

@@ -82,7 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "standard input"},
         UsageCase{"update 10.0.0.5 fw.sh --user=", "--user needs a name"},
         UsageCase{"update 10.0.0.5 fw.sh --password-file", "--password-file needs a value"},
-        UsageCase{"update 10.0.0.5 fw.sh --reboot", "unknown option --reboot for update"}),
+        UsageCase{"update 10.0.0.5 fw.sh --reboot", "unknown option --reboot for update"},
+        UsageCase{"update 10.0.0.5 fw.sh --force", "unknown option --force for update"},
+        UsageCase{"reboot", "missing the camera's MAC or IP address"},
+        UsageCase{"reboot cam-7", "'cam-7' is neither a MAC address (like 00:1A:2B:3C:4D:5E) nor an IPv4 address"},
+        UsageCase{"reboot 10.0.0.5 fw.gpg", "unexpected argument 'fw.gpg'"},
+        UsageCase{"reboot 10.0.0.5 --family KIVO", "the family KIVO is not one of this command's (KORDEX or KORDEX-V2)"},
+        UsageCase{"reboot 10.0.0.5 --force", "unknown option --force for reboot"}),
     CaseName);
 
 TEST(CliArgsTest, HostNameWithALineBreakIsRefused) {
@@ -108,6 +114,19 @@ TEST(CliArgsTest, SetIPFillsTheRecord) {
   EXPECT_EQ(o.Family, 2);
   EXPECT_EQ(o.Interface, "198.18.0.2");
   EXPECT_TRUE(o.Reboot);
+  EXPECT_FALSE(o.Force);
+  EXPECT_TRUE(ParseCliArguments(Words("set-ip 00:11:22:33:44:55 --dhcp --force")).Options.Force);
+}
+
+TEST(CliArgsTest, RebootTakesAMACOrAnIPAndItsYes) {
+  const TCliParseResult r = ParseCliArguments(Words("reboot 198.18.0.20 --yes --family KORDEX"));
+  ASSERT_TRUE(r.Ok()) << r.Error.toStdString();
+  EXPECT_EQ(r.Options.Command, TCliCommand::Reboot);
+  EXPECT_EQ(r.Options.TargetKind, TCliTargetKind::IP);
+  EXPECT_EQ(r.Options.Target, "198.18.0.20");
+  EXPECT_TRUE(CliAnswersYes(r.Options));
+  EXPECT_EQ(CliYesOption(TCliCommand::Reboot), "--yes");
+  EXPECT_FALSE(CliAnswersYes(ParseCliArguments(Words("reboot 00:11:22:33:44:55")).Options));
 }
 
 TEST(CliArgsTest, InterfaceAllInAnySpellingChoosesEveryInterface) {
@@ -163,7 +182,8 @@ TEST(CliArgsTest, SearchFamiliesFormatsAndTheWindowsOwnFamilyText) {
 }
 
 TEST(CliArgsTest, HelpWinsOverMissingArgumentsAndEveryCommandHasOne) {
-  for (const char* line : {"--help", "-h", "interfaces --help", "search -h", "set-ip --help", "update --help"}) {
+  for (const char* line : {"--help", "-h", "interfaces --help", "search -h", "set-ip --help", "update --help",
+                           "reboot --help"}) {
     const TCliParseResult r = ParseCliArguments(Words(line));
     ASSERT_TRUE(r.Ok()) << line << ": " << r.Error.toStdString();
     EXPECT_TRUE(r.Options.Help) << line;

@@ -83,7 +83,7 @@ TEST_F(CliCommandsTest, SearchTakesTheSettingsDefaultsAndNeverWritesThem) {
   EXPECT_EQ(Core->Family(), ANPR_KIVO);  // 131 keeps its low seven bits, as in the window
   EXPECT_EQ(Core->NetworkIF(), "198.18.8.1");
   EXPECT_EQ(CommandsRun, 1);
-  EXPECT_EQ(OutText(), "SN,ANPR type,Hostname,DHCP,IP address,Netmask,Gateway,MAC address,Description,Network\n");
+  EXPECT_EQ(OutText(), "SN,ANPR type,Hostname,DHCP,IP address,Netmask,Gateway,MAC address,Description,Network,Firmware\n");
   EXPECT_EQ(ErrText(), "Searching for cameras . . .\n");
   EXPECT_EQ(ReadFile("vistello.ini"), settings);
   EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"fw.gpg", "vistello.ini"}));

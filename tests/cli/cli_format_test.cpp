@@ -15,7 +15,7 @@
 namespace {
 
 const QStringList kTitles{"SN", "ANPR type", "Hostname", "DHCP", "IP address", "Netmask", "Gateway", "MAC address",
-                          "Description", "Network"};
+                          "Description", "Network", "Firmware"};
 
 // Host names as a camera might send them.
 const QString kNasty[] = {
@@ -51,16 +51,16 @@ TEST(CliFormatTest, EveryColumnHiddenOnesTooUnderTheWindowsTitles) {
   EXPECT_EQ(table.Titles, kTitles);
   ASSERT_EQ(table.Rows.size(), 1);
   EXPECT_EQ(table.Rows[0], (QStringList{"77", "KIVO", "", "no", "198.18.0.9", "255.255.255.0", "192.168.1.1",
-                                        "aa:bb:cc:dd:ee:ff", "KIVO 2", "198.18.0.1"}));
+                                        "aa:bb:cc:dd:ee:ff", "KIVO 2", "198.18.0.1", ""}));
 }
 
 TEST(CliFormatTest, EmptyTableIsTheHeaderOrAnEmptyArray) {
   TDeviceTableModel model;
   const TCliTable table = DeviceTableRows(model);
   EXPECT_EQ(FormatTable(table, TCliFormat::Table),
-            "SN  ANPR type  Hostname  DHCP  IP address  Netmask  Gateway  MAC address  Description  Network\n");
+            "SN  ANPR type  Hostname  DHCP  IP address  Netmask  Gateway  MAC address  Description  Network  Firmware\n");
   EXPECT_EQ(FormatTable(table, TCliFormat::CSV),
-            "SN,ANPR type,Hostname,DHCP,IP address,Netmask,Gateway,MAC address,Description,Network\n");
+            "SN,ANPR type,Hostname,DHCP,IP address,Netmask,Gateway,MAC address,Description,Network,Firmware\n");
   EXPECT_EQ(FormatTable(table, TCliFormat::JSON), "[]\n");
 }
 

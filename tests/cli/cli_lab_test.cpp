@@ -49,7 +49,10 @@ TEST_F(CliLab, SetIPChangesTheCameraAndTheNextSearchShowsIt) {
   const TCliResult r = Cli(With({"set-ip", kCamera1, "--ip", "198.18.1.10", "--netmask", "255.255.0.0", "--gateway",
                                  "198.18.0.254", "--family", "KORDEX-V2"}));
   EXPECT_EQ(r.Status, 0) << r.Err.toStdString();
-  EXPECT_TRUE(r.Err.endsWith("Network settings changed.\n")) << r.Err.toStdString();
+  EXPECT_TRUE(r.Err.contains("Network settings changed.\n")) << r.Err.toStdString();
+  EXPECT_TRUE(r.Err.endsWith("The camera 00:50:C2:52:01:0A is back at 198.18.1.10.\n"
+                             "Image version before: 2.6.0-r17\nImage version after: 2.6.0-r17\n"))
+      << r.Err.toStdString();
   EXPECT_EQ(lab_->recordLinesWith({"cmd=0xAA01", "cam=198.18.1.10 "}).size(), 1u);
 
   const QJsonObject row = SearchJSON("KORDEX-V2")[kCamera1];
@@ -156,7 +159,7 @@ TEST_F(CliRefusingLab, StandardOutputHoldsOnlyTheTableInEveryFormat) {
   EXPECT_EQ(csv.Status, 0) << csv.Err.toStdString();
   const QStringList lines = csv.Out.split('\n');
   ASSERT_EQ(lines.size(), 4) << csv.Out.toStdString();
-  EXPECT_EQ(lines[0], "SN,ANPR type,Hostname,DHCP,IP address,Netmask,Gateway,MAC address,Description,Network");
+  EXPECT_EQ(lines[0], "SN,ANPR type,Hostname,DHCP,IP address,Netmask,Gateway,MAC address,Description,Network,Firmware");
   for (const QString& line : lines.mid(1, 2)) EXPECT_EQ(line.count(','), 9) << line.toStdString();
   EXPECT_EQ(lines[3], "");
 
@@ -297,18 +300,23 @@ class CliKordexLab : public CliOwnLab {
             "--set", "2.refuse=9", "--set", "2.refuse_commands=4098",
             "--set", "3.refuse=5", "--set", "3.refuse_commands=4100"};
   }
+  // The spare address belongs to the camera host, so that a camera can answer from it; the
+  // host answers there too, so moving a camera there takes --force.
   QStringList SetIP(const char* mac) const {
     return With({"set-ip", mac, "--ip", "198.18.1.13", "--netmask", "255.254.0.0", "--gateway", "198.18.0.1",
-                 "--hostname", "GATE-7", "--family", "KORDEX"});
+                 "--hostname", "GATE-7", "--family", "KORDEX", "--force"});
   }
 };
 
 TEST_F(CliKordexLab, SetIPWritesTheSettingsAndTheRebootMovesTheCamera) {
   const TCliResult r = Cli(SetIP("00:50:C2:52:01:0A") << "--reboot");
   EXPECT_EQ(r.Status, 0) << r.Err.toStdString();
-  EXPECT_TRUE(r.Err.endsWith("Network settings changed. Reboot now? Yes (--reboot)\n"
-                             "Reboot requested: This may take up to 110 seconds. During this time the ANPR will "
-                             "shutdown running services. The reboot is performed afterwards.\n"))
+  EXPECT_TRUE(r.Err.contains("Network settings changed. Reboot now? Yes (--reboot)\n"
+                              "Reboot requested: This may take up to 110 seconds. During this time the ANPR will "
+                              "shutdown running services. The reboot is performed afterwards.\n"))
+      << r.Err.toStdString();
+  EXPECT_TRUE(r.Err.endsWith("The camera 00:50:C2:52:01:0A is back at 198.18.1.13.\n"
+                             "Firmware version before: 2.6\nFirmware version after: 2.6\n"))
       << r.Err.toStdString();
 
   const QJsonObject row = SearchJSON("KORDEX")["00:50:C2:52:01:0A"];
@@ -340,6 +348,36 @@ TEST_F(CliKordexLab, WithoutRebootNoneIsSentAndFailuresAreInTheWindowsWords) {
   EXPECT_TRUE(r.Err.endsWith("vistello-cli: update: the camera with the IP address 198.18.1.11 is a KORDEX camera, "
                              "whose firmware is updated on its web page http://198.18.1.11\n"))
       << r.Err.toStdString();
+}
+
+// An address another camera holds is refused without --force and nothing is written; the
+// reboot command asks first and follows the camera until it is back.
+TEST_F(CliKordexLab, ATakenAddressIsRefusedWithoutForceAndRebootFollowsTheCamera) {
+  TCliResult r = Cli(With({"set-ip", "00:50:C2:52:01:0A", "--ip", "198.18.1.11", "--netmask", "255.254.0.0",
+                           "--gateway", "198.18.0.1", "--family", "KORDEX", "--reboot"}));
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_TRUE(r.Err.endsWith("Error: the new address is refused: the address 198.18.1.11 is held by the KORDEX camera "
+                             "00:50:C2:52:01:0B in the table.\n\nSend the settings all the same? No (--force answers "
+                             "Yes)\n"))
+      << r.Err.toStdString();
+  EXPECT_TRUE(lab_->recordLinesWith({"cmd=0x1018"}).empty());
+  EXPECT_TRUE(lab_->recordLinesWith({"cmd=0x1002"}).empty());
+
+  r = Cli(With({"reboot", "198.18.1.10", "--family", "KORDEX"}));
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_TRUE(r.Err.endsWith("Reboot now? No (--yes answers Yes)\nvistello-cli: reboot: nothing was rebooted\n"))
+      << r.Err.toStdString();
+  EXPECT_TRUE(lab_->recordLinesWith({"cmd=0x1002"}).empty());
+
+  r = Cli(With({"reboot", "00:50:C2:52:01:0A", "--yes"}));
+  EXPECT_EQ(r.Status, 0) << r.Err.toStdString();
+  EXPECT_TRUE(r.Err.contains("Reboot now? Yes (--yes)\nReboot requested: This may take up to 110 seconds.")) << r.Err.toStdString();
+  EXPECT_TRUE(r.Err.contains("Waiting for the camera 00:50:C2:52:01:0A to answer at 198.18.1.10 (up to 110 s) . . .\n"))
+      << r.Err.toStdString();
+  EXPECT_TRUE(r.Err.endsWith("The camera 00:50:C2:52:01:0A is back at 198.18.1.10.\n"
+                             "Firmware version before: 2.6\nFirmware version after: 2.6\n"))
+      << r.Err.toStdString();
+  EXPECT_EQ(lab_->recordLinesWith({"cmd=0x1002", "cam=198.18.1.10 "}).size(), 1u);
 }
 
 // KORDEX cameras that lie: camera 1 sends one datagram of its file answer twice, camera 2

@@ -77,8 +77,8 @@ TEST_F(CliProcessTest, SearchOfKIVOWithoutCamerasIsAnEmptyTableInEachFormat) {
     const char* Format;
     const char* Out;
   } cases[] = {
-      {"table", "SN  ANPR type  Hostname  DHCP  IP address  Netmask  Gateway  MAC address  Description  Network\n"},
-      {"csv", "SN,ANPR type,Hostname,DHCP,IP address,Netmask,Gateway,MAC address,Description,Network\n"},
+      {"table", "SN  ANPR type  Hostname  DHCP  IP address  Netmask  Gateway  MAC address  Description  Network  Firmware\n"},
+      {"csv", "SN,ANPR type,Hostname,DHCP,IP address,Netmask,Gateway,MAC address,Description,Network,Firmware\n"},
       {"json", "[]\n"},
   };
   for (const auto& c : cases) {

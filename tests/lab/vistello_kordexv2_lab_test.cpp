@@ -39,10 +39,10 @@ TEST_F(KordexV2Lab, SearchAddsEveryCameraWithItsNetworkSettings) {
   ASSERT_EQ(rows.size(), 2u);
 
   EXPECT_EQ(rows[0], (TKordexV2Row{"198.18.1.10", "00:50:C2:52:01:0A", 24050001, "KORDEX-001", "anpr-engine", true,
-                                    "255.254.0.0", "198.18.0.1"}.Info()));
+                                    "255.254.0.0", "198.18.0.1", "2.6.0-r17"}.Info()));
   // Nothing of the other camera's row may remain in this one.
   EXPECT_EQ(rows[1], (TKordexV2Row{"198.18.1.11", "00:50:C2:52:01:0B", 24050002, "KORDEX-002", "", false, "0.0.0.0",
-                                    "0.0.0.0"}.Info()));
+                                    "0.0.0.0", "2.6.0-r17"}.Info()));
 
   EXPECT_EQ(lab_->recordLinesWith({"cmd=0xAA03"}).size(), 2u);  // each camera's information asked once
   EXPECT_TRUE(UI.Errors.isEmpty());

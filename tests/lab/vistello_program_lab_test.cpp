@@ -152,8 +152,12 @@ TEST_F(ProgramLab, SetIPRewritesAKordexCameraAndAsksForTheReboot) {
   QTest::mouseClick(W().btnSetIP, Qt::LeftButton);
   EXPECT_TRUE(UI.Errors.isEmpty()) << UI.Errors.join('\n').toStdString();
   EXPECT_EQ(UI.Questions, QStringList{"Network settings changed. Reboot now?"});
-  ASSERT_EQ(UI.Informations.size(), 1);
+  ASSERT_EQ(UI.Informations.size(), 2);
   EXPECT_TRUE(UI.Informations[0].startsWith("Reboot requested")) << UI.Informations[0].toStdString();
+  // The camera is followed to its new address, and its row moves there.
+  EXPECT_TRUE(UI.Informations[1].startsWith("The camera 00:50:C2:52:01:0C is back at 198.18.1.40.\n"))
+      << UI.Informations[1].toStdString();
+  EXPECT_GE(RowOf("198.18.1.40"), 0);
   const auto writes = lab_->recordLinesWith({"cmd=0x1018"});
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_NE(QString::fromStdString(writes[0]).indexOf(Hex("IP=198.18.1.40\r\n")), -1);
@@ -173,16 +177,24 @@ TEST_F(ProgramLab, SetIPOnAKordexV2CameraSendsDhcpOrTheFieldsJoinedByDots) {
   if (W().chkDHCP->isChecked()) QTest::mouseClick(W().chkDHCP, Qt::LeftButton);
   QTest::mouseClick(W().chkDHCP, Qt::LeftButton);  // on
   QTest::mouseClick(W().btnSetIP, Qt::LeftButton);
-  EXPECT_EQ(UI.Informations, QStringList{"Network settings changed."});
+  EXPECT_EQ(UI.Informations.value(0), "Network settings changed.");
+  EXPECT_TRUE(UI.Informations.value(1).startsWith("The camera 00:50:C2:52:01:0E is back at 198.18.1.14."))
+      << UI.Informations.join('\n').toStdString();
   auto sets = lab_->recordLinesWith({"cmd=0xAA01", "cam=198.18.1.14 "});
   ASSERT_EQ(sets.size(), 1u);
   // DHCP goes as the interface's DHCP flag, with no address.
   EXPECT_NE(QString::fromStdString(sets[0]).indexOf(Hex("eth0")), -1) << sets[0];
   EXPECT_EQ(QString::fromStdString(sets[0]).indexOf(Hex("198.18")), -1) << sets[0];
 
-  // DHCP off, and a field emptied by the user goes as an empty part between two dots.
+  // DHCP off, and a field emptied by the user: the address is refused as no address, and
+  // when the user insists it goes as an empty part between two dots.
   QTest::mouseClick(W().chkDHCP, Qt::LeftButton);
   Type(W().EditIP[2], "");
+  QTest::mouseClick(W().btnSetIP, Qt::LeftButton);
+  EXPECT_EQ(lab_->recordLinesWith({"cmd=0xAA01", "cam=198.18.1.14 "}).size(), 1u);
+  ASSERT_EQ(UI.AddressQuestions.size(), 1);
+  EXPECT_TRUE(UI.AddressQuestions[0].contains("198.18..14 is no IPv4 address")) << UI.AddressQuestions[0].toStdString();
+  UI.AcceptTakenAddress = true;
   QTest::mouseClick(W().btnSetIP, Qt::LeftButton);
   sets = lab_->recordLinesWith({"cmd=0xAA01", "cam=198.18.1.14 "});
   ASSERT_EQ(sets.size(), 2u);
@@ -202,8 +214,11 @@ TEST_F(ProgramLab, UpdateOSSucceedsAndARefusingCameraFails) {
   ASSERT_TRUE(W().btnUpdateV2->isEnabled());
   QTest::mouseClick(W().btnUpdateV2, Qt::LeftButton);
   EXPECT_EQ(UI.Questions, QStringList{"Update will take a few minutes. Update now?"});
-  EXPECT_EQ(UI.BusyPrompts.last(), "Update busy. This will take few minutes");
-  EXPECT_EQ(UI.Informations, QStringList{"Update finished. Device is rebooting ..."});
+  EXPECT_TRUE(UI.BusyPrompts.contains("Update busy. This will take few minutes"));
+  EXPECT_EQ(UI.BusyPrompts.last(), "Waiting for the camera 00:50:C2:52:01:0E to answer at 198.18.1.14 (up to 120 s) . . .");
+  EXPECT_EQ(UI.Informations, (QStringList{"Update finished. Device is rebooting ...",
+                                          "The camera 00:50:C2:52:01:0E is back at 198.18.1.14.\n"
+                                          "Image version before: 2.6.0-r17\nImage version after: 2.6.0-r17"}));
 
   Select("198.18.1.15");
   QTest::mouseClick(W().btnUpdateV2, Qt::LeftButton);
@@ -221,8 +236,10 @@ TEST_F(ProgramLab, UpdateKivoRunsTheScriptOnTheCameraOverSSH) {
   ASSERT_TRUE(W().btnUpdateKIVO->isEnabled());
   QTest::mouseClick(W().btnUpdateKIVO, Qt::LeftButton);
   EXPECT_TRUE(UI.Errors.isEmpty()) << UI.Errors.join('\n').toStdString();
-  EXPECT_EQ(UI.Informations, QStringList{"Update finished. Device is restarting ..."})
-      << (UI.Errors + UI.Messages + UI.Progress).join('\n').toStdString();
+  ASSERT_EQ(UI.Informations.size(), 2) << (UI.Errors + UI.Messages + UI.Progress).join('\n').toStdString();
+  EXPECT_EQ(UI.Informations[0], "Update finished. Device is restarting ...");
+  EXPECT_TRUE(UI.Informations[1].endsWith(" is back at " + QString::fromStdString(lab_->value("LAB_SSH_HOST")) + "."))
+      << UI.Informations[1].toStdString();
   std::ifstream ran(lab_->value("LAB_SSH_DIR") + "/state/update-ran");
   std::string line;
   std::getline(ran, line);

@@ -276,6 +276,7 @@ const std::map<std::string, Setter> &setters()
         {"apps", setter(parseApps, [](CameraConfig &c, const std::vector<Application> &v) { c.apps = v; })},
         {"boot_version", text(&CameraConfig::boot_version)},
         {"image_version", text(&CameraConfig::image_version)},
+        {"next_image_version", text(&CameraConfig::next_image_version)},
         {"kernel_version", text(&CameraConfig::kernel_version)},
         {"filesystem_version", text(&CameraConfig::filesystem_version)},
         {"driver_version", text(&CameraConfig::driver_version)},

@@ -66,7 +66,7 @@ struct Misbehaviour {
     int32_t drop_stream_after = -1;      // close the connection after this many feedback messages
     int32_t keepalive_answer_first = 0;  // keep-alives answered before ignoring starts
     int32_t keepalive_ignore = 0;        // keep-alives ignored then; -1 = for ever
-    int32_t reboot_ms = 0;               // after a reboot: connections closed, silent this long
+    int32_t reboot_ms = 0;               // after a reboot, or an update's end: silent this long
     int32_t flood = 0;                   // datagram answers are sent this many times at once
     int32_t flood_interval_ms = 0;       // pause between two copies of a flood
     int32_t upload_stall_after = -1;     // stop reading an upload after this many bytes (keep the connection)
@@ -97,6 +97,8 @@ struct CameraConfig {
     std::vector<Application> apps;
     std::string boot_version = "1.4.2";
     std::string image_version = "2.6.0-r17";
+    // After an update or a reboot the camera comes back with this image version; empty: the same.
+    std::string next_image_version;
     std::string kernel_version = "5.10.120";
     std::string filesystem_version = "2.6.0";
     std::string driver_version = "3.1.7";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdio>
 #include <sstream>
 
 #include "recorder.h"
@@ -230,9 +231,17 @@ std::vector<uint8_t> Camera::discoveryItems(const CameraConfig &state) const
     // An item the program does not know, of a length that is no whole word.
     putItem(out, 19999, {1, 2, 3, 4, 5});
     putItem(out, k.description, textValue(state.description));
-    putItem(out, 10111, wordValue(2));
-    putItem(out, 10112, wordValue(6));
+    // The firmware version items: the image version's first two numbers.
+    unsigned high = 0, low = 0;
+    std::sscanf(state.image_version.c_str(), "%u.%u", &high, &low);
+    putItem(out, 10111, wordValue(high));
+    putItem(out, 10112, wordValue(low));
     return out;
+}
+
+bool Camera::rebooting() const
+{
+    return std::chrono::steady_clock::now() < reboot_until_;
 }
 
 // At reboot the camera takes the network settings of its device.ini.
@@ -265,7 +274,7 @@ Outcome Camera::handle(const Request &request, const std::string &peer)
                                                    recorder_.limit()));
     const Misbehaviour &m = config_.misbehave;
     Outcome outcome;
-    if (m.silent || (!m.silent_commands.empty() && listed(m.silent_commands, request.command)))
+    if (m.silent || rebooting() || (!m.silent_commands.empty() && listed(m.silent_commands, request.command)))
         return outcome;
 
     uint32_t error = 0;
@@ -312,6 +321,9 @@ Outcome Camera::handle(const Request &request, const std::string &peer)
         case kCmdReboot:
             applyNetworkSettings();
             outcome.rebooted = true;
+            reboot_until_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(m.reboot_ms);
+            if (!config_.next_image_version.empty())
+                config_.image_version = config_.next_image_version;
             break;
         default:
             error = kErrorUnknownCommand;

@@ -5,6 +5,7 @@
 #define CAMSIM_KORDEX_CAMERA_H
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -71,6 +72,7 @@ public:
 private:
     std::vector<uint8_t> discoveryItems(const CameraConfig &state) const;
     void applyNetworkSettings();
+    bool rebooting() const; // mutex_ held
 
     mutable std::mutex mutex_;
     CameraConfig config_;
@@ -79,6 +81,7 @@ private:
     std::array<uint8_t, 8> wire_mac_{};
     std::optional<std::array<uint8_t, 8>> answer_as_; // the MAC it answers for besides its own
     Recorder &recorder_;
+    std::chrono::steady_clock::time_point reboot_until_{};
 };
 
 } // namespace kordex

@@ -150,6 +150,7 @@ void Camera::handle(const Request &request, Replier &replier, const std::atomic<
         {
             std::lock_guard<std::mutex> lock(mutex_);
             reboot_until_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(m.reboot_ms);
+            comeBackNewer();
         }
         ++epoch_;
         replier.drop();
@@ -245,6 +246,16 @@ void Camera::runUpdate(const Request &request, Replier &replier, const CameraCon
         return;
     message.command = NTCP_CMD_UPDATE_END;
     replier.send(message, nullptr, 0, Malformed::None);
+    // The installed image takes over at the reboot that ends an update.
+    std::lock_guard<std::mutex> lock(mutex_);
+    reboot_until_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(m.reboot_ms);
+    comeBackNewer();
+}
+
+void Camera::comeBackNewer()
+{
+    if (!config_.next_image_version.empty())
+        config_.image_version = config_.next_image_version;
 }
 
 } // namespace camsim::kordexv2

@@ -64,6 +64,8 @@ public:
     CameraConfig snapshot() const;
 
 private:
+    // The image version after a reboot (mutex_ held).
+    void comeBackNewer();
     bool rebooting() const;
     bool answerKeepAlive();
     void reply(Replier &replier, const NTCPHeader_T &request, int32_t error, const uint8_t *payload, int32_t size,

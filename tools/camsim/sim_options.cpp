@@ -125,6 +125,8 @@ const char *usage()
            "  factory_head_count factory_codes iface.N interfaces update_feedback update_interval_ms\n"
            "  update_end silent delay_ms refuse refuse_commands omit_codes malformed malformed_commands\n"
            "  drop_stream_after keepalive_answer_first keepalive_ignore no_keepalive reboot_ms\n"
+           "  next_image_version (after an update or a reboot; with reboot_ms the camera is silent\n"
+           "  that long first: a camera that reboots after its update)\n"
            "  flood (datagram answers sent N times at once) flood_interval_ms (pause between copies)\n"
            "  malformed: field header tbp huge (payload size 0x7FFFFFF8) truncated (half the payload) trickle (TCP)\n"
            "  upload_stall_after upload_pause_ms\n"

@@ -1,0 +1,109 @@
+#include "core/UAddressCheck.h"
+
+#include "core/UDeviceTable.h"
+#include "core/UPing.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
+
+#include <array>
+#include <memory>
+
+std::optional<std::uint32_t> ParseIPv4(const QString& text) {
+  const QStringList parts = text.split(QLatin1Char('.'));
+  if (parts.size() != 4) return std::nullopt;
+  std::uint32_t value = 0;
+  for (const QString& part : parts) {
+    if (part.isEmpty() || part.size() > 3) return std::nullopt;
+    for (QChar c : part)
+      if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+    const uint n = part.toUInt();
+    if (n > 255) return std::nullopt;
+    value = (value << 8) | n;
+  }
+  return value;
+}
+
+namespace {
+
+// The number of leading one bits, or nothing when the mask has a one after a zero.
+std::optional<int> PrefixOf(std::uint32_t mask) {
+  int prefix = 0;
+  while (prefix < 32 && (mask & (0x80000000u >> prefix)) != 0) ++prefix;
+  if (prefix < 32 && (mask << prefix) != 0) return std::nullopt;
+  return prefix;
+}
+
+QString SubnetRefusal(const TAddressChange& change) {
+  const auto address = ParseIPv4(change.Address);
+  if (!address) return QStringLiteral("%1 is no IPv4 address").arg(change.Address);
+  const auto mask = ParseIPv4(change.NetMask);
+  const auto prefix = mask ? PrefixOf(*mask) : std::nullopt;
+  if (!prefix) return QStringLiteral("%1 is no netmask").arg(change.NetMask);
+  const auto gateway = ParseIPv4(change.Gateway);
+  if (!gateway) return QStringLiteral("the gateway %1 is no IPv4 address").arg(change.Gateway);
+  // A camera without a gateway reaches only its own subnet; there is nothing to compare.
+  if (*gateway == 0) return {};
+  if ((*address & *mask) != (*gateway & *mask))
+    return QStringLiteral("the address %1 lies outside the subnet %2/%3 of the gateway %4")
+        .arg(change.Address, QHostAddress(*gateway & *mask).toString())
+        .arg(*prefix)
+        .arg(change.Gateway);
+  if (*address == *gateway) return QStringLiteral("the address %1 is the gateway's own").arg(change.Address);
+  // Point-to-point subnets have no network or broadcast address to avoid.
+  if (*prefix <= 30) {
+    if ((*address & ~*mask) == 0)
+      return QStringLiteral("the address %1 is the network address of its subnet").arg(change.Address);
+    if ((*address & ~*mask) == ~*mask)
+      return QStringLiteral("the address %1 is the broadcast address of its subnet").arg(change.Address);
+  }
+  return {};
+}
+
+QString TableRefusal(const TAddressChange& change, const TDeviceTableModel& table) {
+  const QString mac = TDeviceTableModel::NormalisedMAC(change.MACAddress);
+  for (int row = 0; row < table.rowCount(); ++row) {
+    if (table.Cell(row, colIPADDR) != change.Address) continue;
+    const QString other = table.Cell(row, colMACADDR);
+    if (!mac.isEmpty() && other.compare(mac, Qt::CaseInsensitive) == 0) continue;
+    return QStringLiteral("the address %1 is held by the %2 camera %3 in the table")
+        .arg(change.Address, table.Cell(row, colTYP),
+             other.isEmpty() ? QStringLiteral("without a MAC address") : other);
+  }
+  return {};
+}
+
+}  // namespace
+
+QString AddressRefusal(const TAddressChange& change, const TDeviceTableModel& table, const THostProbe& probe) {
+  if (QString found = SubnetRefusal(change); !found.isEmpty()) return found;
+  if (QString found = TableRefusal(change, table); !found.isEmpty()) return found;
+  if (change.Address == change.OldAddress || !probe) return {};
+  const QString answer = probe(change.Address);
+  return answer.isEmpty() ? QString() : QStringLiteral("a host answers at %1 (%2)").arg(change.Address, answer);
+}
+
+QString ProbeHost(const QString& address, int timeoutMs) {
+  const QHostAddress host(address);
+  if (host.protocol() != QAbstractSocket::IPv4Protocol) return {};
+  static constexpr std::array<quint16, 3> kPorts{80, 22, 42000};
+  // All three attempts run side by side, so the probe takes one time-out, not three.
+  std::array<std::unique_ptr<QTcpSocket>, kPorts.size()> sockets;
+  for (std::size_t i = 0; i < kPorts.size(); ++i) {
+    sockets[i] = std::make_unique<QTcpSocket>();
+    sockets[i]->connectToHost(host, kPorts[i]);
+  }
+  QElapsedTimer clock;
+  clock.start();
+  for (std::size_t i = 0; i < kPorts.size(); ++i) {
+    QTcpSocket& socket = *sockets[i];
+    socket.waitForConnected(int(std::max<qint64>(1, timeoutMs - clock.elapsed())));
+    if (socket.state() == QAbstractSocket::ConnectedState)
+      return QStringLiteral("TCP port %1 accepted a connection").arg(kPorts[i]);
+    if (socket.error() == QAbstractSocket::ConnectionRefusedError)
+      return QStringLiteral("TCP port %1 refused the connection").arg(kPorts[i]);
+  }
+  if (EchoAnswered(address, timeoutMs)) return QStringLiteral("it answered an ICMP echo");
+  return {};
+}
