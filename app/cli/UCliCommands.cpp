@@ -114,6 +114,12 @@ int TCliCommands::SelectTarget() {
                .arg(FOptions.Target));
     return -1;
   }
+  // Two devices answering as the camera's MAC: whichever answered first holds the row, and its
+  // family must not decide what is refused; no command reaches either of them.
+  if (const QString conflict = table.Conflict(rows.first()); !conflict.isEmpty()) {
+    FUI.ShowError(QStringLiteral("Error: ") + conflict);
+    return -1;
+  }
   FCore.SelectDevice(rows.first());
   return rows.first();
 }

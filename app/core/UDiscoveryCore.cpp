@@ -369,8 +369,12 @@ void TDiscoveryCore::SearchNetworks(std::int32_t family, const QStringList& netw
   }
   cancelAll.done = true;
   // Answers arrive interleaved; the table is shown as a search of one family after the other
-  // lists it. The selection (the last answer) stays on its camera.
+  // lists it, and the selection is where such a search leaves it: on the last row.
   FDeviceTable.OrderByFamily(SearchOrder());
+  if (const int last = FDeviceTable.rowCount() - 1; last >= 0) {
+    emit DeviceSelected(last);
+    SelectDevice(last);
+  }
 }
 
 QString TDiscoveryCore::CommandNetwork(const TNetWorkInfo& camera) const {

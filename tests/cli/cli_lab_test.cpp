@@ -125,8 +125,8 @@ TEST_F(CliNetworksLab, InterfaceAllListsEveryCameraOnceWithTheAdapterItAnsweredO
     } else {
       QStringList lines = r.Out.split('\n', Qt::SkipEmptyParts);
       ASSERT_FALSE(lines.isEmpty());
-      EXPECT_TRUE(lines.takeFirst().endsWith(",Description,Network"));
-      for (const QString& line : lines) found << line.section(',', 4, 4) + " " + line.section(',', -1);
+      EXPECT_TRUE(lines.takeFirst().endsWith(",Description,Network,Firmware"));
+      for (const QString& line : lines) found << line.section(',', 4, 4) + " " + line.section(',', -2, -2);
     }
     found.sort();
     EXPECT_EQ(found, (QStringList{"198.18.1.10 198.18.0.1", "198.18.1.11 198.18.0.1", "198.18.1.12 198.18.0.1",
@@ -160,7 +160,7 @@ TEST_F(CliRefusingLab, StandardOutputHoldsOnlyTheTableInEveryFormat) {
   const QStringList lines = csv.Out.split('\n');
   ASSERT_EQ(lines.size(), 4) << csv.Out.toStdString();
   EXPECT_EQ(lines[0], "SN,ANPR type,Hostname,DHCP,IP address,Netmask,Gateway,MAC address,Description,Network,Firmware");
-  for (const QString& line : lines.mid(1, 2)) EXPECT_EQ(line.count(','), 9) << line.toStdString();
+  for (const QString& line : lines.mid(1, 2)) EXPECT_EQ(line.count(','), 10) << line.toStdString();
   EXPECT_EQ(lines[3], "");
 
   const TCliResult table = Cli(With(search + QStringList{"table"}));
@@ -191,9 +191,12 @@ TEST_F(CliImpostorLab, ACameraWhoseMACTwoDevicesClaimKeepsItsRowAndGetsNoCommand
   const std::map<QString, QJsonObject> rows = SearchJSON("ALL");
   ASSERT_EQ(rows.size(), 3u);
   const QJsonObject row = rows.at(kCamera1);
-  const QString conflict = QStringLiteral("two devices answer as MAC %1: 198.18.1.10 and 198.18.1.11").arg(kCamera1);
-  EXPECT_EQ(row["ANPR type"].toString(), "KORDEX V2");
-  EXPECT_EQ(row["IP address"].toString(), "198.18.1.10");
+  // The families search side by side: whichever claimant answered first holds the row.
+  const bool v2First = row["ANPR type"].toString() == "KORDEX V2";
+  EXPECT_EQ(row["ANPR type"].toString(), v2First ? "KORDEX V2" : "KIVO");
+  EXPECT_EQ(row["IP address"].toString(), v2First ? "198.18.1.10" : "198.18.1.11");
+  const QString conflict = QStringLiteral("two devices answer as MAC %1: %2").arg(kCamera1,
+      v2First ? "198.18.1.10 and 198.18.1.11" : "198.18.1.11 and 198.18.1.10");
   EXPECT_EQ(row["Description"].toString(), conflict);
 
   // Without --family both commands search every family.
