@@ -10,11 +10,13 @@
 #include "base/UUserInterface.h"
 #include "core/UCameraBackEnd.h"
 #include "core/UTableExport.h"
+#include "core/UBatchUpdate.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThread>
 
 #include <algorithm>
 #include <exception>
@@ -109,13 +111,24 @@ TDiscoveryCore::TDiscoveryCore(TUserInterface& ui, const QString& settingsPath,
 }
 
 void TDiscoveryCore::SetKordexV2Update(std::function<bool(const QString& mac, const QString& file)> update) {
-  auto backEnd = MakeKordexV2BackEnd(FUI, [this]() -> const TNolmakLibrary& { return Nolmak(); }, std::move(update));
+  FKordexV2Update = std::move(update);
+  auto backEnd = MakeBackEnd(ANPR_KORDEX_V2, FUI);
   for (auto& existing : FBackEnds)
     if (existing->Family() == ANPR_KORDEX_V2) {
       existing = std::move(backEnd);
       return;
     }
   FBackEnds.push_back(std::move(backEnd));
+}
+
+std::unique_ptr<TCameraBackEnd> TDiscoveryCore::MakeBackEnd(std::int32_t family, TUserInterface& ui) const {
+  switch (family) {
+    case ANPR_KORDEX: return MakeKordexBackEnd(ui);
+    case ANPR_KORDEX_V2:
+      return MakeKordexV2BackEnd(ui, [this]() -> const TNolmakLibrary& { return Nolmak(); }, FKordexV2Update);
+    case ANPR_KIVO: return MakeKIVOBackEnd(ui, HostKeyFilePath(FSettingsPath));
+    default: return nullptr;
+  }
 }
 
 TCameraBackEnd* TDiscoveryCore::BackEnd(std::int32_t family) const {
@@ -177,6 +190,7 @@ void TDiscoveryCore::LoadSettings(const QString& path) {
   FUpdateFileKIVO = stored.UpdateFileKIVO;
   FUser = stored.UserName;
   FPassword = stored.Password;
+  FBatchLimit = stored.BatchUpdates;
   emit LoginLoaded();
 }
 
@@ -485,16 +499,7 @@ TOutcome TDiscoveryCore::UpdateFirmware(const TNetWorkInfo& camera, const QStrin
   TCameraBackEnd* backEnd = BackEnd(camera.ANPRType);
   if (!can.Update || backEnd == nullptr) return TOutcome::NotRunNow();
   if (can.UpdateNeedsLogin) {
-    const auto missing = [this](const char* text, TFocusField field) {
-      const TOutcome outcome = Fail(QLatin1String(text));
-      emit FocusRequested(field);
-      return outcome;
-    };
-    if (!FileExists(file)) return missing("Error: update file must be specified", TFocusField::UpdateFileKIVO);
-    if (FUser.isEmpty()) return missing("Error: username must be specified", TFocusField::User);
-    if (FPassword.isEmpty()) return missing("Error: password must be specified", TFocusField::Password);
-    FPuttyInfo.User = FUser;
-    FPuttyInfo.Password = FPassword;
+    if (const auto failed = CheckLogin(file)) return *failed;
     FPuttyInfo.Host = camera.IPAddress;
     FPuttyInfo.MACAddress = camera.MACAddress;
   }
@@ -514,6 +519,20 @@ TOutcome TDiscoveryCore::UpdateFirmware(const TNetWorkInfo& camera, const QStrin
   } catch (const std::exception& e) {
     return Fail(QString::fromLocal8Bit(e.what()), log);
   }
+}
+
+std::optional<TOutcome> TDiscoveryCore::CheckLogin(const QString& file) {
+  const auto missing = [this](const char* text, TFocusField field) {
+    const TOutcome outcome = Fail(QLatin1String(text));
+    emit FocusRequested(field);
+    return outcome;
+  };
+  if (!FileExists(file)) return missing("Error: update file must be specified", TFocusField::UpdateFileKIVO);
+  if (FUser.isEmpty()) return missing("Error: username must be specified", TFocusField::User);
+  if (FPassword.isEmpty()) return missing("Error: password must be specified", TFocusField::Password);
+  FPuttyInfo.User = FUser;
+  FPuttyInfo.Password = FPassword;
+  return std::nullopt;
 }
 
 TOutcome TDiscoveryCore::Reboot(const TNetWorkInfo& camera) {
@@ -551,15 +570,32 @@ QString TDiscoveryCore::AddressAfterReboot(const TNetWorkInfo& camera) {
 
 TOutcome TDiscoveryCore::FollowCamera(const TNetWorkInfo& camera, const QString& firmwareBefore,
                                       const QString& address, TUserInterface& shownBy) {
-  const QString mac = TDeviceTableModel::NormalisedMAC(camera.MACAddress);
   TCameraBackEnd* backEnd = BackEnd(camera.ANPRType);
   // A camera added by hand has no MAC address to be known by.
-  if (mac.isEmpty() || backEnd == nullptr) return TOutcome::Ok();
+  if (TDeviceTableModel::NormalisedMAC(camera.MACAddress).isEmpty() || backEnd == nullptr) return TOutcome::Ok();
+  std::optional<TNetWorkInfo> seen;
+  const TOutcome waited = WaitForCamera(*backEnd, camera, address, shownBy, seen);
+  if (!waited.IsDone()) return waited;
+  const int row = CameraBack(*seen, camera);
+  if (row >= 0) {
+    emit DeviceSelected(row);
+    SelectDevice(row);
+  }
+  shownBy.ShowInformation(BackText(camera, firmwareBefore, *seen));
+  return TOutcome::Ok();
+}
+
+TOutcome TDiscoveryCore::WaitForCamera(TCameraBackEnd& backEnd, const TNetWorkInfo& camera, const QString& address,
+                                       TUserInterface& shownBy, std::optional<TNetWorkInfo>& seen) const {
+  const QString mac = TDeviceTableModel::NormalisedMAC(camera.MACAddress);
   const int timeoutMs = std::max(0, FFollowTimeoutMs.value_or(CapabilitiesOf(camera.ANPRType).FollowTimeoutMs));
   const int seconds = (timeoutMs + 999) / 1000;
   const QString network = CommandNetwork(camera);
   const QString where = address.isEmpty() ? QString() : QStringLiteral(" at ") + address;
-  std::optional<TNetWorkInfo> seen;
+  const auto failed = [&](const QString& text) {
+    shownBy.ShowError(text);
+    return TOutcome::Failure(text);
+  };
   const TDeviceCallback sink = [&](const TNetWorkInfo& info) {
     // Only the camera followed counts, and after new settings only at its new address.
     if (!seen && TDeviceTableModel::NormalisedMAC(info.MACAddress).compare(mac, Qt::CaseInsensitive) == 0 &&
@@ -575,33 +611,210 @@ TOutcome TDiscoveryCore::FollowCamera(const TNetWorkInfo& camera, const QString&
       if (FFollowSearch)
         FFollowSearch(camera, network, sink);
       else
-        backEnd->Search(network, sink, over);
+        backEnd.Search(network, sink, over);
       if (over()) break;
       shownBy.AppendProgress(QStringLiteral("No answer yet after %1 s of up to %2 s").arg(clock.elapsed() / 1000).arg(seconds));
       shownBy.WaitForEvents(int(std::min<qint64>(kFollowPauseMs, timeoutMs - clock.elapsed())));
     }
   } catch (const std::exception& e) {
     shownBy.HideBusy();
-    return Fail(QString::fromLocal8Bit(e.what()), shownBy);
+    return failed(QString::fromLocal8Bit(e.what()));
   }
   shownBy.HideBusy();
   if (!seen && FStopFollowing)
     return TOutcome::Failure(QStringLiteral("Error: the camera %1 was not followed to its end").arg(mac));
-  if (!seen) return Fail(QStringLiteral("Error: the camera %1 did not answer%2 within %3 s").arg(mac, where).arg(seconds), shownBy);
+  if (!seen) return failed(QStringLiteral("Error: the camera %1 did not answer%2 within %3 s").arg(mac, where).arg(seconds));
+  return TOutcome::Ok();
+}
 
-  if (seen->Network.isEmpty()) seen->Network = network;
-  const int row = FDeviceTable.MoveDevice(*seen);
-  if (row >= 0) {
-    emit DeviceSelected(row);
-    SelectDevice(row);
-  }
-  QString text = QStringLiteral("The camera %1 is back at %2.").arg(mac, seen->IPAddress);
-  if (!firmwareBefore.isEmpty() || !seen->Firmware.isEmpty()) {
+int TDiscoveryCore::CameraBack(TNetWorkInfo seen, const TNetWorkInfo& camera) {
+  if (seen.Network.isEmpty()) seen.Network = CommandNetwork(camera);
+  return FDeviceTable.MoveDevice(seen);
+}
+
+QString TDiscoveryCore::BackText(const TNetWorkInfo& camera, const QString& firmwareBefore, const TNetWorkInfo& seen) {
+  const QString mac = TDeviceTableModel::NormalisedMAC(camera.MACAddress);
+  QString text = QStringLiteral("The camera %1 is back at %2.").arg(mac, seen.IPAddress);
+  if (!firmwareBefore.isEmpty() || !seen.Firmware.isEmpty()) {
     const QString unknown = QStringLiteral("not known");
     text += QStringLiteral("\n%1 before: %2\n%1 after: %3")
                 .arg(FirmwareName(camera.ANPRType), firmwareBefore.isEmpty() ? unknown : firmwareBefore,
-                     seen->Firmware.isEmpty() ? unknown : seen->Firmware);
+                     seen.Firmware.isEmpty() ? unknown : seen.Firmware);
   }
-  shownBy.ShowInformation(text);
-  return TOutcome::Ok();
+  return text;
+}
+
+// ---- Batch update ----------------------------------------------------------------------
+
+struct TDiscoveryCore::TBatchEnd final {
+  bool Done = false;
+  QString Text;                     // the reason of a failure
+  QString Before;                   // the firmware version before the update
+  std::optional<TNetWorkInfo> Seen;  // the camera as it answered again
+};
+
+QString TDiscoveryCore::UpdateStatus(const QString& mac) const {
+  return FUpdateStatus.value(TDeviceTableModel::NormalisedMAC(mac).toUpper());
+}
+
+void TDiscoveryCore::SetUpdateStatus(const QString& mac, const QString& status) {
+  const QString key = TDeviceTableModel::NormalisedMAC(mac).toUpper();
+  FUpdateStatus.insert(key, status);
+  emit UpdateStatusChanged(key, status);
+}
+
+TDiscoveryCore::TBatchEnd TDiscoveryCore::RunBatchJob(const TNetWorkInfo& camera, const QString& file,
+                                                      const TPuttyInfo& login, const QString& secret) {
+  const QString mac = camera.MACAddress;
+  // States and questions reach the core on its own thread; the job waits for an answer.
+  TBatchJobInterface ui(
+      [this, mac](const QString& status) {
+        QMetaObject::invokeMethod(this, [this, mac, status] { SetUpdateStatus(mac, status); }, Qt::QueuedConnection);
+      },
+      [this](TUserInterface::TRisk* risk, const QString& text) {
+        bool yes = false;
+        const std::optional<TUserInterface::TRisk> kind = risk ? std::optional(*risk) : std::nullopt;
+        QMetaObject::invokeMethod(
+            this, [&] { yes = kind ? FUI.ConfirmRisk(*kind, text) : FUI.Confirm(text); },
+            Qt::BlockingQueuedConnection);
+        return yes;
+      });
+  TUpdateLog log(ui, mac, secret);
+  TBatchEnd end;
+  try {
+    // A back-end of its own: its waits run on this thread's events, and no state is shared
+    // with the other cameras' jobs.
+    const std::unique_ptr<TCameraBackEnd> backEnd = MakeBackEnd(camera.ANPRType, ui);
+    try {
+      end.Before = backEnd->ReadFirmware(CommandNetwork(camera), camera);
+    } catch (const std::exception&) {
+      // only the final text misses it
+    }
+    TPuttyInfo info = login;
+    info.Host = camera.IPAddress;
+    info.MACAddress = camera.MACAddress;
+    ui.ShowProgress(TProgressReading::Upload(0, 0, 0));
+    const TStepResult updated = backEnd->Update(CommandNetwork(camera), camera, file, info, log);
+    if (!updated.Done) {
+      if (!updated.Error.isEmpty()) log.ShowError(updated.Error);
+      end.Text = ui.Reason().isEmpty() ? QStringLiteral("the update failed") : ui.Reason();
+      return end;
+    }
+    if (TDeviceTableModel::NormalisedMAC(camera.MACAddress).isEmpty()) {
+      end.Done = true;  // nothing to follow it by
+      return end;
+    }
+    const TOutcome waited = WaitForCamera(*backEnd, camera, AddressAfterReboot(camera), log, end.Seen);
+    end.Done = waited.IsDone();
+    end.Text = BatchReason(waited.Text);
+  } catch (const std::exception& e) {
+    end.Done = false;
+    end.Text = BatchReason(QString::fromLocal8Bit(e.what()));
+  }
+  return end;
+}
+
+TOutcome TDiscoveryCore::UpdateBatch(const QList<TNetWorkInfo>& cameras, const QString& file) {
+  TCommandScope scope(*this);
+  if (!scope.Entered() || cameras.isEmpty()) return TOutcome::NotRunNow();
+  const std::int32_t family = cameras.first().ANPRType;
+  if (std::any_of(cameras.begin(), cameras.end(), [&](const TNetWorkInfo& c) { return c.ANPRType != family; }))
+    return Fail(QStringLiteral("Error: the cameras of a batch update must be of one family"));
+  const TFamilyCapabilities& can = CapabilitiesOf(family);
+  if (!can.Update || BackEnd(family) == nullptr) return TOutcome::NotRunNow();
+  if (can.UpdateNeedsLogin) {
+    if (const auto failed = CheckLogin(file)) return *failed;
+  } else if (!FileExists(file)) {
+    return Fail(QStringLiteral("Error: update file must be specified"));
+  }
+  if (!FUI.Confirm(can.UpdateQuestion)) return TOutcome::DeclinedByUser();
+
+  struct TJob {
+    TNetWorkInfo Camera;
+    std::unique_ptr<QThread> Thread;
+    std::optional<TBatchEnd> End;
+  };
+  std::vector<TJob> jobs;
+  for (const TNetWorkInfo& camera : cameras) jobs.push_back({camera, nullptr, std::nullopt});
+  FBatchFile = file;
+  FBatchFailed.clear();
+  int succeeded = 0;
+  QStringList failures;
+  // A job ends on the core's thread: its row moves and its state is final.
+  const auto ended = [&](TJob& job) {
+    const TBatchEnd& end = *job.End;
+    const QString mac = job.Camera.MACAddress;
+    QString text;
+    if (end.Done) {
+      ++succeeded;
+      QString address = job.Camera.IPAddress;
+      QString version;
+      if (end.Seen) {
+        const int row = CameraBack(*end.Seen, job.Camera);
+        if (row >= 0 && row == SelectedRow()) SelectDevice(row);
+        address = end.Seen->IPAddress;
+        version = end.Seen->Firmware;
+      }
+      text = version.isEmpty() ? QStringLiteral("back online at %1").arg(address)
+                               : QStringLiteral("back online at %1, version %2").arg(address, version);
+    } else {
+      FBatchFailed << mac;
+      failures << QStringLiteral("%1: %2").arg(mac, end.Text);
+      text = QStringLiteral("failed: ") + end.Text;
+    }
+    SetUpdateStatus(mac, text);
+    emit BatchCameraEnded(TDeviceTableModel::NormalisedMAC(mac).toUpper(), job.Camera.IPAddress, end.Done, text);
+  };
+  for (TJob& job : jobs) {
+    // Two devices answering as one MAC address: an update by that address could reach either.
+    if (const QString conflict = ConflictOf(job.Camera); !conflict.isEmpty()) {
+      job.End = TBatchEnd{false, QStringLiteral("Error: ") + conflict, {}, {}};
+      ended(job);
+    } else {
+      SetUpdateStatus(job.Camera.MACAddress, QStringLiteral("queued"));
+    }
+  }
+  const QString secret = can.UpdateNeedsLogin ? FPassword : QString();
+  const TPuttyInfo login = FPuttyInfo;
+  std::size_t next = 0;
+  int running = 0;
+  for (;;) {
+    for (; running < FBatchLimit && next < jobs.size(); ++next) {
+      TJob& job = jobs[next];
+      if (job.End) continue;
+      ++running;
+      job.Thread.reset(QThread::create([this, &job, file, login, secret] {
+        TBatchEnd end = RunBatchJob(job.Camera, file, login, secret);
+        QMetaObject::invokeMethod(this, [&job, end] { job.End = end; }, Qt::QueuedConnection);
+      }));
+      job.Thread->start();
+    }
+    if (running == 0) break;
+    FUI.WaitForEvents(50);
+    for (TJob& job : jobs)
+      if (job.Thread && job.End) {
+        job.Thread->wait();
+        job.Thread.reset();
+        --running;
+        ended(job);
+      }
+  }
+  const QString summary = QStringLiteral("Batch update: %1 of %2 cameras updated.").arg(succeeded).arg(jobs.size());
+  if (failures.isEmpty()) {
+    FUI.ShowInformation(summary);
+    return TOutcome::Ok();
+  }
+  return Fail(summary + QStringLiteral("\nFailed: ") + failures.join(QStringLiteral("\nFailed: ")));
+}
+
+TOutcome TDiscoveryCore::RetryFailedUpdates() {
+  QList<TNetWorkInfo> cameras;
+  for (const QString& mac : FBatchFailed)
+    for (int row = 0; row < FDeviceTable.rowCount(); ++row)
+      if (TDeviceTableModel::NormalisedMAC(FDeviceTable.Cell(row, colMACADDR))
+              .compare(TDeviceTableModel::NormalisedMAC(mac), Qt::CaseInsensitive) == 0) {
+        cameras << FDeviceTable.ReadDevice(row);
+        break;
+      }
+  return UpdateBatch(cameras, FBatchFile);
 }

@@ -7,6 +7,7 @@
 #include "kivo/UPutty.h"
 #include "kordexv2/UNolmakLibrary.h"
 #include "core/UAddressCheck.h"
+#include "core/UCameraBackEnd.h"
 #include "core/UControlRules.h"
 #include "core/UDeviceTable.h"
 #include "core/UNIC.h"
@@ -15,7 +16,10 @@
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QString>
+#include <QHash>
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,7 +27,6 @@
 #include <vector>
 
 class TUserInterface;
-class TCameraBackEnd;
 
 // The network settings a command applies to a camera.
 struct TNetworkSettings final {
@@ -158,6 +161,21 @@ class TDiscoveryCore final : public QObject {
   // Writes every row of the table, every column, to the file as CSV, as vistello-cli's CSV
   // shows them. A file that cannot be written is shown as an error.
   TOutcome ExportTable(const QString& path);
+  // Updates the cameras, all of one family, from one file after the user agreed once: at most
+  // BatchLimit() at a time, each on a thread and a back-end of its own, and each followed until
+  // it answers again. The window stays usable meanwhile; each camera's state reaches
+  // UpdateStatusChanged, its end BatchCameraEnded, and one summary says how many succeeded.
+  // Done only when every camera was.
+  TOutcome UpdateBatch(const QList<TNetWorkInfo>& cameras, const QString& file);
+  // The cameras that failed in the last batch, again, with its file, as their rows hold them now.
+  TOutcome RetryFailedUpdates();
+  // The MAC addresses that failed in the last batch.
+  const QStringList& FailedUpdates() const { return FBatchFailed; }
+  // How many cameras a batch updates at once: the settings' value, 4 by default.
+  int BatchLimit() const { return FBatchLimit; }
+  void SetBatchLimit(int limit) { FBatchLimit = std::max(1, limit); }
+  // The camera's state in the last batch, as its row's status shows it; empty when none.
+  QString UpdateStatus(const QString& mac) const;
   // Reboots the camera after the user agreed, and follows it until it answers again.
   TOutcome Reboot(const TNetWorkInfo& camera);
   // Asks the user for a camera and adds it to the table.
@@ -191,6 +209,10 @@ class TDiscoveryCore final : public QObject {
   void ControlsChanged();
   void CommandRunningChanged(bool running);
   void FocusRequested(TFocusField field);
+  // A camera of a batch update changed its state ("queued", "uploading 42 %", ...).
+  void UpdateStatusChanged(const QString& mac, const QString& status);
+  // A camera of a batch update ended: done, or failed; the text says how.
+  void BatchCameraEnded(const QString& mac, const QString& address, bool done, const QString& text);
 
  private:
   class TCommandScope;
@@ -219,6 +241,23 @@ class TDiscoveryCore final : public QObject {
   // documented ones says what was seen. Not back is a failure.
   TOutcome FollowCamera(const TNetWorkInfo& camera, const QString& firmwareBefore, const QString& address,
                         TUserInterface& shownBy);
+  // The follow's wait, on any thread: searches with the back-end until the camera answers, its
+  // time ends or the follow is stopped. Done with `seen` set, or failed (shown on `shownBy`).
+  TOutcome WaitForCamera(TCameraBackEnd& backEnd, const TNetWorkInfo& camera, const QString& address,
+                         TUserInterface& shownBy, std::optional<TNetWorkInfo>& seen) const;
+  // The camera seen again takes its row; gives the row, or -1.
+  int CameraBack(TNetWorkInfo seen, const TNetWorkInfo& camera);
+  // What the follow saw, as its message says it.
+  static QString BackText(const TNetWorkInfo& camera, const QString& firmwareBefore, const TNetWorkInfo& seen);
+  // The checks of a family whose update logs in; an outcome when one failed.
+  std::optional<TOutcome> CheckLogin(const QString& file);
+  // A fresh back-end of the family for one camera of a batch, speaking to `ui`.
+  std::unique_ptr<TCameraBackEnd> MakeBackEnd(std::int32_t family, TUserInterface& ui) const;
+  struct TBatchEnd;
+  // One camera of a batch on its own thread: the update, then the follow's wait.
+  TBatchEnd RunBatchJob(const TNetWorkInfo& camera, const QString& file, const TPuttyInfo& login,
+                        const QString& secret);
+  void SetUpdateStatus(const QString& mac, const QString& status);
 
   TUserInterface& FUI;
   std::int32_t FANPRType = ANPR_ANY;
@@ -241,7 +280,12 @@ class TDiscoveryCore final : public QObject {
   std::vector<std::unique_ptr<TCameraBackEnd>> FBackEnds;  // one per family
   bool FCommandRunning = false;
   std::optional<int> FFollowTimeoutMs;
-  bool FStopFollowing = false;
+  std::atomic<bool> FStopFollowing = false;
+  TKordexV2UpdateRunner FKordexV2Update;
+  int FBatchLimit = 4;
+  QHash<QString, QString> FUpdateStatus;  // by normalised MAC address
+  QStringList FBatchFailed;
+  QString FBatchFile;
   TFollowSearch FFollowSearch;
   THostProbe FHostProbe;
 };

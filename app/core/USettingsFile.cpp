@@ -41,6 +41,9 @@ void TStoredSettings::Load(const QString& path) {
   UpdateFileKIVO = Text(ini.ReadString("update_kivo", "filename", Bytes(UpdateFileKIVO)));
   UserName = Text(ini.ReadString("update_kivo", "username", ""));
   Password = Text(ini.ReadString("update_kivo", "password", ""));
+  // A value out of reason falls back to the default rather than stalling or flooding the link.
+  const int batch = ini.ReadInteger("options", "batch_updates", 4);
+  BatchUpdates = batch >= 1 && batch <= 64 ? batch : 4;
   if (UseKeyring) {
     const std::optional<QString> kept = ReadKeyringPassword(UserName);
     if (kept && !kept->isEmpty()) Password = *kept;

@@ -12,6 +12,9 @@ struct TStoredSettings final {
   QString UpdateFileKIVO;
   QString UserName;
   QString Password;
+  // How many cameras a batch update sends to at once; read only, so the file keeps the user's
+  // own line (or none, for the default).
+  int BatchUpdates = 4;
   // The password lives in the system's keyring where one answers, else in the file.
   bool UseKeyring = true;
 

@@ -1,0 +1,144 @@
+// Batch updates against camsim: eight KORDEX V2 cameras updated from one file, at most a few at
+// once, each followed through its reboot; camera 3 refuses the update command.
+#include "RecordingUserInterface.h"
+#include "core/UDiscoveryCore.h"
+#include "kordexv2/UNolmakLibrary.h"
+#include "lab_fixture.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+
+namespace {
+
+constexpr char kRefusing[] = "00:50:C2:52:01:0C";
+
+class BatchLab : public lab::LabTest {
+ protected:
+  std::vector<std::string> camsimArgs() const override {
+    return {"--cameras", "8", "--set", "update_interval_ms=20", "--set", "reboot_ms=1500",
+            "--set", "next_image_version=2.7.0-r1", "--set", "3.refuse=12", "--set", "3.refuse_commands=0xADA7"};
+  }
+
+  void SetUp() override {
+    TestCoreApplication();
+    lab::LabTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    QString error;
+    ASSERT_TRUE(Library.Load(error)) << error.toStdString();
+    Core = std::make_unique<TDiscoveryCore>(UI, Folder.filePath("vistello.ini"), Folder.path());
+    Core->UseNolmakLibrary(Library);
+    Core->FormCreate();
+    Core->SelectNIC(QString::fromStdString(lab_->pcIp()));
+    Core->SelectFamily(ANPR_KORDEX_V2);
+    Core->SetFollowTimeout(30000);
+    UpdateFile = Folder.filePath("os.gpg");
+    std::ofstream(UpdateFile.toStdString()) << std::string(200000, 'G');
+    QObject::connect(Core.get(), &TDiscoveryCore::UpdateStatusChanged,
+                     [this](const QString& mac, const QString& status) { States[mac] << status; });
+    QObject::connect(Core.get(), &TDiscoveryCore::BatchCameraEnded,
+                     [this](const QString& mac, const QString&, bool done, const QString& text) {
+                       Ended << mac + (done ? " done: " : " failed: ") + text;
+                     });
+  }
+  void TearDown() override {
+    Core.reset();
+    lab::LabTest::TearDown();
+  }
+
+  QList<TNetWorkInfo> AllRows() {
+    EXPECT_TRUE(Core->Search().IsDone());
+    QList<TNetWorkInfo> rows;
+    for (int row = 0; row < Core->DeviceTable().rowCount(); ++row) rows << Core->DeviceTable().ReadDevice(row);
+    return rows;
+  }
+  // Update commands camsim received, by camera address.
+  std::size_t UpdatesSentTo(const std::string& ip) const {
+    return lab_->recordLinesWith({"cmd=0xADA7", "cam=" + ip + " "}).size();
+  }
+
+  TNolmakLibrary Library;
+  QTemporaryDir Folder;
+  TRecordingUserInterface UI;
+  std::unique_ptr<TDiscoveryCore> Core;
+  QString UpdateFile;
+  std::map<QString, QStringList> States;
+  QStringList Ended;
+};
+
+TEST_F(BatchLab, EightCamerasWithOneRefusingGiveSevenSuccessesOneFailureAndARetryOfThatOne) {
+  const QList<TNetWorkInfo> rows = AllRows();
+  ASSERT_EQ(rows.size(), 8);
+  EXPECT_EQ(Core->BatchLimit(), 4) << "the default";
+  UI.BusyPrompts.clear();
+
+  const TOutcome outcome = Core->UpdateBatch(rows, UpdateFile);
+  EXPECT_EQ(outcome.Kind, TOutcome::Failed);
+  EXPECT_EQ(UI.Questions, QStringList{"Update will take a few minutes. Update now?"}) << "asked once for the batch";
+  // No busy window per camera: the batch shows only its summary.
+  EXPECT_TRUE(UI.BusyPrompts.isEmpty()) << UI.BusyPrompts.join('\n').toStdString();
+  ASSERT_EQ(UI.Errors.size(), 1);
+  EXPECT_EQ(UI.Errors[0], "Batch update: 7 of 8 cameras updated.\nFailed: 00:50:C2:52:01:0C: Error: failed to update OS");
+  EXPECT_EQ(Core->FailedUpdates(), QStringList{kRefusing});
+
+  ASSERT_EQ(Ended.size(), 8) << Ended.join('\n').toStdString();
+  EXPECT_EQ(Ended.filter(" done: back online at 198.18.1.").size(), 7) << Ended.join('\n').toStdString();
+  EXPECT_TRUE(Ended.contains(QStringLiteral("%1 failed: failed: Error: failed to update OS").arg(kRefusing)))
+      << Ended.join('\n').toStdString();
+  for (int row = 0; row < Core->DeviceTable().rowCount(); ++row) {
+    const QString mac = Core->DeviceTable().Cell(row, colMACADDR);
+    const QStringList& states = States[mac];
+    ASSERT_FALSE(states.isEmpty()) << mac.toStdString();
+    EXPECT_EQ(states.first(), "queued");
+    if (mac == kRefusing) {
+      EXPECT_EQ(Core->UpdateStatus(mac), "failed: Error: failed to update OS");
+      EXPECT_EQ(Core->DeviceTable().Cell(row, colFIRMWARE), "2.6.0-r17");
+      continue;
+    }
+    // Each row went through the upload, the camera's installation and its reboot.
+    EXPECT_FALSE(states.filter(QRegularExpression("^uploading \\d+ %$")).isEmpty()) << states.join('|').toStdString();
+    EXPECT_FALSE(states.filter(QRegularExpression("^installing \\d+ % '")).isEmpty()) << states.join('|').toStdString();
+    EXPECT_TRUE(states.contains("rebooting")) << states.join('|').toStdString();
+    EXPECT_EQ(states.last(), "back online at " + Core->DeviceTable().Cell(row, colIPADDR) + ", version 2.7.0-r1");
+    EXPECT_EQ(Core->DeviceTable().Cell(row, colFIRMWARE), "2.7.0-r1") << "the row took the camera's answer";
+  }
+  for (const std::string& ip : lab_->cameraIps()) EXPECT_EQ(UpdatesSentTo(ip), 1u) << ip;
+
+  // The retry sends to the failed camera alone.
+  UI.Errors.clear();
+  Ended.clear();
+  EXPECT_EQ(Core->RetryFailedUpdates().Kind, TOutcome::Failed);
+  EXPECT_EQ(Ended, QStringList{QStringLiteral("%1 failed: failed: Error: failed to update OS").arg(kRefusing)});
+  EXPECT_EQ(UI.Errors, QStringList{"Batch update: 0 of 1 cameras updated.\nFailed: 00:50:C2:52:01:0C: Error: failed to update OS"});
+  for (const std::string& ip : lab_->cameraIps()) EXPECT_EQ(UpdatesSentTo(ip), ip == "198.18.1.12" ? 2u : 1u) << ip;
+}
+
+TEST_F(BatchLab, NoMoreCamerasThanTheLimitAreUpdatedAtOnce) {
+  QList<TNetWorkInfo> rows = AllRows();
+  ASSERT_EQ(rows.size(), 8);
+  rows.removeIf([](const TNetWorkInfo& row) { return row.MACAddress == kRefusing; });
+  Core->SetBatchLimit(2);
+  int running = 0, most = 0;
+  QObject::connect(Core.get(), &TDiscoveryCore::UpdateStatusChanged, [&](const QString&, const QString& status) {
+    if (status == "uploading") most = std::max(most, ++running);
+    if (status.startsWith("back online") || status.startsWith("failed")) --running;
+  });
+  EXPECT_TRUE(Core->UpdateBatch(rows, UpdateFile).IsDone()) << UI.Errors.join('\n').toStdString();
+  EXPECT_EQ(most, 2);
+  EXPECT_EQ(UI.Informations, QStringList{"Batch update: 7 of 7 cameras updated."});
+}
+
+TEST_F(BatchLab, TheLimitComesFromTheSettingsFile) {
+  std::ofstream(Folder.filePath("vistello.ini").toStdString()) << "[options]\nbatch_updates=6\n";
+  Core->FormCreate();
+  EXPECT_EQ(Core->BatchLimit(), 6);
+  std::ofstream(Folder.filePath("vistello.ini").toStdString()) << "[options]\nbatch_updates=0\n";
+  Core->FormCreate();
+  EXPECT_EQ(Core->BatchLimit(), 4) << "a limit that would update nothing falls back to the default";
+}
+
+}  // namespace
