@@ -5,6 +5,7 @@
 #include "core/UCameraBackEnd.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -27,9 +28,9 @@ struct TOptionShape {
   std::initializer_list<TCliCommand> Commands;
 };
 
-const std::array<TOptionShape, 16>& Options() {
+const std::array<TOptionShape, 17>& Options() {
   using C = TCliCommand;
-  static const std::array<TOptionShape, 16> options{{
+  static const std::array<TOptionShape, 17> options{{
       {"--family", true, {C::Search, C::SetIP, C::Update, C::Reboot}},
       {"--interface", true, {C::Search, C::SetIP, C::Update, C::Reboot}},
       {"--format", true, {C::Search}},
@@ -44,6 +45,7 @@ const std::array<TOptionShape, 16>& Options() {
       {"--yes", false, {C::Update, C::Reboot}},
       {"--accept-new-host-key", false, {C::Update}},
       {"--force", false, {C::SetIP}},
+      {"--all", false, {C::Update}},
       {"--help", false, {C::None, C::Interfaces, C::Search, C::SetIP, C::Update, C::Reboot}},
       {"-h", false, {C::None, C::Interfaces, C::Search, C::SetIP, C::Update, C::Reboot}},
   }};
@@ -137,14 +139,47 @@ QString Apply(TCliOptions& o, const QString& name, const QString& value) {
     o.AcceptNewHostKey = true;
   } else if (name == QLatin1String("--force")) {
     o.Force = true;
+  } else if (name == QLatin1String("--all")) {
+    o.All = true;
   }
   return {};
 }
 
+// A camera named by its MAC or IP address; gives an error text or an empty one.
+QString TakeTarget(const QString& word, TCliTarget& target) {
+  if (IsCliMACAddress(word)) target.Kind = TCliTargetKind::MAC;
+  else if (IsCliIPv4Address(word)) target.Kind = TCliTargetKind::IP;
+  else
+    return QStringLiteral("%1 is neither a MAC address (like 00:1A:2B:3C:4D:5E) nor an IPv4 address").arg(Quoted(word));
+  target.Address = word;
+  return {};
+}
+
+// update: the cameras (none with --all), then the file.
+QString TakeUpdateWords(TCliOptions& o, const QStringList& words) {
+  if (o.All) {
+    if (words.isEmpty()) return QStringLiteral("missing the update file");
+    if (words.size() > 1) return QStringLiteral("unexpected argument %1: --all names no camera").arg(Quoted(words[0]));
+    o.File = words[0];
+    return {};
+  }
+  if (words.isEmpty()) return QStringLiteral("missing the camera's MAC or IP address");
+  const qsizetype cameras = std::max<qsizetype>(1, words.size() - 1);
+  for (qsizetype i = 0; i < cameras; ++i) {
+    TCliTarget target;
+    if (const QString error = TakeTarget(words[i], target); !error.isEmpty()) return error;
+    o.Targets << target;
+  }
+  o.Target = o.Targets.first().Address;
+  o.TargetKind = o.Targets.first().Kind;
+  if (words.size() < 2) return QStringLiteral("missing the update file");
+  o.File = words.last();
+  return {};
+}
+
 QString TakeWords(TCliOptions& o, const QStringList& words) {
-  const qsizetype wanted = o.Command == TCliCommand::SetIP || o.Command == TCliCommand::Reboot ? 1
-                           : o.Command == TCliCommand::Update                                ? 2
-                                                                                              : 0;
+  if (o.Command == TCliCommand::Update) return TakeUpdateWords(o, words);
+  const qsizetype wanted = o.Command == TCliCommand::SetIP || o.Command == TCliCommand::Reboot ? 1 : 0;
   if (words.size() > wanted) return QStringLiteral("unexpected argument %1").arg(Quoted(words[wanted]));
   if (o.Command == TCliCommand::SetIP) {
     if (words.isEmpty()) return QStringLiteral("missing the camera's MAC address");
@@ -153,22 +188,19 @@ QString TakeWords(TCliOptions& o, const QStringList& words) {
           .arg(Quoted(words[0]));
     o.Target = words[0];
     o.TargetKind = TCliTargetKind::MAC;
-  } else if (o.Command == TCliCommand::Update || o.Command == TCliCommand::Reboot) {
+  } else if (o.Command == TCliCommand::Reboot) {
     if (words.isEmpty()) return QStringLiteral("missing the camera's MAC or IP address");
-    if (IsCliMACAddress(words[0])) o.TargetKind = TCliTargetKind::MAC;
-    else if (IsCliIPv4Address(words[0])) o.TargetKind = TCliTargetKind::IP;
-    else
-      return QStringLiteral("%1 is neither a MAC address (like 00:1A:2B:3C:4D:5E) nor an IPv4 address")
-          .arg(Quoted(words[0]));
-    o.Target = words[0];
-    if (o.Command == TCliCommand::Reboot) return {};
-    if (words.size() < 2) return QStringLiteral("missing the update file");
-    o.File = words[1];
+    TCliTarget target;
+    if (const QString error = TakeTarget(words[0], target); !error.isEmpty()) return error;
+    o.Target = target.Address;
+    o.TargetKind = target.Kind;
   }
   return {};
 }
 
 QString CheckCombination(const TCliOptions& o) {
+  // Every camera of a batch is of one family: --all takes those of the family named.
+  if (o.All && !o.Family) return QStringLiteral("--all needs --family (KORDEX-V2 or KIVO)");
   if (o.Command != TCliCommand::SetIP || o.DHCP) return {};
   // A fixed address needs all three; with DHCP the camera's own values fill what is not given.
   QStringList missing;
@@ -329,8 +361,9 @@ QString CliHelpText(TCliCommand command) {
           "Once the camera has moved it is followed until it answers at its new address.\n");
     case TCliCommand::Update:
       return QStringLiteral(
-          "Usage: vistello-cli update MAC-or-IP FILE [--family KORDEX-V2|KIVO] [--interface ADDRESS]\n"
+          "Usage: vistello-cli update MAC-or-IP... FILE [--family KORDEX-V2|KIVO] [--interface ADDRESS]\n"
           "                           [--user U] [--password-file F] [--yes] [--accept-new-host-key]\n"
+          "       vistello-cli update --all FILE --family KORDEX-V2|KIVO [options]\n"
           "\n"
           "Updates a camera's firmware as \"Update OS\" (KORDEX V2) or \"Update KIVO\" does,\n"
           "after a search finds the camera by its MAC or IP address. Progress goes to\n"
@@ -346,7 +379,12 @@ QString CliHelpText(TCliCommand command) {
           "  --accept-new-host-key  a KIVO camera whose SSH host key is not the one recorded:\n"
           "                     record its new key and update; without it the update is refused\n"
           "\n"
-          "The camera is then followed until it answers again; one that does not is a failure.\n");
+          "  --all              every camera of the family that answers the search\n"
+          "\n"
+          "The camera is then followed until it answers again; one that does not is a failure.\n"
+          "Several cameras (or --all) are updated a few at once, as many as the settings'\n"
+          "batch_updates (default 4); a line for each on standard output as it ends, then a\n"
+          "summary. The exit status is 1 when any failed.\n");
     case TCliCommand::Reboot:
       return QStringLiteral(
           "Usage: vistello-cli reboot MAC-or-IP [--family KORDEX|KORDEX-V2] [--interface ADDRESS] [--yes]\n"

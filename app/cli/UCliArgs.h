@@ -15,6 +15,13 @@ enum class TCliCommand { None, Interfaces, Search, SetIP, Update, Reboot };
 enum class TCliFormat { Table, CSV, JSON };
 enum class TCliTargetKind { MAC, IP };
 
+// A camera named on the command line.
+struct TCliTarget final {
+  QString Address;
+  TCliTargetKind Kind = TCliTargetKind::MAC;
+  bool operator==(const TCliTarget&) const = default;
+};
+
 struct TCliOptions final {
   TCliCommand Command = TCliCommand::None;
   bool Help = false;
@@ -23,6 +30,8 @@ struct TCliOptions final {
   TCliFormat Format = TCliFormat::Table;
   QString Target;                      // set-ip: a MAC address; update, reboot: a MAC or an IPv4 address
   TCliTargetKind TargetKind = TCliTargetKind::MAC;
+  QList<TCliTarget> Targets;           // update: every camera named, the first being Target
+  bool All = false;                    // update: every camera of the family found
   QString IP, NetMask, Gateway;        // empty when not given
   bool DHCP = false;
   std::optional<QString> HostName;

@@ -5,6 +5,7 @@
 #include "core/UCameraBackEnd.h"
 #include "base/UText.h"
 #include "core/UDiscoveryCore.h"
+#include "core/UTableExport.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -92,14 +93,20 @@ int TCliCommands::Search() {
   return CliExitOK;
 }
 
-int TCliCommands::SelectTarget() {
+QList<int> TCliCommands::RowsOf(const TCliTarget& target) const {
   const TDeviceTableModel& table = FCore.DeviceTable();
   QList<int> rows;
   for (int row = 0; row < table.rowCount(); ++row) {
-    if (FOptions.TargetKind == TCliTargetKind::MAC ? SameMAC(table.Cell(row, colMACADDR), FOptions.Target)
-                                                   : table.Cell(row, colIPADDR) == FOptions.Target)
+    if (target.Kind == TCliTargetKind::MAC ? SameMAC(table.Cell(row, colMACADDR), target.Address)
+                                           : table.Cell(row, colIPADDR) == target.Address)
       rows << row;
   }
+  return rows;
+}
+
+int TCliCommands::SelectTarget() {
+  const TDeviceTableModel& table = FCore.DeviceTable();
+  const QList<int> rows = RowsOf({FOptions.Target, FOptions.TargetKind});
   if (rows.isEmpty()) {
     Failed(QStringLiteral("%1 did not answer the search (family %2, interface %3)")
                .arg(CameraName(), CliFamilyName(FCore.Family()), FCore.NetworkIF()));
@@ -206,6 +213,7 @@ int TCliCommands::Update() {
   }
 
   if (!RunSearch()) return CliExitFailed;
+  if (FOptions.All || FOptions.Targets.size() > 1) return UpdateBatch(file.absoluteFilePath(), user, password);
   if (SelectTarget() < 0) return CliExitFailed;
 
   const TNetWorkInfo& camera = FCore.Device();
@@ -221,6 +229,66 @@ int TCliCommands::Update() {
   const TOutcome outcome = FCore.UpdateFirmware(camera, file.absoluteFilePath());
   if (outcome.Kind == TOutcome::Declined) FUI.Note(QStringLiteral("update: nothing was updated"));
   return outcome.IsDone() ? CliExitOK : CliExitFailed;
+}
+
+int TCliCommands::UpdateBatch(const QString& file, const QString& user, const QString& password) {
+  const TDeviceTableModel& table = FCore.DeviceTable();
+  int total = 0, failed = 0;
+  // One line for each camera as it ends; what the search could not give ends here at once.
+  const auto line = [this](const QString& camera, const QString& text) {
+    FOut.write((TerminalText(camera + QStringLiteral(": ") + text) + QLatin1Char('\n')).toUtf8());
+  };
+  const auto refuse = [&](const QString& camera, const QString& text) {
+    ++total;
+    ++failed;
+    line(camera, QStringLiteral("failed: ") + text);
+  };
+  QList<TNetWorkInfo> cameras;
+  const auto take = [&](int row) {
+    const TNetWorkInfo camera = table.ReadDevice(row);
+    const TFamilyCapabilities& can = CapabilitiesOf(camera.ANPRType);
+    const QString name = camera.MACAddress + QLatin1Char(' ') + camera.IPAddress;
+    if (can.WebPageUpdate) return refuse(name, QStringLiteral("a KORDEX camera, whose firmware is updated on its web page"));
+    if (!can.Update) return refuse(name, QStringLiteral("its family is not known"));
+    if (std::any_of(cameras.begin(), cameras.end(), [&](const TNetWorkInfo& c) { return SameMAC(c.MACAddress, camera.MACAddress); }))
+      return;  // named twice
+    cameras << camera;
+  };
+  if (FOptions.All) {
+    for (int row = 0; row < table.rowCount(); ++row) take(row);
+  } else {
+    for (const TCliTarget& target : FOptions.Targets) {
+      const QList<int> rows = RowsOf(target);
+      if (rows.isEmpty()) refuse(target.Address, QStringLiteral("did not answer the search"));
+      else if (rows.size() > 1) refuse(target.Address, QStringLiteral("%1 cameras answer as it").arg(rows.size()));
+      else take(rows.first());
+    }
+  }
+  if (!cameras.isEmpty()) {
+    if (CapabilitiesOf(cameras.first().ANPRType).UpdateNeedsLogin) {
+      FCore.SetUser(user);
+      FCore.SetPassword(password);
+    }
+    const QMetaObject::Connection ended = QObject::connect(
+        &FCore, &TDiscoveryCore::BatchCameraEnded, [&](const QString& mac, const QString& address, bool done, const QString& text) {
+          ++total;
+          if (!done) ++failed;
+          line(mac + QLatin1Char(' ') + address, text);
+        });
+    const TOutcome outcome = FCore.UpdateBatch(cameras, file);
+    QObject::disconnect(ended);
+    if (outcome.Kind == TOutcome::Declined) {
+      FUI.Note(QStringLiteral("update: nothing was updated"));
+      return CliExitFailed;
+    }
+    // A batch refused as a whole (cameras of several families) names no camera.
+    if (outcome.Kind == TOutcome::Failed && total == 0) return CliExitFailed;
+  } else if (FOptions.All) {
+    return Failed(QStringLiteral("no %1 camera answered the search (interface %2)")
+                      .arg(CliFamilyName(FCore.Family()), FCore.NetworkIF()));
+  }
+  FOut.write(QStringLiteral("%1 of %2 cameras updated, %3 failed\n").arg(total - failed).arg(total).arg(failed).toUtf8());
+  return failed == 0 ? CliExitOK : CliExitFailed;
 }
 
 int TCliCommands::Reboot() {

@@ -36,6 +36,10 @@ class TCliCommands final {
   int SetIP();
   int Update();
   int Reboot();
+  // Several cameras, or every one of the family, from the file after the search.
+  int UpdateBatch(const QString& file, const QString& user, const QString& password);
+  // The rows the camera named matches.
+  QList<int> RowsOf(const TCliTarget& target) const;
   // Family and interface onto the core; false after a usage message.
   bool ChooseFamilyAndInterface(const QList<std::int32_t>& served);
   bool ReadPassword(QString& password);

@@ -84,6 +84,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"update 10.0.0.5 fw.sh --password-file", "--password-file needs a value"},
         UsageCase{"update 10.0.0.5 fw.sh --reboot", "unknown option --reboot for update"},
         UsageCase{"update 10.0.0.5 fw.sh --force", "unknown option --force for update"},
+        UsageCase{"update 10.0.0.5 cam-7 fw.gpg",
+                  "'cam-7' is neither a MAC address (like 00:1A:2B:3C:4D:5E) nor an IPv4 address"},
+        UsageCase{"update --all fw.gpg", "--all needs --family (KORDEX-V2 or KIVO)"},
+        UsageCase{"update --all --family KIVO", "missing the update file"},
+        UsageCase{"update --all 10.0.0.5 fw.gpg --family KIVO", "unexpected argument '10.0.0.5': --all names no camera"},
+        UsageCase{"reboot 10.0.0.5 --all", "unknown option --all for reboot"},
         UsageCase{"reboot", "missing the camera's MAC or IP address"},
         UsageCase{"reboot cam-7", "'cam-7' is neither a MAC address (like 00:1A:2B:3C:4D:5E) nor an IPv4 address"},
         UsageCase{"reboot 10.0.0.5 fw.gpg", "unexpected argument 'fw.gpg'"},
@@ -159,6 +165,23 @@ TEST(CliArgsTest, UpdateTakesAMACOrAnIPAndAFileThatMayLookLikeAnOptionAfterTwoDa
   ASSERT_TRUE(r.Ok());
   EXPECT_EQ(r.Options.TargetKind, TCliTargetKind::MAC);
   EXPECT_EQ(r.Options.Family, 2);
+}
+
+TEST(CliArgsTest, UpdateTakesSeveralCamerasBeforeTheFileOrAllOfAFamily) {
+  TCliParseResult r = ParseCliArguments(Words("update 198.18.0.20 AA:BB:CC:DD:EE:FF 198.18.0.21 fw.gpg"));
+  ASSERT_TRUE(r.Ok()) << r.Error.toStdString();
+  EXPECT_EQ(r.Options.Targets, (QList<TCliTarget>{{"198.18.0.20", TCliTargetKind::IP},
+                                                  {"AA:BB:CC:DD:EE:FF", TCliTargetKind::MAC},
+                                                  {"198.18.0.21", TCliTargetKind::IP}}));
+  EXPECT_EQ(r.Options.Target, "198.18.0.20") << "the first, as one camera alone gives it";
+  EXPECT_EQ(r.Options.File, "fw.gpg");
+  EXPECT_FALSE(r.Options.All);
+
+  r = ParseCliArguments(Words("update --all fw.sh --family KIVO"));
+  ASSERT_TRUE(r.Ok()) << r.Error.toStdString();
+  EXPECT_TRUE(r.Options.All);
+  EXPECT_TRUE(r.Options.Targets.isEmpty());
+  EXPECT_EQ(r.Options.File, "fw.sh");
 }
 
 TEST(CliArgsTest, SearchFamiliesFormatsAndTheWindowsOwnFamilyText) {

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <map>
@@ -292,6 +293,47 @@ TEST_F(CliMixedLab, UpdateOfAKIVOCameraOverSSHAndAFailedLoginInTheWindowsWords) 
       Cli(With({"update", camera, Path("kivo.sh"), "--family", "KIVO", "--user", user, "--yes"}), "wrong\n");
   EXPECT_EQ(denied.Status, 1);
   EXPECT_TRUE(denied.Err.contains("\nANPR KIVO: failed to login:\n")) << denied.Err.toStdString();
+}
+
+// Eight KORDEX V2 cameras; camera 3 (198.18.1.12) refuses the update command.
+class CliBatchLab : public CliOwnLab {
+ protected:
+  std::vector<std::string> camsimArgs() const override {
+    return {"--cameras", "8", "--set", "update_interval_ms=20", "--set", "next_image_version=2.7.0-r1",
+            "--set", "3.refuse=12", "--set", "3.refuse_commands=0xADA7"};
+  }
+};
+
+TEST_F(CliBatchLab, AllOfAFamilyPrintsALinePerCameraAndASummaryAndARetryOfTheFailedOne) {
+  WriteFile("firmware.gpg", QByteArray(65536, '\x5A'));
+  const TCliResult all = Cli(With({"update", "--all", Path("firmware.gpg"), "--family", "KORDEX-V2", "--yes"}));
+  EXPECT_EQ(all.Status, 1) << all.Err.toStdString();
+  const QStringList lines = all.Out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 9) << all.Out.toStdString();
+  EXPECT_EQ(lines.filter(QRegularExpression("^00:50:C2:52:01:[0-9A-F]{2} 198\\.18\\.1\\.1\\d: back online at 198\\.18\\.1\\.1\\d, "
+                                            "version 2\\.7\\.0-r1$"))
+                .size(),
+            7)
+      << all.Out.toStdString();
+  EXPECT_TRUE(lines.contains("00:50:C2:52:01:0C 198.18.1.12: failed: Error: failed to update OS")) << all.Out.toStdString();
+  EXPECT_EQ(lines.last(), "7 of 8 cameras updated, 1 failed");
+  EXPECT_TRUE(all.Err.contains("Update will take a few minutes. Update now? Yes (--yes)\n")) << all.Err.toStdString();
+  EXPECT_EQ(all.Err.count("Update now?"), 1) << "asked once for the batch";
+  EXPECT_EQ(lab_->recordLinesWith({"cmd=0xADA7"}).size(), 8u);
+
+  // Cameras named: one that is not there fails at once, the others are updated.
+  const TCliResult named = Cli(With({"update", "198.18.1.10", "00:50:C2:52:01:0C", "198.18.1.99",
+                                     Path("firmware.gpg"), "--family", "KORDEX-V2", "--yes"}));
+  EXPECT_EQ(named.Status, 1);
+  EXPECT_TRUE(named.Out.startsWith("198.18.1.99: failed: did not answer the search\n")) << named.Out.toStdString();
+  EXPECT_TRUE(named.Out.endsWith("1 of 3 cameras updated, 2 failed\n")) << named.Out.toStdString();
+
+  // The failed one again, alone: the output of a single update.
+  const TCliResult retry = Cli(With({"update", "198.18.1.12", Path("firmware.gpg"), "--family", "KORDEX-V2", "--yes"}));
+  EXPECT_EQ(retry.Status, 1);
+  EXPECT_TRUE(retry.Out.isEmpty()) << retry.Out.toStdString();
+  EXPECT_TRUE(retry.Err.contains("Error: failed to update OS\n\nLog: ")) << retry.Err.toStdString();
+  EXPECT_EQ(lab_->recordLinesWith({"cmd=0xADA7", "cam=198.18.1.12 "}).size(), 3u);
 }
 
 // Three KORDEX cameras and a spare address: camera 1 takes new settings, camera 2 refuses the
