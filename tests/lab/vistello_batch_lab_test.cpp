@@ -5,11 +5,15 @@
 #include "kordexv2/UNolmakLibrary.h"
 #include "lab_fixture.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <fstream>
 #include <map>
 
@@ -139,6 +143,51 @@ TEST_F(BatchLab, TheLimitComesFromTheSettingsFile) {
   std::ofstream(Folder.filePath("vistello.ini").toStdString()) << "[options]\nbatch_updates=0\n";
   Core->FormCreate();
   EXPECT_EQ(Core->BatchLimit(), 4) << "a limit that would update nothing falls back to the default";
+}
+
+// Two KIVO cameras; the lab's SSH server answers at the first one's address only, so the
+// second cannot be logged in to.
+class KivoBatchLab : public BatchLab {
+ protected:
+  std::vector<std::string> camsimArgs() const override { return {"--cameras", "2", "--set", "family=kivo", "--ssh"}; }
+  void SetUp() override {
+    BatchLab::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const QString plink = QStandardPaths::findExecutable(QStringLiteral("plink"));
+    if (plink.isEmpty()) GTEST_SKIP() << "needs the PuTTY tools (putty-tools)";
+    // The tools keep their host-key cache in the home folder: each run starts without one.
+    if (const char* home = std::getenv("HOME")) OldHome = home;
+    setenv("HOME", Folder.path().toLocal8Bit().constData(), 1);
+    Core->SelectFamily(ANPR_KIVO);
+    Core->SetToolFolder(QFileInfo(plink).absolutePath() + u'/');
+    Core->SetUser(QString::fromStdString(lab_->value("LAB_SSH_USER")));
+    Core->SetPassword(QString::fromStdString(lab_->value("LAB_SSH_PASSWORD")));
+    UpdateFile = Folder.filePath("update.sh");
+    std::ofstream(UpdateFile.toStdString()) << "#!/bin/sh\necho installed\n";
+  }
+  void TearDown() override {
+    if (OldHome) setenv("HOME", OldHome->c_str(), 1);
+    BatchLab::TearDown();
+  }
+  std::optional<std::string> OldHome;
+};
+
+TEST_F(KivoBatchLab, TheCameraWithTheSSHServerIsUpdatedAndTheOtherFailsWithItsReason) {
+  const QList<TNetWorkInfo> rows = AllRows();
+  ASSERT_EQ(rows.size(), 2);
+  const TOutcome outcome = Core->UpdateBatch(rows, UpdateFile);
+  EXPECT_EQ(outcome.Kind, TOutcome::Failed);
+  EXPECT_EQ(UI.Questions, QStringList{"Update will take several minutes. Update now?"});
+  ASSERT_EQ(Ended.size(), 2) << Ended.join('\n').toStdString();
+  EXPECT_TRUE(Ended.contains("00:50:C2:52:01:0A done: back online at 198.18.1.10")) << Ended.join('\n').toStdString();
+  ASSERT_EQ(Ended.filter("00:50:C2:52:01:0B failed: failed: ANPR KIVO: ").size(), 1) << Ended.join('\n').toStdString();
+  // Each step of the sequence showed in the row on the way.
+  EXPECT_FALSE(States["00:50:C2:52:01:0A"].filter(QRegularExpression("^step \\d of 7: ")).isEmpty())
+      << States["00:50:C2:52:01:0A"].join('|').toStdString();
+  ASSERT_EQ(UI.Errors.size(), 1);
+  EXPECT_TRUE(UI.Errors[0].startsWith("Batch update: 1 of 2 cameras updated.\nFailed: 00:50:C2:52:01:0B: ANPR KIVO: "))
+      << UI.Errors[0].toStdString();
+  EXPECT_EQ(Core->FailedUpdates(), QStringList{"00:50:C2:52:01:0B"});
 }
 
 }  // namespace
