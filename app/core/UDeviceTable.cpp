@@ -40,7 +40,7 @@ int TDeviceTableModel::rowCount(const QModelIndex& parent) const {
 }
 
 int TDeviceTableModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : DeviceColumnCount;
+  return parent.isValid() ? 0 : TableColumnCount;
 }
 
 QVariant TDeviceTableModel::data(const QModelIndex& index, int role) const {
@@ -61,6 +61,8 @@ QVariant TDeviceTableModel::headerData(int section, Qt::Orientation orientation,
   if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
       section < DeviceColumnCount)
     return QString::fromLatin1(kHeaders[section]);
+  if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section == colUPDATESTATUS)
+    return QStringLiteral("Update status");
   return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -240,6 +242,16 @@ int TDeviceTableModel::MoveDevice(const TNetWorkInfo& info) {
   return row;
 }
 
+void TDeviceTableModel::SetUpdateStatus(const QString& mac, const QString& status) {
+  const QString wanted = NormalisedMAC(mac);
+  for (int row = rowCount() - 1; row >= 0; --row)
+    if (FRows[std::size_t(row)].device.MACAddress.compare(wanted, Qt::CaseInsensitive) == 0) {
+      FRows[std::size_t(row)].updateStatus = status;
+      emit dataChanged(index(row, colUPDATESTATUS), index(row, colUPDATESTATUS));
+      return;
+    }
+}
+
 QString TDeviceTableModel::ConflictOfMAC(const QString& mac) const {
   const QString normalised = NormalisedMAC(mac);
   if (normalised.isEmpty()) return {};
@@ -273,6 +285,7 @@ QString TDeviceTableModel::Render(const TRow& row, TDeviceColumn column) {
     case colDESCRIPTION: return row.claims.size() > 1 ? ConflictText(d.MACAddress, row.claims) : d.Description;
     case colNETWORK: return d.Network;
     case colFIRMWARE: return d.Firmware;
+    case colUPDATESTATUS: return row.updateStatus;
     default: return {};
   }
 }
@@ -326,6 +339,7 @@ int TDeviceTableModel::DefaultWidth(TDeviceColumn column) {
     case colNETWORK: return 110;
     case colDESCRIPTION: return 300;
     case colFIRMWARE: return 110;
+    case colUPDATESTATUS: return 230;
     default: return 0;
   }
 }

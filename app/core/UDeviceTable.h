@@ -23,7 +23,11 @@ enum TDeviceColumn : int {
   colDESCRIPTION,
   colNETWORK,  // the local interface the camera answered on
   colFIRMWARE,
-  DeviceColumnCount
+  DeviceColumnCount,  // the cameras' own columns, as they are exported
+  // The state of the row's camera in a batch update: a view of the running work, not of the
+  // camera, so it is shown but never exported.
+  colUPDATESTATUS = DeviceColumnCount,
+  TableColumnCount
 };
 
 // What a row is marked for: the window colours it and shows the text as its hint.
@@ -81,6 +85,8 @@ class TDeviceTableModel final : public QAbstractTableModel {
   QString Conflict(int row) const;
   // The conflict of the row that holds this MAC address, in any spelling; empty for none.
   QString ConflictOfMAC(const QString& mac) const;
+  // The row of the MAC address shows the state of its batch update; none has no such row.
+  void SetUpdateStatus(const QString& mac, const QString& status);
   // The camera of a row as the selection reads it back: no serial number, no description.
   TNetWorkInfo ReadDevice(int row) const;
 
@@ -99,6 +105,7 @@ class TDeviceTableModel final : public QAbstractTableModel {
   struct TRow {
     TNetWorkInfo device;  // its MAC address normalised
     QStringList claims;   // the IP addresses that answered as this row's MAC address
+    QString updateStatus;
   };
   static QString Render(const TRow& row, TDeviceColumn column);
   // Sorts the rows by a comparison of row numbers, equal ones keeping their order; persistent

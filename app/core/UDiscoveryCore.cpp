@@ -660,6 +660,7 @@ QString TDiscoveryCore::UpdateStatus(const QString& mac) const {
 void TDiscoveryCore::SetUpdateStatus(const QString& mac, const QString& status) {
   const QString key = TDeviceTableModel::NormalisedMAC(mac).toUpper();
   FUpdateStatus.insert(key, status);
+  FDeviceTable.SetUpdateStatus(key, status);
   emit UpdateStatusChanged(key, status);
 }
 

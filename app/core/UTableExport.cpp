@@ -7,8 +7,8 @@
 TTableRows DeviceTableRows(const TDeviceTableModel& table) {
   static const QString yes = QStringLiteral("yes");
   static const QString no = QStringLiteral("no");
-  // The model's own columns, so a column added to the table comes along.
-  const int columns = table.columnCount();
+  // The cameras' columns, so a column added to them comes along; a batch's states stay behind.
+  const int columns = DeviceColumnCount;
   TTableRows out;
   for (int c = 0; c < columns; ++c) out.Titles << table.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
   out.BooleanColumns << colDHCP;

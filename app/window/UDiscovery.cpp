@@ -186,6 +186,12 @@ void TFormDiscovery::CreateMenu() {
   device->addSeparator();
   mnuWebConfig = device->addAction(QStringLiteral("&Open in browser"), this, &TFormDiscovery::btnWebConfigClick);
   mnuReboot = device->addAction(QStringLiteral("&Reboot"), this, &TFormDiscovery::mnuRebootClick);
+  mnuUpdateSelected = device->addAction(QStringLiteral("&Update selected cameras"), this,
+                                        &TFormDiscovery::mnuUpdateSelectedClick);
+  mnuUpdateSelected->setObjectName(QStringLiteral("mnuUpdateSelected"));
+  mnuRetryUpdates = device->addAction(QStringLiteral("Re&try failed updates"), this,
+                                      &TFormDiscovery::mnuRetryUpdatesClick);
+  mnuRetryUpdates->setObjectName(QStringLiteral("mnuRetryUpdates"));
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   mnuAbout = help->addAction(QStringLiteral("&About ..."), this, &TFormDiscovery::mnuAboutClick);
@@ -254,7 +260,8 @@ void TFormDiscovery::CreateGrid() {
   GridDevices->setModel(GridProxy);
   GridDevices->setItemDelegate(new TDeviceGridDelegate(GridDevices));
   GridDevices->setSelectionBehavior(QAbstractItemView::SelectRows);
-  GridDevices->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Several rows may be selected for a batch update; the panel shows a camera only when one is.
+  GridDevices->setSelectionMode(QAbstractItemView::ExtendedSelection);
   GridDevices->setEditTriggers(QAbstractItemView::NoEditTriggers);
   GridDevices->setShowGrid(false);
   GridDevices->setWordWrap(false);
@@ -268,11 +275,13 @@ void TFormDiscovery::CreateGrid() {
   header->setSectionsMovable(true);
   header->setHighlightSections(false);
   header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  for (int c = 0; c < DeviceColumnCount; ++c) {
+  for (int c = 0; c < TableColumnCount; ++c) {
     const auto column = TDeviceColumn(c);
     if (const int width = TDeviceTableModel::DefaultWidth(column)) GridDevices->setColumnWidth(c, width);
     GridDevices->setColumnHidden(c, !TDeviceTableModel::ShownAtStart(column));
   }
+  // A batch's states beside the camera they belong to, not behind the long description.
+  header->moveSection(header->visualIndex(colUPDATESTATUS), header->visualIndex(colMACADDR) + 1);
   FitColumns();
   // Rows stay in answer order, without an arrow, until the user clicks a header; a third
   // click returns to answer order.
@@ -333,11 +342,14 @@ void TFormDiscovery::CreateRowMenu() {
   mnuGridRow->setObjectName(QStringLiteral("mnuGridRow"));
   mnuGridRow->addAction(mnuWebConfig);
   mnuGridRow->addAction(mnuReboot);
+  mnuGridRow->addAction(mnuUpdateSelected);
+  mnuGridRow->addAction(mnuRetryUpdates);
   GridDevices->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(GridDevices, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     const QModelIndex index = GridDevices->indexAt(at);
     if (!index.isValid()) return;
-    GridDevices->selectRow(index.row());
+    // A row of the selection keeps it, so the batch acts on every row chosen.
+    if (!GridDevices->selectionModel()->isRowSelected(index.row(), index.parent())) GridDevices->selectRow(index.row());
     mnuGridRow->popup(GridDevices->viewport()->mapToGlobal(at));
   });
 }
@@ -650,6 +662,13 @@ void TFormDiscovery::UpdateControls() {
   tbnWebConfig->setEnabled(s.WebConfigEnabled);
   mnuWebConfig->setEnabled(s.WebConfigEnabled);
   mnuReboot->setEnabled(s.RebootEnabled && idle);
+  const QList<TNetWorkInfo> chosen = SelectedCameras();
+  const bool oneFamily = !chosen.isEmpty() && std::all_of(chosen.begin(), chosen.end(), [&](const TNetWorkInfo& c) {
+    return c.ANPRType == chosen.first().ANPRType;
+  });
+  mnuUpdateSelected->setEnabled(idle && oneFamily && CapabilitiesOf(chosen.first().ANPRType).Update &&
+                                !FCore.UpdateFile(chosen.first().ANPRType).isEmpty());
+  mnuRetryUpdates->setEnabled(idle && !FCore.FailedUpdates().isEmpty());
   PanelIPADDR->setVisible(s.PanelIPADDRVisible);
   PanelIPADDRKIVO->setVisible(s.PanelIPADDRKIVOVisible);
   chkDHCP->setEnabled(s.DHCPEnabled);
@@ -791,6 +810,21 @@ void TFormDiscovery::btnUpdateKIVOClick() { FCore.UpdateFirmware(FCore.Device(),
 
 void TFormDiscovery::mnuRebootClick() {
   if (FCore.IsOneSelected()) FCore.Reboot(FCore.Device());
+}
+
+void TFormDiscovery::mnuUpdateSelectedClick() {
+  const QList<TNetWorkInfo> cameras = SelectedCameras();
+  if (!cameras.isEmpty()) FCore.UpdateBatch(cameras, FCore.UpdateFile(cameras.first().ANPRType));
+}
+
+void TFormDiscovery::mnuRetryUpdatesClick() { FCore.RetryFailedUpdates(); }
+
+QList<TNetWorkInfo> TFormDiscovery::SelectedCameras() const {
+  QList<TNetWorkInfo> cameras;
+  if (GridDevices == nullptr) return cameras;
+  for (const QModelIndex& index : GridDevices->selectionModel()->selectedRows())
+    cameras << FCore.DeviceTable().ReadDevice(TableRow(index));
+  return cameras;
 }
 
 void TFormDiscovery::GridDevicesSelectCell(int /*column*/, int row) { FCore.SelectDevice(row); }

@@ -36,6 +36,8 @@ class TFormDiscovery final : public QMainWindow {
 
   void FillANPRTypeList();
   void UpdateControls();
+  // The cameras of the selected rows, in the table's order of selection.
+  QList<TNetWorkInfo> SelectedCameras() const;
   static QString ShortenPath(const QString& path, const QFont& font, int maximum);
   void mnuExitClick();
   // Asks for a file and writes the device table into it as CSV.
@@ -55,6 +57,8 @@ class TFormDiscovery final : public QMainWindow {
   void btnUpdateV2Click();
   void btnUpdateKIVOClick();
   void mnuRebootClick();
+  void mnuUpdateSelectedClick();
+  void mnuRetryUpdatesClick();
   void GridDevicesSelectCell(int column, int row);
   void EditANPRListChange(int row);
   void EditNICListChange(int row);
@@ -66,6 +70,8 @@ class TFormDiscovery final : public QMainWindow {
   QAction* mnuAddDevice = nullptr;
   QAction* mnuWebConfig = nullptr;
   QAction* mnuReboot = nullptr;
+  QAction* mnuUpdateSelected = nullptr;  // every selected row of one family, from its file
+  QAction* mnuRetryUpdates = nullptr;    // the rows whose batch update failed
   QMenu* mnuGridRow = nullptr;  // a row's context menu
   QAction* mnuAbout = nullptr;
   QToolButton* tbnDiscover = nullptr;

@@ -27,6 +27,8 @@
 
 #include "window/UQtUserInterface.h"
 
+#include "core/UTableExport.h"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -115,7 +117,8 @@ TEST_F(DiscoveryTest, LayoutOfTheMainWindow) {
   // No arrow while the rows are in answer order.
   EXPECT_EQ(w.GridDevices->horizontalHeader()->sortIndicatorSection(), -1);
   EXPECT_EQ(w.GridDevices->selectionBehavior(), QAbstractItemView::SelectRows);
-  EXPECT_EQ(w.GridDevices->selectionMode(), QAbstractItemView::SingleSelection);
+  // Several rows for a batch update; the settings panel still shows one camera only.
+  EXPECT_EQ(w.GridDevices->selectionMode(), QAbstractItemView::ExtendedSelection);
 }
 
 TEST_F(DiscoveryTest, StoredFamilyKeepsItsLowSevenBits) {
@@ -586,6 +589,71 @@ TEST_F(DiscoveryTest, CloseDuringAnUpdateWaitsForItsEnd) {
                                           "The camera 00:11:22:33:44:01 is back at 192.168.1.2."}));
 }
 
+// Several rows of one family are updated in one batch: the status column shows each row's
+// state, the window stays usable (no busy window), and the failed row is retried by one action.
+TEST_F(DiscoveryTest, ABatchUpdateShowsEachRowsStateAndRetriesTheFailedRow) {
+  TFormDiscovery& w = Shown();
+  for (const char* last : {"1", "2", "3"})
+    w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, QStringLiteral("00:11:22:33:44:0") + last,
+                                      QStringLiteral("192.168.1.") + last));
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KIVO, "00:11:22:33:44:09", "192.168.1.9"));
+  const QString file = Folder.filePath("os.gpg");
+  QFile(file).open(QIODevice::WriteOnly);
+  w.Core().SetUpdateFile(ANPR_KORDEX_V2, file);
+  w.Core().SetFollowSearch([](const TNetWorkInfo& camera, const QString&, const TDeviceCallback& sink) { sink(camera); });
+  std::atomic<bool> refuse{true};
+  w.Core().SetKordexV2Update([&](const QString& mac, const QString&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return !(refuse && mac == "00:11:22:33:44:02");
+  });
+
+  // A row of another family in the selection: no batch.
+  const auto select = [&](std::initializer_list<int> rows) {
+    w.GridDevices->clearSelection();
+    for (int row : rows)
+      w.GridDevices->selectionModel()->select(ViewIndex(row, colSN),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  };
+  select({2, 3});
+  EXPECT_FALSE(w.mnuUpdateSelected->isEnabled());
+  select({0, 1, 2});
+  EXPECT_EQ(SelectedRow(), -1) << "the panel shows no camera of several";
+  ASSERT_TRUE(w.mnuUpdateSelected->isEnabled());
+  EXPECT_FALSE(w.mnuRetryUpdates->isEnabled());
+
+  // While the batch runs the window keeps painting its rows and offers no second command.
+  QStringList seenWhileRunning;
+  bool secondOffered = true;
+  QTimer::singleShot(150, &w, [&] {
+    for (int row = 0; row < 3; ++row) seenWhileRunning << Cell(row, colUPDATESTATUS);
+    secondOffered = w.mnuUpdateSelected->isEnabled();
+  });
+  w.mnuUpdateSelected->trigger();
+  EXPECT_EQ(seenWhileRunning, (QStringList{"uploading", "uploading", "uploading"}));
+  EXPECT_FALSE(secondOffered);
+  EXPECT_TRUE(UI.BusyPrompts.isEmpty()) << UI.BusyPrompts.join('\n').toStdString();
+  EXPECT_EQ(UI.Questions, QStringList{"Update will take a few minutes. Update now?"});
+  EXPECT_EQ(Cell(0, colUPDATESTATUS), "back online at 192.168.1.1");
+  EXPECT_EQ(Cell(1, colUPDATESTATUS), "failed: Error: failed to update OS");
+  EXPECT_EQ(Cell(2, colUPDATESTATUS), "back online at 192.168.1.3");
+  EXPECT_EQ(Cell(3, colUPDATESTATUS), "");
+  EXPECT_EQ(UI.Errors, QStringList{"Batch update: 2 of 3 cameras updated.\nFailed: 00:11:22:33:44:02: Error: failed to update OS"});
+  EXPECT_FALSE(w.GridDevices->isColumnHidden(colUPDATESTATUS));
+  EXPECT_FALSE(TableCSV(DeviceTableRows(w.Core().DeviceTable())).contains("Update status")) << "not exported";
+  if (const QByteArray shot = qgetenv("VISTELLO_BATCH_SCREENSHOT"); !shot.isEmpty()) {
+    w.resize(1500, 400);
+    w.grab().save(QString::fromLocal8Bit(shot));
+  }
+
+  ASSERT_TRUE(w.mnuRetryUpdates->isEnabled());
+  refuse = false;
+  w.mnuRetryUpdates->trigger();
+  EXPECT_EQ(Cell(1, colUPDATESTATUS), "back online at 192.168.1.2");
+  EXPECT_EQ(Cell(0, colUPDATESTATUS), "back online at 192.168.1.1") << "only the failed row ran again";
+  EXPECT_EQ(UI.Informations.last(), "Batch update: 1 of 1 cameras updated.");
+  EXPECT_FALSE(w.mnuRetryUpdates->isEnabled());
+}
+
 // "Reboot" is on the device menu and on a row's context menu, which acts on the row pointed
 // at, and is enabled only for a camera of a family that reboots.
 TEST_F(DiscoveryTest, RebootIsOnTheDeviceMenuAndARowsContextMenuForTheFamiliesThatReboot) {
@@ -605,7 +673,7 @@ TEST_F(DiscoveryTest, RebootIsOnTheDeviceMenuAndARowsContextMenuForTheFamiliesTh
   EXPECT_TRUE(w.mnuGridRow->isVisible());
   QStringList entries;
   for (QAction* action : w.mnuGridRow->actions()) entries << action->text();
-  EXPECT_EQ(entries, (QStringList{"&Open in browser", "&Reboot"}));
+  EXPECT_EQ(entries, (QStringList{"&Open in browser", "&Reboot", "&Update selected cameras", "Re&try failed updates"}));
   EXPECT_TRUE(w.mnuReboot->isEnabled());
   w.mnuGridRow->hide();
 
