@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "nolmak/nolmak.h"
+#include "raw_tcp.h"
 
 #ifndef NOLMAK_TOOL
 #error "NOLMAK_TOOL must name the nolmak tool"
@@ -47,66 +48,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr uint16_t kSinkPort = 42100;
-
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-sockaddr_in addressOf(const char *ip, uint16_t port)
-{
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    inet_pton(AF_INET, ip, &a.sin_addr);
-    return a;
-}
-
-// The receiver of the raw transfer: drains each connection into one reused buffer
-// until the sender shuts its side, then answers with one byte.
-int sink(const char *ip)
-{
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    const int on = 1;
-    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    const sockaddr_in a = addressOf(ip, kSinkPort);
-    if (bind(listener, reinterpret_cast<const sockaddr *>(&a), sizeof a) != 0 || listen(listener, 4) != 0) {
-        perror("sink");
-        return 1;
-    }
-    std::vector<char> buffer(1 << 20);
-    for (;;) {
-        const int fd = accept(listener, nullptr, nullptr);
-        if (fd < 0)
-            return 1;
-        while (recv(fd, buffer.data(), buffer.size(), 0) > 0) {
-        }
-        const char ack = 1;
-        send(fd, &ack, 1, MSG_NOSIGNAL);
-        close(fd);
-    }
-}
-
-// Milliseconds of one raw transfer of the file to the sink, or a negative value.
-double rawTransfer(const char *ip, const std::string &file, size_t size)
-{
-    const int in = open(file.c_str(), O_RDONLY);
-    const Clock::time_point start = Clock::now();
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in a = addressOf(ip, kSinkPort);
-    bool ok = in >= 0 && connect(fd, reinterpret_cast<const sockaddr *>(&a), sizeof a) == 0;
-    off_t at = 0;
-    while (ok && static_cast<size_t>(at) < size)
-        ok = sendfile(fd, in, &at, size - static_cast<size_t>(at)) > 0;
-    shutdown(fd, SHUT_WR);
-    char ack = 0;
-    ok = ok && recv(fd, &ack, 1, 0) == 1;
-    const double ms = msSince(start);
-    close(fd);
-    if (in >= 0)
-        close(in);
-    return ok ? ms : -1;
 }
 
 // camsim's time (t=) of its last record line with `command`, or -1.
@@ -152,7 +96,7 @@ ToolRun runTool(const char *pcIp, const std::string &camera, const std::string &
 int main(int argc, char **argv)
 {
     if (argc >= 3 && std::strcmp(argv[1], "--sink") == 0)
-        return sink(argv[2]);
+        return rawSink(argv[2]);
 
     const char *pcIp = std::getenv("LAB_PC_IP");
     const char *cameras = std::getenv("LAB_CAMERA_IPS");
@@ -170,12 +114,7 @@ int main(int argc, char **argv)
     char self[4096] = {};
     if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
         return 2;
-    const pid_t sinkPid = fork();
-    if (sinkPid == 0) {
-        execlp("ip", "ip", "netns", "exec", camNs, self, "--sink", camera.c_str(), nullptr);
-        _exit(127);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const pid_t sinkPid = startRawSink(self, camNs, camera.c_str());
 
     std::printf("nolmak update to %s beside raw TCP (sendfile) on the same link, %d rounds each\n", camera.c_str(),
                 rounds);

@@ -16,6 +16,16 @@
 // "All networks"), against the cameras the lab holds: bench/search-bench runs it for 50
 // cameras per family, 1000 cameras, and 300 cameras that lose one datagram in 30.
 //
+// With the argument "batch" it updates 8 KORDEX V2 cameras from one 64 MiB file in one
+// batch, as many at once as the batch allows (the default 4, then all 8), and prints the
+// aggregate upload rate (8 x 64 MiB over the time from the batch's start to the last upload's
+// end, as the rows' states tell it) beside one raw TCP transfer of the file on the same link
+// (bench/raw_tcp.h), with the phase's figures below. One command line:
+//
+//   scripts/lab --camsim build/default/tools/camsim/camsim --cameras 8
+//       --set 'update_feedback=256:100:done' --set update_interval_ms=1 --
+//       build/default/bench/vistello_ui_bench batch
+//
 // Figures per phase: the wall time, the longest gap between two events of a 10 ms timer on
 // the user-interface thread (what a user would see as a frozen window), and the share of one
 // core that the user-interface thread used meanwhile. The search's wall time compares with
@@ -24,6 +34,7 @@
 #include "kordexv2/UNolmakLibrary.h"
 #include "RecordingUserInterface.h"
 #include "core/UDiscoveryCore.h"
+#include "raw_tcp.h"
 
 #include <QTemporaryDir>
 
@@ -34,6 +45,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <map>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,10 +101,90 @@ QString FamilyCounts(const TDeviceTableModel& table) {
   return QStringLiteral("%1 KORDEX, %2 V2, %3 KIVO").arg(families[1]).arg(families[2]).arg(families[3]);
 }
 
+constexpr qint64 kImageBytes = 64ll * 1024 * 1024;
+
+// A file of 64 MiB.
+bool WriteImage(QTemporaryFile& file) {
+  if (!file.open()) return false;
+  const QByteArray block(1024 * 1024, '\x5A');
+  for (qint64 written = 0; written < kImageBytes; written += block.size())
+    if (file.write(block) != block.size()) return false;
+  return file.flush();
+}
+
+// The batch of every KORDEX V2 camera found, beside the raw transfer; gives the exit status.
+int MeasureBatch(TDiscoveryCore& core, const char* self) {
+  const char* camNs = std::getenv("LAB_CAM_NS");
+  const char* cameras = std::getenv("LAB_CAMERA_IPS");
+  if (camNs == nullptr || cameras == nullptr) return 2;
+  const std::string first = std::string(cameras).substr(0, std::string(cameras).find(' '));
+  QTemporaryFile file;
+  if (!WriteImage(file)) return 1;
+  core.SelectFamily(ANPR_KORDEX_V2);
+  core.Search();
+  QList<TNetWorkInfo> rows;
+  for (int row = 0; row < core.DeviceTable().rowCount(); ++row) rows << core.DeviceTable().ReadDevice(row);
+  if (rows.isEmpty()) {
+    std::fprintf(stderr, "no KORDEX V2 camera found: no batch to measure\n");
+    return 1;
+  }
+
+  const pid_t sink = startRawSink(self, camNs, first.c_str());
+  double rawBest = -1;
+  for (int round = 0; round < 3; ++round) {
+    const double ms = rawTransfer(first.c_str(), file.fileName().toStdString(), size_t(kImageBytes));
+    if (ms > 0 && (rawBest < 0 || ms < rawBest)) rawBest = ms;
+  }
+  kill(sink, SIGTERM);
+  waitpid(sink, nullptr, 0);
+  const auto mibPerSecond = [](qint64 bytes, double ms) { return double(bytes) / (1024.0 * 1024.0) / (ms / 1000.0); };
+  const double rawRate = rawBest > 0 ? mibPerSecond(kImageBytes, rawBest) : 0;
+  std::printf("raw TCP, one 64 MiB transfer to %s: %.0f MiB/s (best of 3)\n", first.c_str(), rawRate);
+
+  for (int limit : {core.BatchLimit(), int(rows.size())}) {
+    core.SetBatchLimit(limit);
+    // A camera's upload starts with its first reading of bytes sent ("uploading 0 %"; before
+    // it the library looks the camera up by its MAC address) and has ended when its
+    // installation starts.
+    std::map<QString, Clock::time_point> sending, uploaded;
+    const QMetaObject::Connection watch = QObject::connect(
+        &core, &TDiscoveryCore::UpdateStatusChanged, [&](const QString& mac, const QString& status) {
+          const Clock::time_point now = Clock::now();
+          if (status.startsWith(QLatin1String("uploading ")) && !sending.count(mac)) sending[mac] = now;
+          if (!status.startsWith(QLatin1String("uploading")) && status != QLatin1String("queued") &&
+              !uploaded.count(mac))
+            uploaded[mac] = now;
+        });
+    Clock::time_point start;
+    const char* phase = limit == int(rows.size()) ? "batch-all" : "batch";
+    Measure(phase, [&] {
+      start = Clock::now();
+      const bool ok = core.UpdateBatch(rows, file.fileName()).IsDone();
+      return QStringLiteral("%1 x 64 MiB, %2 at once %3").arg(rows.size()).arg(limit).arg(ok ? "ok" : "FAILED");
+    });
+    QObject::disconnect(watch);
+    Clock::time_point last = start, firstByte = Clock::time_point::max();
+    for (const auto& [mac, at] : uploaded) last = std::max(last, at);
+    for (const auto& [mac, at] : sending) firstByte = std::min(firstByte, at);
+    const bool whole = uploaded.size() == std::size_t(rows.size()) && sending.size() == std::size_t(rows.size());
+    const auto report = [&](const char* span, Clock::time_point from) {
+      const double ms = MsBetween(from, last);
+      const double rate = whole && ms > 0 ? mibPerSecond(kImageBytes * rows.size(), ms) : 0;
+      std::printf("%-9s aggregate upload %5.0f MiB/s over %5.0f ms (%s), %.2f of raw\n", phase, rate, ms, span,
+                  rawRate > 0 ? rate / rawRate : 0.0);
+    };
+    report("from the batch's start", start);
+    report("from the first byte sent", firstByte);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && QLatin1String(argv[1]) == QLatin1String("--sink")) return rawSink(argv[2]);
   const bool searchOnly = argc > 1 && QLatin1String(argv[1]) == QLatin1String("search");
+  const bool batch = argc > 1 && QLatin1String(argv[1]) == QLatin1String("batch");
   const char* pcIp = std::getenv("LAB_PC_IP");
   if (pcIp == nullptr) {
     std::fprintf(stderr, "run it on the PC host of a lab: scripts/lab --cameras 150 ... -- vistello_ui_bench\n");
@@ -123,6 +218,11 @@ int main(int argc, char** argv) {
     });
     return 0;
   }
+  if (batch) {
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 2;
+    return MeasureBatch(core, self);
+  }
 
   const auto idle = [](const std::function<void()>& step) {
     return [step] {
@@ -148,10 +248,7 @@ int main(int argc, char** argv) {
   core.SelectDevice(v2);
 
   QTemporaryFile file;
-  if (!file.open()) return 1;
-  const QByteArray block(1024 * 1024, '\x5A');
-  for (int i = 0; i < 64; ++i) file.write(block);
-  file.flush();
+  if (!WriteImage(file)) return 1;
   core.SetUpdateFile(ANPR_KORDEX_V2, file.fileName());
   Measure("update", [&] {
     const bool ok = core.UpdateFirmware(core.Device(), file.fileName()).IsDone();
