@@ -574,7 +574,7 @@ TOutcome TDiscoveryCore::FollowCamera(const TNetWorkInfo& camera, const QString&
   // A camera added by hand has no MAC address to be known by.
   if (TDeviceTableModel::NormalisedMAC(camera.MACAddress).isEmpty() || backEnd == nullptr) return TOutcome::Ok();
   std::optional<TNetWorkInfo> seen;
-  const TOutcome waited = WaitForCamera(*backEnd, camera, address, shownBy, seen);
+  const TOutcome waited = WaitForCamera(*backEnd, camera, CommandNetwork(camera), address, shownBy, seen);
   if (!waited.IsDone()) return waited;
   const int row = CameraBack(*seen, camera);
   if (row >= 0) {
@@ -585,12 +585,12 @@ TOutcome TDiscoveryCore::FollowCamera(const TNetWorkInfo& camera, const QString&
   return TOutcome::Ok();
 }
 
-TOutcome TDiscoveryCore::WaitForCamera(TCameraBackEnd& backEnd, const TNetWorkInfo& camera, const QString& address,
-                                       TUserInterface& shownBy, std::optional<TNetWorkInfo>& seen) const {
+TOutcome TDiscoveryCore::WaitForCamera(TCameraBackEnd& backEnd, const TNetWorkInfo& camera, const QString& network,
+                                       const QString& address, TUserInterface& shownBy,
+                                       std::optional<TNetWorkInfo>& seen) const {
   const QString mac = TDeviceTableModel::NormalisedMAC(camera.MACAddress);
   const int timeoutMs = std::max(0, FFollowTimeoutMs.value_or(CapabilitiesOf(camera.ANPRType).FollowTimeoutMs));
   const int seconds = (timeoutMs + 999) / 1000;
-  const QString network = CommandNetwork(camera);
   const QString where = address.isEmpty() ? QString() : QStringLiteral(" at ") + address;
   const auto failed = [&](const QString& text) {
     shownBy.ShowError(text);
@@ -664,8 +664,9 @@ void TDiscoveryCore::SetUpdateStatus(const QString& mac, const QString& status) 
   emit UpdateStatusChanged(key, status);
 }
 
-TDiscoveryCore::TBatchEnd TDiscoveryCore::RunBatchJob(const TNetWorkInfo& camera, const QString& file,
-                                                      const TPuttyInfo& login, const QString& secret) {
+TDiscoveryCore::TBatchEnd TDiscoveryCore::RunBatchJob(const TNetWorkInfo& camera, const QString& network,
+                                                      const QString& file, const TPuttyInfo& login,
+                                                      const QString& secret) {
   const QString mac = camera.MACAddress;
   // States and questions reach the core on its own thread; the job waits for an answer.
   TBatchJobInterface ui(
@@ -687,7 +688,7 @@ TDiscoveryCore::TBatchEnd TDiscoveryCore::RunBatchJob(const TNetWorkInfo& camera
     // with the other cameras' jobs.
     const std::unique_ptr<TCameraBackEnd> backEnd = MakeBackEnd(camera.ANPRType, ui);
     try {
-      end.Before = backEnd->ReadFirmware(CommandNetwork(camera), camera);
+      end.Before = backEnd->ReadFirmware(network, camera);
     } catch (const std::exception&) {
       // only the final text misses it
     }
@@ -695,7 +696,7 @@ TDiscoveryCore::TBatchEnd TDiscoveryCore::RunBatchJob(const TNetWorkInfo& camera
     info.Host = camera.IPAddress;
     info.MACAddress = camera.MACAddress;
     ui.ShowProgress(TProgressReading::Upload(0, 0, 0));
-    const TStepResult updated = backEnd->Update(CommandNetwork(camera), camera, file, info, log);
+    const TStepResult updated = backEnd->Update(network, camera, file, info, log);
     if (!updated.Done) {
       if (!updated.Error.isEmpty()) log.ShowError(updated.Error);
       end.Text = ui.Reason().isEmpty() ? QStringLiteral("the update failed") : ui.Reason();
@@ -705,7 +706,7 @@ TDiscoveryCore::TBatchEnd TDiscoveryCore::RunBatchJob(const TNetWorkInfo& camera
       end.Done = true;  // nothing to follow it by
       return end;
     }
-    const TOutcome waited = WaitForCamera(*backEnd, camera, AddressAfterReboot(camera), log, end.Seen);
+    const TOutcome waited = WaitForCamera(*backEnd, camera, network, AddressAfterReboot(camera), log, end.Seen);
     end.Done = waited.IsDone();
     end.Text = BatchReason(waited.Text);
   } catch (const std::exception& e) {
@@ -784,8 +785,9 @@ TOutcome TDiscoveryCore::UpdateBatch(const QList<TNetWorkInfo>& cameras, const Q
       TJob& job = jobs[next];
       if (job.End) continue;
       ++running;
-      job.Thread.reset(QThread::create([this, &job, file, login, secret] {
-        TBatchEnd end = RunBatchJob(job.Camera, file, login, secret);
+      // The network is taken here: the user may choose another while the job runs.
+      job.Thread.reset(QThread::create([this, &job, network = CommandNetwork(job.Camera), file, login, secret] {
+        TBatchEnd end = RunBatchJob(job.Camera, network, file, login, secret);
         QMetaObject::invokeMethod(this, [&job, end] { job.End = end; }, Qt::QueuedConnection);
       }));
       job.Thread->start();

@@ -241,10 +241,10 @@ class TDiscoveryCore final : public QObject {
   // documented ones says what was seen. Not back is a failure.
   TOutcome FollowCamera(const TNetWorkInfo& camera, const QString& firmwareBefore, const QString& address,
                         TUserInterface& shownBy);
-  // The follow's wait, on any thread: searches with the back-end until the camera answers, its
+  // The follow's wait, on any thread: searches with the back-end on the network until the camera answers, its
   // time ends or the follow is stopped. Done with `seen` set, or failed (shown on `shownBy`).
-  TOutcome WaitForCamera(TCameraBackEnd& backEnd, const TNetWorkInfo& camera, const QString& address,
-                         TUserInterface& shownBy, std::optional<TNetWorkInfo>& seen) const;
+  TOutcome WaitForCamera(TCameraBackEnd& backEnd, const TNetWorkInfo& camera, const QString& network,
+                         const QString& address, TUserInterface& shownBy, std::optional<TNetWorkInfo>& seen) const;
   // The camera seen again takes its row; gives the row, or -1.
   int CameraBack(TNetWorkInfo seen, const TNetWorkInfo& camera);
   // What the follow saw, as its message says it.
@@ -255,8 +255,8 @@ class TDiscoveryCore final : public QObject {
   std::unique_ptr<TCameraBackEnd> MakeBackEnd(std::int32_t family, TUserInterface& ui) const;
   struct TBatchEnd;
   // One camera of a batch on its own thread: the update, then the follow's wait.
-  TBatchEnd RunBatchJob(const TNetWorkInfo& camera, const QString& file, const TPuttyInfo& login,
-                        const QString& secret);
+  TBatchEnd RunBatchJob(const TNetWorkInfo& camera, const QString& network, const QString& file,
+                        const TPuttyInfo& login, const QString& secret);
   void SetUpdateStatus(const QString& mac, const QString& status);
 
   TUserInterface& FUI;
