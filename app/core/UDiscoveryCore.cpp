@@ -16,12 +16,15 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QThread>
+#include <QEventLoop>
 
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
 #include <list>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -653,6 +656,22 @@ struct TDiscoveryCore::TBatchEnd final {
   std::optional<TNetWorkInfo> Seen;  // the camera as it answered again
 };
 
+// What the jobs of a batch hand to the core's thread, which collects it between its waits:
+// everything crosses under the one lock, never through the event queues of the threads.
+struct TDiscoveryCore::TBatchMailbox final {
+  struct TQuestion {
+    std::optional<TUserInterface::TRisk> Risk;  // none: a plain question
+    QString Text;
+    bool Answer = false;
+    bool Answered = false;
+  };
+  std::mutex Lock;
+  std::condition_variable Answered;
+  std::vector<std::pair<QString, QString>> States;  // MAC address, state
+  std::vector<TQuestion*> Questions;                // each waits on its job's thread
+  std::vector<std::pair<std::size_t, TBatchEnd>> Ends;  // job, how it ended
+};
+
 QString TDiscoveryCore::UpdateStatus(const QString& mac) const {
   return FUpdateStatus.value(TDeviceTableModel::NormalisedMAC(mac).toUpper());
 }
@@ -666,26 +685,26 @@ void TDiscoveryCore::SetUpdateStatus(const QString& mac, const QString& status) 
 
 TDiscoveryCore::TBatchEnd TDiscoveryCore::RunBatchJob(const TNetWorkInfo& camera, const QString& network,
                                                       const QString& file, const TPuttyInfo& login,
-                                                      const QString& secret) {
+                                                      const QString& secret, TBatchMailbox& mailbox) const {
+  // The job's waits run on this thread's events.
+  const QEventLoop dispatcher;
   const QString mac = camera.MACAddress;
-  // States and questions reach the core on its own thread; the job waits for an answer.
   TBatchJobInterface ui(
-      [this, mac](const QString& status) {
-        QMetaObject::invokeMethod(this, [this, mac, status] { SetUpdateStatus(mac, status); }, Qt::QueuedConnection);
+      [&](const QString& status) {
+        const std::lock_guard lock(mailbox.Lock);
+        mailbox.States.emplace_back(mac, status);
       },
-      [this](TUserInterface::TRisk* risk, const QString& text) {
-        bool yes = false;
-        const std::optional<TUserInterface::TRisk> kind = risk ? std::optional(*risk) : std::nullopt;
-        QMetaObject::invokeMethod(
-            this, [&] { yes = kind ? FUI.ConfirmRisk(*kind, text) : FUI.Confirm(text); },
-            Qt::BlockingQueuedConnection);
-        return yes;
+      [&](TUserInterface::TRisk* risk, const QString& text) {
+        TBatchMailbox::TQuestion question{risk ? std::optional(*risk) : std::nullopt, text};
+        std::unique_lock lock(mailbox.Lock);
+        mailbox.Questions.push_back(&question);
+        mailbox.Answered.wait(lock, [&] { return question.Answered; });
+        return question.Answer;
       });
   TUpdateLog log(ui, mac, secret);
   TBatchEnd end;
   try {
-    // A back-end of its own: its waits run on this thread's events, and no state is shared
-    // with the other cameras' jobs.
+    // A back-end of its own: no state is shared with the other cameras' jobs.
     const std::unique_ptr<TCameraBackEnd> backEnd = MakeBackEnd(camera.ANPRType, ui);
     try {
       end.Before = backEnd->ReadFirmware(network, camera);
@@ -733,18 +752,18 @@ TOutcome TDiscoveryCore::UpdateBatch(const QList<TNetWorkInfo>& cameras, const Q
 
   struct TJob {
     TNetWorkInfo Camera;
-    std::unique_ptr<QThread> Thread;
-    std::optional<TBatchEnd> End;
+    std::thread Thread;
+    bool Ended = false;
   };
   std::vector<TJob> jobs;
-  for (const TNetWorkInfo& camera : cameras) jobs.push_back({camera, nullptr, std::nullopt});
+  for (const TNetWorkInfo& camera : cameras) jobs.push_back({camera, {}, false});
   FBatchFile = file;
   FBatchFailed.clear();
   int succeeded = 0;
   QStringList failures;
   // A job ends on the core's thread: its row moves and its state is final.
-  const auto ended = [&](TJob& job) {
-    const TBatchEnd& end = *job.End;
+  const auto ended = [&](TJob& job, const TBatchEnd& end) {
+    job.Ended = true;
     const QString mac = job.Camera.MACAddress;
     QString text;
     if (end.Done) {
@@ -769,38 +788,53 @@ TOutcome TDiscoveryCore::UpdateBatch(const QList<TNetWorkInfo>& cameras, const Q
   };
   for (TJob& job : jobs) {
     // Two devices answering as one MAC address: an update by that address could reach either.
-    if (const QString conflict = ConflictOf(job.Camera); !conflict.isEmpty()) {
-      job.End = TBatchEnd{false, QStringLiteral("Error: ") + conflict, {}, {}};
-      ended(job);
-    } else {
+    if (const QString conflict = ConflictOf(job.Camera); !conflict.isEmpty())
+      ended(job, TBatchEnd{false, QStringLiteral("Error: ") + conflict, {}, {}});
+    else
       SetUpdateStatus(job.Camera.MACAddress, QStringLiteral("queued"));
-    }
   }
   const QString secret = can.UpdateNeedsLogin ? FPassword : QString();
   const TPuttyInfo login = FPuttyInfo;
+  TBatchMailbox mailbox;
   std::size_t next = 0;
   int running = 0;
   for (;;) {
     for (; running < FBatchLimit && next < jobs.size(); ++next) {
       TJob& job = jobs[next];
-      if (job.End) continue;
+      if (job.Ended) continue;
       ++running;
       // The network is taken here: the user may choose another while the job runs.
-      job.Thread.reset(QThread::create([this, &job, network = CommandNetwork(job.Camera), file, login, secret] {
-        TBatchEnd end = RunBatchJob(job.Camera, network, file, login, secret);
-        QMetaObject::invokeMethod(this, [&job, end] { job.End = end; }, Qt::QueuedConnection);
-      }));
-      job.Thread->start();
+      job.Thread = std::thread([this, &mailbox, index = next, camera = job.Camera, network = CommandNetwork(job.Camera),
+                                file, login, secret] {
+        TBatchEnd end = RunBatchJob(camera, network, file, login, secret, mailbox);
+        const std::lock_guard lock(mailbox.Lock);
+        mailbox.Ends.emplace_back(index, std::move(end));
+      });
     }
     if (running == 0) break;
     FUI.WaitForEvents(50);
-    for (TJob& job : jobs)
-      if (job.Thread && job.End) {
-        job.Thread->wait();
-        job.Thread.reset();
-        --running;
-        ended(job);
-      }
+    decltype(mailbox.States) states;
+    decltype(mailbox.Questions) questions;
+    decltype(mailbox.Ends) ends;
+    {
+      const std::lock_guard lock(mailbox.Lock);
+      states.swap(mailbox.States);
+      questions.swap(mailbox.Questions);
+      ends.swap(mailbox.Ends);
+    }
+    for (const auto& [mac, status] : states) SetUpdateStatus(mac, status);
+    for (TBatchMailbox::TQuestion* question : questions) {
+      const bool answer = question->Risk ? FUI.ConfirmRisk(*question->Risk, question->Text) : FUI.Confirm(question->Text);
+      const std::lock_guard lock(mailbox.Lock);
+      question->Answer = answer;
+      question->Answered = true;
+    }
+    if (!questions.empty()) mailbox.Answered.notify_all();
+    for (auto& [index, end] : ends) {
+      jobs[index].Thread.join();
+      --running;
+      ended(jobs[index], end);
+    }
   }
   const QString summary = QStringLiteral("Batch update: %1 of %2 cameras updated.").arg(succeeded).arg(jobs.size());
   if (failures.isEmpty()) {

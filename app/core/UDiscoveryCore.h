@@ -254,9 +254,11 @@ class TDiscoveryCore final : public QObject {
   // A fresh back-end of the family for one camera of a batch, speaking to `ui`.
   std::unique_ptr<TCameraBackEnd> MakeBackEnd(std::int32_t family, TUserInterface& ui) const;
   struct TBatchEnd;
-  // One camera of a batch on its own thread: the update, then the follow's wait.
+  struct TBatchMailbox;
+  // One camera of a batch on its own thread: the update, then the follow's wait. What it shows
+  // and asks goes through the mailbox.
   TBatchEnd RunBatchJob(const TNetWorkInfo& camera, const QString& network, const QString& file,
-                        const TPuttyInfo& login, const QString& secret);
+                        const TPuttyInfo& login, const QString& secret, TBatchMailbox& mailbox) const;
   void SetUpdateStatus(const QString& mac, const QString& status);
 
   TUserInterface& FUI;
