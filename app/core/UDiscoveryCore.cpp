@@ -35,6 +35,8 @@ bool FileExists(const QString& path) { return !path.isEmpty() && QFileInfo(path)
 constexpr int kProbeTimeoutMs = 500;
 // Between two search rounds of a follow.
 constexpr int kFollowPauseMs = 1000;
+// How often a batch collects its jobs' states: a row's state is at most this late.
+constexpr int kBatchPollMs = 20;
 
 // What a family calls its firmware version in the follow's message.
 QString FirmwareName(std::int32_t family) {
@@ -812,7 +814,7 @@ TOutcome TDiscoveryCore::UpdateBatch(const QList<TNetWorkInfo>& cameras, const Q
       });
     }
     if (running == 0) break;
-    FUI.WaitForEvents(50);
+    FUI.WaitForEvents(kBatchPollMs);
     decltype(mailbox.States) states;
     decltype(mailbox.Questions) questions;
     decltype(mailbox.Ends) ends;
