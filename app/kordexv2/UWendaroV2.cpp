@@ -7,6 +7,7 @@
 #include "kordexv2/UUpdateThread.h"
 #include "base/UProbeWindow.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <stdexcept>
@@ -37,6 +38,10 @@ TKordexV2Search::TKordexV2Search(const TNolmakLibrary& library, const QString& i
 
 TKordexV2Search::~TKordexV2Search() {
   if (!FOver) Cancel();
+  // The library's thread may let go of the hand-over last, after a thread of a batch that
+  // searched has ended: the application's thread, which outlives both, frees it then.
+  if (const QCoreApplication* app = QCoreApplication::instance(); app != nullptr && FHandOver->thread() != app->thread())
+    FHandOver->moveToThread(app->thread());
 }
 
 bool TKordexV2Search::Running() {
