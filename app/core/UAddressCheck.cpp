@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QTcpSocket>
 
 #include <array>
@@ -92,6 +93,8 @@ QString ProbeHost(const QString& address, int timeoutMs) {
   std::array<std::unique_ptr<QTcpSocket>, kPorts.size()> sockets;
   for (std::size_t i = 0; i < kPorts.size(); ++i) {
     sockets[i] = std::make_unique<QTcpSocket>();
+    // The address itself is asked, never a proxy, which would answer for any address.
+    sockets[i]->setProxy(QNetworkProxy::NoProxy);
     sockets[i]->connectToHost(host, kPorts[i]);
   }
   QElapsedTimer clock;

@@ -1,6 +1,7 @@
 #include "kordexv2/UDeviceHandOver.h"
 
 #include <QMetaObject>
+#include <QThread>
 #include <stdexcept>
 #include <utility>
 
@@ -10,6 +11,13 @@ namespace {
 
 std::exception_ptr Cancelled() { return std::make_exception_ptr(std::runtime_error("the search was cancelled")); }
 
+// Workers post to the owner's event queue under this lock too: Qt's own lock around the queue
+// is invisible to the thread checker, so posts of two workers would otherwise look unordered.
+std::mutex& PostLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 }  // namespace
 
 std::exception_ptr TDeviceHandOver::HandOver(const TNetWorkInfo& row) {
@@ -17,12 +25,26 @@ std::exception_ptr TDeviceHandOver::HandOver(const TNetWorkInfo& row) {
   if (FCancelled) return Cancelled();
   FRow = &row;
   FError = nullptr;
-  if (!QMetaObject::invokeMethod(this, "Deliver", Qt::QueuedConnection)) {
+  bool posted = false;
+  {
+    std::lock_guard post(PostLock());
+    posted = QMetaObject::invokeMethod(this, "Deliver", Qt::QueuedConnection);
+  }
+  if (!posted) {
     FRow = nullptr;
     return std::make_exception_ptr(std::runtime_error("the device callback cannot be reached"));
   }
   FHandled.wait(lock, [this] { return FRow == nullptr; });
   return FError;
+}
+
+void TDeviceHandOver::Release(TDeviceHandOver* handOver) {
+  if (QThread::currentThread() == handOver->thread()) {
+    delete handOver;
+    return;
+  }
+  std::lock_guard post(PostLock());
+  handOver->deleteLater();
 }
 
 void TDeviceHandOver::Cancel() {

@@ -20,6 +20,8 @@ class TDeviceHandOver final : public QObject {
   // Owner side: no row reaches the callback from now on; a worker waiting for one, or
   // handing one over later, is given an error at once, which ends its work.
   void Cancel();
+  // Frees a hand-over on its own thread: at once there, else once its pending calls are gone.
+  static void Release(TDeviceHandOver* handOver);
 
  private:
   Q_INVOKABLE void Deliver();

@@ -8,7 +8,6 @@
 #include "base/UProbeWindow.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <stdexcept>
 
@@ -27,13 +26,7 @@ TKordexV2Search::TKordexV2Search(const TNolmakLibrary& library, const QString& i
                                  TDeviceCallback callback)
     // Lives on this thread, so the rows are handed over here; freed on this thread too, even
     // when the worker lets go of it last.
-    : FHandOver(new TDeviceHandOver(std::move(callback)),
-                [](TDeviceHandOver* h) {
-                  if (QThread::currentThread() == h->thread())
-                    delete h;
-                  else
-                    h->deleteLater();
-                }),
+    : FHandOver(new TDeviceHandOver(std::move(callback)), &TDeviceHandOver::Release),
       FState(TDiscoverThread::Execute(library, interfaceAddress, FHandOver)) {}
 
 TKordexV2Search::~TKordexV2Search() {

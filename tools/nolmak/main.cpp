@@ -50,8 +50,13 @@ void showProgress(void *user, int32_t kind, int64_t bytesSent, int64_t bytesTota
     reading.percent = percent;
     reading.error = error;
     const std::string line = static_cast<nolmak_cli::ProgressLines *>(user)->lineFor(reading);
-    if (!line.empty())
-        std::fputs(line.c_str(), stderr);
+    if (line.empty())
+        return;
+    // The library's own lines go to standard output: both streams are flushed so that the two
+    // keep their order where standard error is buffered (the Windows C runtime on a pipe).
+    std::fflush(stdout);
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
 }
 
 int32_t run(void *sdk, const Invocation &inv)
