@@ -123,8 +123,8 @@ int TCliCommands::SelectTarget() {
   }
   // Two devices answering as the camera's MAC: whichever answered first holds the row, and its
   // family must not decide what is refused; no command reaches either of them.
-  if (const QString conflict = table.Conflict(rows.first()); !conflict.isEmpty()) {
-    FUI.ShowError(QStringLiteral("Error: ") + conflict);
+  if (const QString refusal = FCore.ConflictRefusal(table.ReadDevice(rows.first())); !refusal.isEmpty()) {
+    FUI.ShowError(refusal);
     return -1;
   }
   FCore.SelectDevice(rows.first());

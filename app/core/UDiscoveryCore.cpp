@@ -408,14 +408,15 @@ TOutcome TDiscoveryCore::Fail(const QString& text, TUserInterface& shownBy) {
   return TOutcome::Failure(text);
 }
 
-QString TDiscoveryCore::ConflictOf(const TNetWorkInfo& camera) const {
-  return FDeviceTable.ConflictOfMAC(camera.MACAddress);
+QString TDiscoveryCore::ConflictRefusal(const TNetWorkInfo& camera) const {
+  const QString conflict = FDeviceTable.ConflictOfMAC(camera.MACAddress);
+  return conflict.isEmpty() ? QString() : QStringLiteral("Error: ") + conflict;
 }
 
 TOutcome TDiscoveryCore::ApplyNetworkSettings(const TNetWorkInfo& camera, const TNetworkSettings& settings) {
   TCommandScope scope(*this);
   if (!scope.Entered()) return TOutcome::NotRunNow();
-  if (const QString conflict = ConflictOf(camera); !conflict.isEmpty()) return Fail(QStringLiteral("Error: ") + conflict);
+  if (const QString refusal = ConflictRefusal(camera); !refusal.isEmpty()) return Fail(refusal);
   const TFamilyCapabilities& can = CapabilitiesOf(camera.ANPRType);
   TCameraBackEnd* backEnd = BackEnd(camera.ANPRType);
   if (!can.NetworkSettings || backEnd == nullptr) return TOutcome::NotRunNow();
@@ -499,7 +500,7 @@ void TDiscoveryCore::ChooseUpdateFile(std::int32_t family) {
 TOutcome TDiscoveryCore::UpdateFirmware(const TNetWorkInfo& camera, const QString& file) {
   TCommandScope scope(*this);
   if (!scope.Entered()) return TOutcome::NotRunNow();
-  if (const QString conflict = ConflictOf(camera); !conflict.isEmpty()) return Fail(QStringLiteral("Error: ") + conflict);
+  if (const QString refusal = ConflictRefusal(camera); !refusal.isEmpty()) return Fail(refusal);
   const TFamilyCapabilities& can = CapabilitiesOf(camera.ANPRType);
   TCameraBackEnd* backEnd = BackEnd(camera.ANPRType);
   if (!can.Update || backEnd == nullptr) return TOutcome::NotRunNow();
@@ -543,7 +544,7 @@ std::optional<TOutcome> TDiscoveryCore::CheckLogin(const QString& file) {
 TOutcome TDiscoveryCore::Reboot(const TNetWorkInfo& camera) {
   TCommandScope scope(*this);
   if (!scope.Entered()) return TOutcome::NotRunNow();
-  if (const QString conflict = ConflictOf(camera); !conflict.isEmpty()) return Fail(QStringLiteral("Error: ") + conflict);
+  if (const QString refusal = ConflictRefusal(camera); !refusal.isEmpty()) return Fail(refusal);
   TCameraBackEnd* backEnd = BackEnd(camera.ANPRType);
   if (!CapabilitiesOf(camera.ANPRType).Reboot || backEnd == nullptr || camera.MACAddress.isEmpty())
     return TOutcome::NotRunNow();

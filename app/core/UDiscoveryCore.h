@@ -180,6 +180,9 @@ class TDiscoveryCore final : public QObject {
   TOutcome Reboot(const TNetWorkInfo& camera);
   // Asks the user for a camera and adds it to the table.
   TOutcome AddDevice();
+  // The error that refuses every command to a camera whose MAC address several devices claim
+  // (a command by that address would reach either of them); empty when there is no conflict.
+  QString ConflictRefusal(const TNetWorkInfo& camera) const;
   // Opens the camera's web page in the browser.
   TOutcome OpenWebPage(const TNetWorkInfo& camera);
 
@@ -226,9 +229,6 @@ class TDiscoveryCore final : public QObject {
   // Runs the family's search (or every family's) on each network at once, until the last
   // answer window ends.
   void SearchNetworks(std::int32_t family, const QStringList& networks);
-  // The claimants, when several devices answer as the camera's MAC address: a command by
-  // that address would reach either of them. Empty when there is no conflict.
-  QString ConflictOf(const TNetWorkInfo& camera) const;
   // Shows the error and gives it as the outcome.
   TOutcome Fail(const QString& text);
   TOutcome Fail(const QString& text, TUserInterface& shownBy);

@@ -40,13 +40,7 @@ TKordexSearch::TKordexSearch(const QString& localAddress, TAnswerTaker take, std
 
 TKordexSearch::~TKordexSearch() = default;
 
-void TKordexSearch::Send() {
-  for (const QByteArray& d : DiscoverDatagrams()) {
-    if (FSocket->writeDatagram(d, QHostAddress(QHostAddress::Broadcast), TFormWendaro::KordexPort) != d.size())
-      throw std::runtime_error(
-          QStringLiteral("Cannot send the KORDEX request: %1").arg(FSocket->errorString()).toStdString());
-  }
-}
+void TKordexSearch::Send() { SendKordexDatagrams(*FSocket, DiscoverDatagrams()); }
 
 void TKordexSearch::ReadAnswers() {
   // Cameras answer at the same time: each one's pieces are joined apart from the others'.

@@ -27,6 +27,14 @@ void BindKordexSocket(QUdpSocket& socket, const QString& localAddress) {
                                  .toStdString());
 }
 
+void SendKordexDatagrams(QUdpSocket& socket, const std::vector<QByteArray>& datagrams) {
+  for (const QByteArray& d : datagrams) {
+    if (socket.writeDatagram(d, QHostAddress(QHostAddress::Broadcast), TFormWendaro::KordexPort) != d.size())
+      throw std::runtime_error(
+          QStringLiteral("Cannot send the KORDEX request: %1").arg(socket.errorString()).toStdString());
+  }
+}
+
 TFormWendaro::TFormWendaro(TUserInterface& ui, QObject* parent)
     : QObject(parent), FUI(ui), UDPClient1(new QUdpSocket(this)), FReceiveBuffer(ReceiveBufferSize) {
   setObjectName(QStringLiteral("FormWendaro"));
@@ -43,11 +51,7 @@ void TFormWendaro::SetLocalAddress(const QString& address) {
 
 void TFormWendaro::Send(const std::vector<QByteArray>& datagrams) {
   if (UDPClient1->state() != QAbstractSocket::BoundState) BindKordexSocket(*UDPClient1, FLocalAddress);
-  for (const QByteArray& d : datagrams) {
-    if (UDPClient1->writeDatagram(d, QHostAddress(QHostAddress::Broadcast), KordexPort) != d.size())
-      throw std::runtime_error(
-          QStringLiteral("Cannot send the KORDEX request: %1").arg(UDPClient1->errorString()).toStdString());
-  }
+  SendKordexDatagrams(*UDPClient1, datagrams);
 }
 
 bool TFormWendaro::WaitForPiece(TWendaroAnswerBuffer::TFeed& feed, const QDeadlineTimer& exchangeEnd) {

@@ -17,6 +17,9 @@ class TUserInterface;
 // Binds the socket to the interface address (empty: every interface) on any port. Throws
 // std::runtime_error naming the address when it is no IPv4 address or cannot be bound.
 void BindKordexSocket(QUdpSocket& socket, const QString& localAddress);
+// Broadcasts the datagrams of one message to the cameras' port. Throws std::runtime_error
+// when one cannot be sent whole.
+void SendKordexDatagrams(QUdpSocket& socket, const std::vector<QByteArray>& datagrams);
 
 class TFormWendaro final : public QObject {
   Q_OBJECT

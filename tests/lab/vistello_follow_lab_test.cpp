@@ -4,10 +4,9 @@
 // Cameras 1 and 2 are KORDEX V2 (1 reboots for 2.5 s after its update and comes back with
 // 2.7.0-r1; 2 stays silent after its update), 3 is KORDEX (reboots for 2 s and comes back
 // with 2.7.0); the spare address 198.18.1.13 belongs to the camera host but to no camera.
+#include "KordexV2LabTest.h"
 #include "RecordingUserInterface.h"
 #include "core/UDiscoveryCore.h"
-#include "kordexv2/UNolmakLibrary.h"
-#include "lab_fixture.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -16,7 +15,7 @@
 
 namespace {
 
-class FollowLab : public lab::LabTest {
+class FollowLab : public KordexV2LabTest {
  protected:
   std::vector<std::string> camsimArgs() const override {
     return {"--cameras", "3", "--addresses", "4",
@@ -28,11 +27,8 @@ class FollowLab : public lab::LabTest {
   }
 
   void SetUp() override {
-    TestCoreApplication();
-    lab::LabTest::SetUp();
+    KordexV2LabTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    QString error;
-    ASSERT_TRUE(Library.Load(error)) << error.toStdString();
     Core = std::make_unique<TDiscoveryCore>(UI, Folder.filePath("vistello.ini"), Folder.path());
     Core->UseNolmakLibrary(Library);
     Core->FormCreate();
@@ -43,7 +39,7 @@ class FollowLab : public lab::LabTest {
   }
   void TearDown() override {
     Core.reset();
-    lab::LabTest::TearDown();
+    KordexV2LabTest::TearDown();
   }
 
   // Searches every family and selects the camera at the address.
@@ -59,7 +55,6 @@ class FollowLab : public lab::LabTest {
     return !UI.Progress.filter(QStringLiteral("No answer yet after")).isEmpty();
   }
 
-  TNolmakLibrary Library;
   QTemporaryDir Folder;
   TRecordingUserInterface UI;
   std::unique_ptr<TDiscoveryCore> Core;
