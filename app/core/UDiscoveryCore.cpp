@@ -791,8 +791,8 @@ TOutcome TDiscoveryCore::UpdateBatch(const QList<TNetWorkInfo>& cameras, const Q
   };
   for (TJob& job : jobs) {
     // Two devices answering as one MAC address: an update by that address could reach either.
-    if (const QString conflict = ConflictOf(job.Camera); !conflict.isEmpty())
-      ended(job, TBatchEnd{false, QStringLiteral("Error: ") + conflict, {}, {}});
+    if (const QString refusal = ConflictRefusal(job.Camera); !refusal.isEmpty())
+      ended(job, TBatchEnd{false, refusal, {}, {}});
     else
       SetUpdateStatus(job.Camera.MACAddress, QStringLiteral("queued"));
   }

@@ -16,10 +16,6 @@ namespace {
 // The threads wake the wait when they are done; the slice only bounds a missed wake.
 constexpr int kWaitSliceMs = 250;
 
-void WaitUntilDone(TUserInterface& ui, const TThreadState& state) {
-  while (!state.IsDone()) ui.WaitForEvents(kWaitSliceMs);
-}
-
 }  // namespace
 
 TKordexV2Search::TKordexV2Search(const TNolmakLibrary& library, const QString& interfaceAddress,
