@@ -43,7 +43,7 @@ void TDiscoverThread::Search(void* handle) {
     DeviceInfo_T details{};
     FLibrary.GetInfo(handle, FInfo.IPAddress.toLatin1().constData(), &details, 0);
     FillKordexV2Network(FInfo, details);
-    // An error of the callback ends the search; the waiter raises it again.
+    // An error of the callback, or a search cancelled by its owner, ends the work here.
     FError = FHandOver->HandOver(FInfo);
     if (FError) return;
   }

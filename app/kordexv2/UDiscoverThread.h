@@ -1,6 +1,6 @@
 // The KORDEX V2 discovery on a thread of its own: one SDK handle, a 1000 ms search from the
 // chosen interface address for as many cameras as answer, then each camera's information,
-// each camera handed as a row to the device callback on the thread that owns the hand-over.
+// each camera handed as a row to the hand-over, for the thread that owns it.
 #pragma once
 
 #include "kordexv2/UDeviceHandOver.h"
@@ -17,9 +17,8 @@ class TDiscoverThread final {
   // As many cameras as the library can list from one discovery.
   static constexpr int32_t MaxCameras = 4096;
 
-  // Starts the thread at once; it frees itself when its work ends. The rows reach the
-  // hand-over's callback on the hand-over's thread, which must handle its events until the
-  // returned state is done or the hand-over is cancelled; the thread shares the hand-over.
+  // Starts the thread at once; it frees itself when its work ends. The rows go to the
+  // hand-over, which the thread shares with its owner; a cancelled hand-over ends the work.
   static std::shared_ptr<const TThreadState> Execute(const TNolmakLibrary& library, const QString& interfaceAddress,
                                                      std::shared_ptr<TDeviceHandOver> handOver);
 

@@ -7,7 +7,6 @@
 #include "kordexv2/UUpdateThread.h"
 #include "base/UProbeWindow.h"
 
-#include <QCoreApplication>
 
 #include <stdexcept>
 
@@ -20,26 +19,32 @@ constexpr int kWaitSliceMs = 250;
 
 TKordexV2Search::TKordexV2Search(const TNolmakLibrary& library, const QString& interfaceAddress,
                                  TDeviceCallback callback)
-    // Lives on this thread, so the rows are handed over here; freed on this thread too, even
-    // when the worker lets go of it last.
-    : FHandOver(new TDeviceHandOver(std::move(callback)), &TDeviceHandOver::Release),
+    : FCallback(std::move(callback)),
+      FHandOver(std::make_shared<TDeviceHandOver>()),
       FState(TDiscoverThread::Execute(library, interfaceAddress, FHandOver)) {}
 
 TKordexV2Search::~TKordexV2Search() {
   if (!FOver) Cancel();
-  // The library's thread may let go of the hand-over last, after a thread of a batch that
-  // searched has ended: the application's thread, which outlives both, frees it then.
-  if (const QCoreApplication* app = QCoreApplication::instance(); app != nullptr && FHandOver->thread() != app->thread())
-    FHandOver->moveToThread(app->thread());
 }
 
 bool TKordexV2Search::Running() {
   // A cancelled search is over for its caller; the thread finishes the library's window on
   // its own and hands over nothing more.
   if (FOver || FCancelled) return false;
-  if (!FState->IsDone()) return true;
+  // Read first: a row handed over before the end has had its callback by then.
+  const bool done = FState->IsDone();
+  try {
+    FHandOver->Deliver(FCallback);
+  } catch (...) {
+    // An error of the callback ends the search and reaches the waiter.
+    Cancel();
+    FOver = true;
+    throw;
+  }
+  if (FCancelled) return false;  // the callback cancelled the search
+  if (!done) return true;
   FOver = true;
-  if (FState->Error() && !FCancelled) std::rethrow_exception(FState->Error());
+  if (FState->Error()) std::rethrow_exception(FState->Error());
   return false;
 }
 

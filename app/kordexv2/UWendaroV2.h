@@ -14,18 +14,20 @@ class TDeviceHandOver;
 class TThreadState;
 
 // A KORDEX V2 search under way: a TDiscoverThread from the interface address whose cameras
-// reach the callback on the thread that started it, while that thread waits for events.
+// reach the callback on the thread that started it, each time that thread asks Running.
 class TKordexV2Search final {
  public:
   TKordexV2Search(const TNolmakLibrary& library, const QString& interfaceAddress, TDeviceCallback callback);
   // Cancels a search still under way.
   ~TKordexV2Search();
-  // False once the thread is done; then raises, once, what the callback raised.
+  // Runs the callback for the camera the thread hands over, if one waits. False once the
+  // thread is done; raises what the callback or the thread raised, which ends the search.
   bool Running();
   // No camera reaches the callback from now on; the thread ends after the library's window.
   void Cancel();
 
  private:
+  const TDeviceCallback FCallback;
   std::shared_ptr<TDeviceHandOver> FHandOver;
   std::shared_ptr<const TThreadState> FState;
   bool FCancelled = false;
