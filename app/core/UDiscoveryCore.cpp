@@ -672,6 +672,7 @@ struct TDiscoveryCore::TBatchMailbox final {
   std::condition_variable Answered;
   std::vector<std::pair<QString, QString>> States;  // MAC address, state
   std::vector<TQuestion*> Questions;                // each waits on its job's thread
+  std::vector<std::size_t> Updated;                     // jobs whose update has ended
   std::vector<std::pair<std::size_t, TBatchEnd>> Ends;  // job, how it ended
 };
 
@@ -688,7 +689,8 @@ void TDiscoveryCore::SetUpdateStatus(const QString& mac, const QString& status) 
 
 TDiscoveryCore::TBatchEnd TDiscoveryCore::RunBatchJob(const TNetWorkInfo& camera, const QString& network,
                                                       const QString& file, const TPuttyInfo& login,
-                                                      const QString& secret, TBatchMailbox& mailbox) const {
+                                                      const QString& secret, TBatchMailbox& mailbox,
+                                                      std::size_t index) const {
   // The job's waits run on this thread's events.
   const QEventLoop dispatcher;
   const QString mac = camera.MACAddress;
@@ -719,6 +721,11 @@ TDiscoveryCore::TBatchEnd TDiscoveryCore::RunBatchJob(const TNetWorkInfo& camera
     info.MACAddress = camera.MACAddress;
     ui.ShowProgress(TProgressReading::Upload(0, 0, 0));
     const TStepResult updated = backEnd->Update(network, camera, file, info, log);
+    {
+      // The camera installs and reboots on its own from here: its place goes to the next one.
+      const std::lock_guard lock(mailbox.Lock);
+      mailbox.Updated.push_back(index);
+    }
     if (!updated.Done) {
       if (!updated.Error.isEmpty()) log.ShowError(updated.Error);
       end.Text = ui.Reason().isEmpty() ? QStringLiteral("the update failed") : ui.Reason();
@@ -756,10 +763,11 @@ TOutcome TDiscoveryCore::UpdateBatch(const QList<TNetWorkInfo>& cameras, const Q
   struct TJob {
     TNetWorkInfo Camera;
     std::thread Thread;
+    bool Updated = false;  // its place is free for the next one
     bool Ended = false;
   };
   std::vector<TJob> jobs;
-  for (const TNetWorkInfo& camera : cameras) jobs.push_back({camera, {}, false});
+  for (const TNetWorkInfo& camera : cameras) jobs.push_back({camera, {}, false, false});
   FBatchFile = file;
   FBatchFailed.clear();
   int succeeded = 0;
@@ -800,16 +808,19 @@ TOutcome TDiscoveryCore::UpdateBatch(const QList<TNetWorkInfo>& cameras, const Q
   const TPuttyInfo login = FPuttyInfo;
   TBatchMailbox mailbox;
   std::size_t next = 0;
-  int running = 0;
+  // At most the limit of updates run at once; a camera that reboots after its update is
+  // followed beside them, as it takes nothing from the link.
+  int updating = 0, running = 0;
   for (;;) {
-    for (; running < FBatchLimit && next < jobs.size(); ++next) {
+    for (; updating < FBatchLimit && next < jobs.size(); ++next) {
       TJob& job = jobs[next];
       if (job.Ended) continue;
+      ++updating;
       ++running;
       // The network is taken here: the user may choose another while the job runs.
       job.Thread = std::thread([this, &mailbox, index = next, camera = job.Camera, network = CommandNetwork(job.Camera),
                                 file, login, secret] {
-        TBatchEnd end = RunBatchJob(camera, network, file, login, secret, mailbox);
+        TBatchEnd end = RunBatchJob(camera, network, file, login, secret, mailbox, index);
         const std::lock_guard lock(mailbox.Lock);
         mailbox.Ends.emplace_back(index, std::move(end));
       });
@@ -818,13 +829,21 @@ TOutcome TDiscoveryCore::UpdateBatch(const QList<TNetWorkInfo>& cameras, const Q
     FUI.WaitForEvents(kBatchPollMs);
     decltype(mailbox.States) states;
     decltype(mailbox.Questions) questions;
+    decltype(mailbox.Updated) updated;
     decltype(mailbox.Ends) ends;
     {
       const std::lock_guard lock(mailbox.Lock);
       states.swap(mailbox.States);
       questions.swap(mailbox.Questions);
+      updated.swap(mailbox.Updated);
       ends.swap(mailbox.Ends);
     }
+    const auto freePlace = [&](TJob& job) {
+      if (job.Updated) return;
+      job.Updated = true;
+      --updating;
+    };
+    for (const std::size_t index : updated) freePlace(jobs[index]);
     for (const auto& [mac, status] : states) SetUpdateStatus(mac, status);
     for (TBatchMailbox::TQuestion* question : questions) {
       const bool answer = question->Risk ? FUI.ConfirmRisk(*question->Risk, question->Text) : FUI.Confirm(question->Text);
@@ -835,6 +854,7 @@ TOutcome TDiscoveryCore::UpdateBatch(const QList<TNetWorkInfo>& cameras, const Q
     if (!questions.empty()) mailbox.Answered.notify_all();
     for (auto& [index, end] : ends) {
       jobs[index].Thread.join();
+      freePlace(jobs[index]);  // a job that ended before its update had its place too
       --running;
       ended(jobs[index], end);
     }

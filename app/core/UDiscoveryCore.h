@@ -162,8 +162,8 @@ class TDiscoveryCore final : public QObject {
   // shows them. A file that cannot be written is shown as an error.
   TOutcome ExportTable(const QString& path);
   // Updates the cameras, all of one family, from one file after the user agreed once: at most
-  // BatchLimit() at a time, each on a thread and a back-end of its own, and each followed until
-  // it answers again. The window stays usable meanwhile; each camera's state reaches
+  // BatchLimit() updates at a time, each on a thread and a back-end of its own, and each camera
+  // followed until it answers again (beside the next updates, as its reboot needs no place). The window stays usable meanwhile; each camera's state reaches
   // UpdateStatusChanged, its end BatchCameraEnded, and one summary says how many succeeded.
   // Done only when every camera was.
   TOutcome UpdateBatch(const QList<TNetWorkInfo>& cameras, const QString& file);
@@ -258,7 +258,8 @@ class TDiscoveryCore final : public QObject {
   // One camera of a batch on its own thread: the update, then the follow's wait. What it shows
   // and asks goes through the mailbox.
   TBatchEnd RunBatchJob(const TNetWorkInfo& camera, const QString& network, const QString& file,
-                        const TPuttyInfo& login, const QString& secret, TBatchMailbox& mailbox) const;
+                        const TPuttyInfo& login, const QString& secret, TBatchMailbox& mailbox,
+                        std::size_t index) const;
   void SetUpdateStatus(const QString& mac, const QString& status);
 
   TUserInterface& FUI;

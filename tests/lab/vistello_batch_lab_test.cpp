@@ -16,6 +16,7 @@
 #include <optional>
 #include <fstream>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -126,13 +127,20 @@ TEST_F(BatchLab, NoMoreCamerasThanTheLimitAreUpdatedAtOnce) {
   ASSERT_EQ(rows.size(), 8);
   rows.removeIf([](const TNetWorkInfo& row) { return row.MACAddress == kRefusing; });
   Core->SetBatchLimit(2);
-  int running = 0, most = 0;
-  QObject::connect(Core.get(), &TDiscoveryCore::UpdateStatusChanged, [&](const QString&, const QString& status) {
-    if (status == "uploading") most = std::max(most, ++running);
-    if (status.startsWith("back online") || status.startsWith("failed")) --running;
+  // A camera updates from its upload until its reboot, and is in the batch until its end.
+  std::set<QString> updating, inBatch;
+  std::size_t mostUpdating = 0, mostInBatch = 0;
+  QObject::connect(Core.get(), &TDiscoveryCore::UpdateStatusChanged, [&](const QString& mac, const QString& status) {
+    if (status.startsWith("uploading")) updating.insert(mac), inBatch.insert(mac);
+    if (status == "rebooting") updating.erase(mac);
+    if (status.startsWith("back online") || status.startsWith("failed")) updating.erase(mac), inBatch.erase(mac);
+    mostUpdating = std::max(mostUpdating, updating.size());
+    mostInBatch = std::max(mostInBatch, inBatch.size());
   });
   EXPECT_TRUE(Core->UpdateBatch(rows, UpdateFile).IsDone()) << UI.Errors.join('\n').toStdString();
-  EXPECT_EQ(most, 2);
+  EXPECT_EQ(mostUpdating, 2u);
+  // The reboot of 1.5 s outlasts an upload of 200 kB: the next cameras are updated meanwhile.
+  EXPECT_GT(mostInBatch, 2u) << "a rebooting camera leaves its place to the next one";
   EXPECT_EQ(UI.Informations, QStringList{"Batch update: 7 of 7 cameras updated."});
 }
 
