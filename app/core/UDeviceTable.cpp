@@ -345,5 +345,6 @@ int TDeviceTableModel::DefaultWidth(TDeviceColumn column) {
 }
 
 bool TDeviceTableModel::ShownAtStart(TDeviceColumn column) {
-  return column != colDHCP && column != colNETMASK && column != colGATEWAY;
+  // A batch's states show from the first batch on.
+  return column != colDHCP && column != colNETMASK && column != colGATEWAY && column != colUPDATESTATUS;
 }

@@ -557,6 +557,13 @@ void TFormDiscovery::BindCore() {
   connect(&FCore, &TDiscoveryCore::ControlsChanged, this, &TFormDiscovery::UpdateControls);
   connect(&FCore, &TDiscoveryCore::CommandRunningChanged, this, &TFormDiscovery::OnCommandRunningChanged);
   connect(&FCore, &TDiscoveryCore::FocusRequested, this, &TFormDiscovery::OnFocusRequested);
+  // The first batch brings its states' column into view; later ones leave the view as it is.
+  connect(&FCore, &TDiscoveryCore::UpdateStatusChanged, this, [this] {
+    if (!GridDevices->isColumnHidden(colUPDATESTATUS)) return;
+    GridDevices->setColumnHidden(colUPDATESTATUS, false);
+    const QModelIndex top = GridDevices->indexAt(QPoint(0, 0));
+    GridDevices->scrollTo(GridProxy->index(top.isValid() ? top.row() : 0, colUPDATESTATUS));
+  });
 }
 
 void TFormDiscovery::FormCreate() {

@@ -620,6 +620,7 @@ TEST_F(DiscoveryTest, ABatchUpdateShowsEachRowsStateAndRetriesTheFailedRow) {
   EXPECT_EQ(SelectedRow(), -1) << "the panel shows no camera of several";
   ASSERT_TRUE(w.mnuUpdateSelected->isEnabled());
   EXPECT_FALSE(w.mnuRetryUpdates->isEnabled());
+  EXPECT_TRUE(w.GridDevices->isColumnHidden(colUPDATESTATUS)) << "no batch has run yet";
 
   // While the batch runs the window keeps painting its rows and offers no second command.
   QStringList seenWhileRunning;
@@ -638,12 +639,12 @@ TEST_F(DiscoveryTest, ABatchUpdateShowsEachRowsStateAndRetriesTheFailedRow) {
   EXPECT_EQ(Cell(2, colUPDATESTATUS), "back online at 192.168.1.3");
   EXPECT_EQ(Cell(3, colUPDATESTATUS), "");
   EXPECT_EQ(UI.Errors, QStringList{"Batch update: 2 of 3 cameras updated.\nFailed: 00:11:22:33:44:02: Error: failed to update OS"});
-  EXPECT_FALSE(w.GridDevices->isColumnHidden(colUPDATESTATUS));
+  // The column, hidden until the first batch, is shown and in view.
+  ASSERT_FALSE(w.GridDevices->isColumnHidden(colUPDATESTATUS));
+  const int left = w.GridDevices->columnViewportPosition(colUPDATESTATUS);
+  EXPECT_TRUE(left >= 0 && left + w.GridDevices->columnWidth(colUPDATESTATUS) <= w.GridDevices->viewport()->width())
+      << left << " of " << w.GridDevices->viewport()->width();
   EXPECT_FALSE(TableCSV(DeviceTableRows(w.Core().DeviceTable())).contains("Update status")) << "not exported";
-  if (const QByteArray shot = qgetenv("VISTELLO_BATCH_SCREENSHOT"); !shot.isEmpty()) {
-    w.resize(1500, 400);
-    w.grab().save(QString::fromLocal8Bit(shot));
-  }
 
   ASSERT_TRUE(w.mnuRetryUpdates->isEnabled());
   refuse = false;
