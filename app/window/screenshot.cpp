@@ -1,9 +1,10 @@
 // Renders the real main window, off screen, for the README: after a real search over the
-// demo lab's simulated cameras, and during a KORDEX V2 firmware update with its busy window.
+// demo lab's simulated cameras, during a KORDEX V2 firmware update with its busy window, and
+// (with a third path) during a batch update of every KORDEX V2 camera, with the rows' states.
 // Run by scripts/screenshot inside the demo (scripts/demo), whose program folder holds the
 // settings: the lab's interface and an update file.
 //
-//   vistello_screenshot SEARCH.png UPDATE.png
+//   vistello_screenshot SEARCH.png UPDATE.png [BATCH.png]
 #include "window/UBusy.h"
 #include "window/UDiscovery.h"
 #include "window/UToolIcons.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QPainter>
 #include <QTableView>
 #include <QTimer>
@@ -58,8 +60,8 @@ bool Save(const QPixmap& picture, const char* path) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s SEARCH.png UPDATE.png (inside scripts/demo)\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s SEARCH.png UPDATE.png [BATCH.png] (inside scripts/demo)\n", argv[0]);
     return 2;
   }
   const QString demo = qEnvironmentVariable("VISTELLO_DEMO_DIR");
@@ -107,5 +109,18 @@ int main(int argc, char** argv) {
     saved = Save(picture, argv[2]);
   });
   window.btnUpdateV2Click();
+  if (!saved || argc == 3) return saved ? 0 : 1;
+
+  // The batch: every KORDEX V2 row chosen, as a user would with Ctrl+click, then the menu's
+  // "Update selected cameras"; the picture once the rows show their states.
+  window.GridDevices->clearSelection();
+  for (int row = 0; row < core.DeviceTable().rowCount(); ++row)
+    if (core.DeviceTable().Cell(row, colTYP) == QLatin1String("KORDEX V2"))
+      window.GridDevices->selectionModel()->select(window.GridDevices->model()->index(row, 0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  ui.WaitForEvents(100);
+  saved = false;
+  QTimer::singleShot(2500, &window, [&] { saved = Save(window.grab(), argv[3]); });
+  window.mnuUpdateSelectedClick();
   return saved ? 0 : 1;
 }
