@@ -20,7 +20,8 @@
 // batch, as many at once as the batch allows (the default 4, then all 8), and prints the
 // aggregate upload rate (8 x 64 MiB over the time from the batch's start to the last upload's
 // end, as the rows' states tell it) beside one raw TCP transfer of the file on the same link
-// (bench/raw_tcp.h), with the phase's figures below. One command line:
+// (bench/raw_tcp.h), with the phase's figures below. bench/batch-bench runs it on the lab's
+// link as it is and shaped to 1 Gbit/s; one command line:
 //
 //   scripts/lab --camsim build/default/tools/camsim/camsim --cameras 8
 //       --set 'update_feedback=256:100:done' --set update_interval_ms=1 --
