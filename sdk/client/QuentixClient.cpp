@@ -156,6 +156,14 @@ int32_t DiscoveryFilterKeeps(const DiscoveryDev_T *device, const DiscoveryFilter
                 keep = false;
             }
             break;
+        case DISCOVERY_FILTER_MAC:
+            // The filter names the one camera wanted by its MAC address, as its answer spells it.
+            if (std::string_view(device->mac, strnlen(device->mac, sizeof device->mac)) != filter_text(filter)) {
+                ntcp_printf(NTCP_SEVERITY_DEBUG, "QuentixClient_Discovery: MAC %.*s skipped...",
+                            static_cast<int>(strnlen(device->mac, sizeof device->mac)), device->mac);
+                keep = false;
+            }
+            break;
         default:
             ntcp_printf(NTCP_SEVERITY_WARNING, "QuentixClient_Discovery: Unknown filter %d skipped...", filter.kind);
             break;

@@ -24,6 +24,7 @@ extern "C" {
 #define DISCOVERY_FILTER_MACHINE_CODE 200 /* skipped when machine_code equals `value` */
 #define DISCOVERY_FILTER_APP_NAME 300    /* skipped when no application name contains `text` */
 #define DISCOVERY_FILTER_IP 400          /* skipped when ip differs from `text` */
+#define DISCOVERY_FILTER_MAC 500         /* skipped when mac differs from `text` */
 
 /* One filter of a discovery (264 bytes). */
 typedef struct DiscoveryFilter_T {

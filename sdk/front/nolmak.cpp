@@ -41,6 +41,26 @@ constexpr int32_t kUpdateLookupMaxDevices = 50;
 constexpr size_t kInterfaceNameMax = sizeof(DeviceInterface_T::name) - 1;
 constexpr size_t kAddressMax = sizeof(DeviceInterface_T::ip) - 1;
 
+// The address of the camera with that MAC address, by a discovery that keeps that camera
+// only; empty when it does not answer. The look-up of an update keeps the first cameras that
+// answer, and on a site with more of them than its room the camera asked for may be among the
+// ones left out: this asks again for it alone.
+std::string lookUpBeyondTheRoom(const std::string &local, const std::string &mac)
+{
+    DiscoveryFilter_T byMac{};
+    byMac.kind = DISCOVERY_FILTER_MAC;
+    if (mac.size() >= sizeof byMac.text)
+        return {};
+    std::memcpy(byMac.text, mac.data(), mac.size());
+    DiscoveryDev_T device{};
+    int32_t found = 0;
+    if (QuentixClient_Discovery(local.c_str(), kDevicePort, kUpdateLookupTimeoutMs, &device, 1, &found, &byMac, 1) !=
+            NTCP_OK ||
+        found < 1)
+        return {};
+    return std::string(device.ip, strnlen(device.ip, sizeof device.ip));
+}
+
 // Opens `connection` to `remote`: an address when the text holds a ".", else a MAC
 // address when it holds a ":". Prints the failure; 1 or 0.
 int32_t openConnection(QuentixClient_T *&connection, const std::string &local, const std::string &remote)
@@ -299,10 +319,12 @@ int32_t Nolmak::updateGPG(const std::string &remote, uint16_t port, int32_t time
             const auto match = std::find_if(found_.begin(), found_.end(), [&](const DiscoveryDev_T &device) {
                 return remote == std::string(device.mac, strnlen(device.mac, sizeof device.mac));
             });
-            if (match != found_.end()) {
+            if (match != found_.end())
                 target.assign(match->ip, strnlen(match->ip, sizeof match->ip));
+            else if (found_.size() == static_cast<size_t>(kUpdateLookupMaxDevices))
+                target = lookUpBeyondTheRoom(localAddress_, remote);
+            if (!target.empty())
                 emit(formatText("  ip address found: %s!\n", target.c_str()));
-            }
         }
     }
     if (target.empty()) {

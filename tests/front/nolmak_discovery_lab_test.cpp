@@ -3,6 +3,7 @@
 // within the window, and a crowded network is listed whole.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,42 @@ TEST_F(CrowdedLab, SixtyCamerasAreAllListedInOneWindow)
     std::sort(ips.begin(), ips.end());
     EXPECT_EQ(std::unique(ips.begin(), ips.end()), ips.end());
     EXPECT_NE(d.printed.find("- discovery complete: found 60 devices\n"), std::string::npos) << d.printed;
+}
+
+// Sixty cameras; the last answers 250 ms late, after more cameras than an update's look-up by
+// MAC address keeps (50).
+class CrowdedUpdateLab : public lab::LabTest {
+protected:
+    std::vector<std::string> camsimArgs() const override { return {"--cameras", "60", "--set", "60.delay_ms=250"}; }
+};
+
+TEST_F(CrowdedUpdateLab, ACameraThatAnswersAfterFiftyOthersIsStillFoundForItsUpdate)
+{
+    const std::string ip = lab_->cameraIps().back();
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    ASSERT_EQ(std::sscanf(ip.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d), 4);
+    char mac[18];
+    std::snprintf(mac, sizeof mac, "00:50:C2:52:%02X:%02X", c, d); // camsim's MAC for its address
+    const std::string file = lab_->value("LAB_DIR") + "/update.gpg";
+    std::FILE *out = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs("GPG image", out);
+    std::fclose(out);
+
+    void *sdk = nolmak_create();
+    ASSERT_NE(sdk, nullptr);
+    nolmak_set_local_ip(sdk, lab_->pcIp().c_str());
+    testing::internal::CaptureStdout();
+    const int32_t result = nolmak_update_gpg(sdk, mac, 42000, 5000, file.c_str());
+    std::fflush(stdout);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    // The look-up's list keeps its documented room.
+    int32_t count = 0;
+    nolmak_last_found_devices(sdk, &count);
+    nolmak_destroy(sdk);
+    EXPECT_EQ(result, 1) << printed;
+    EXPECT_NE(printed.find("  ip address found: " + ip + "!\n"), std::string::npos) << printed;
+    EXPECT_EQ(count, 50);
 }
 
 } // namespace

@@ -179,6 +179,8 @@ TEST_F(DiscoveryLab, FiltersInBothOrdersAndByMachineCodeAndAddress)
         {"machine code 5", {filter(200, "", 5)}, {"198.18.1.10", "198.18.1.12"}},
         {"application only some have", {filter(300, "ota")}, {"198.18.1.10", "198.18.1.12"}},
         {"one address", {filter(400, "198.18.1.11")}, {"198.18.1.11"}},
+        {"one MAC address", {filter(500, "00:50:C2:52:01:0B")}, {"198.18.1.11"}},
+        {"a MAC address in other letters", {filter(500, "00:50:c2:52:01:0b")}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
