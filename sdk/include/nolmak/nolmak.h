@@ -78,7 +78,9 @@ NOLMAK_API int32_t nolmak_send_reboot(void *handle, const char *remote, int32_t 
 
 /* Sends the update file at `path` to a camera on `port` and follows the installation
  * (up to about 3 minutes). A MAC remote is looked up by a 500 ms discovery, which
- * replaces the handle's list of found cameras. 1 unless the update failed. */
+ * replaces the handle's list of found cameras (at most 50); when that list is full
+ * without the camera, a second 500 ms discovery asks for it alone. 1 unless the update
+ * failed. */
 NOLMAK_API int32_t nolmak_update_gpg(void *handle, const char *remote, int32_t port, int32_t timeout_ms,
                                      const char *path);
 
