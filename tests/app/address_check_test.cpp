@@ -60,7 +60,9 @@ TEST_F(AddressCheck, RefusesWhatWouldStrandTheCameraOrClashAndNamesIt) {
     EXPECT_EQ(AddressRefusal(change, Table, probe), QString::fromLatin1(c.refusal));
     // Only the address typed is ever probed, and never the camera's own.
     EXPECT_TRUE(probed.isEmpty() || probed == QStringList{c.address}) << probed.join(' ').toStdString();
-    if (QString::fromLatin1(c.address) == "192.168.1.10") EXPECT_TRUE(probed.isEmpty());
+    if (QString::fromLatin1(c.address) == "192.168.1.10") {
+      EXPECT_TRUE(probed.isEmpty());
+    }
   }
 }
 
