@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <mutex>
+
 namespace {
 
 const char* const Section = "hostkeys";
@@ -15,15 +17,24 @@ std::string FileName(const QString& path) { return QFile::encodeName(path).toStd
 // MAC addresses are written in upper case, so one camera has one entry however it was typed.
 std::string KeyOf(const QString& camera) { return camera.trimmed().toUpper().toStdString(); }
 
+// The jobs of a batch update read and record keys at once; a record reads the whole file and
+// writes it again, so two at once would lose one camera's key.
+std::mutex& FileLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 }  // namespace
 
 QString THostKeys::Find(const QString& camera) const {
   if (camera.trimmed().isEmpty()) return {};
+  const std::lock_guard lock(FileLock());
   return QString::fromStdString(TProfileFile::Load(FileName(FPath)).ReadString(Section, KeyOf(camera), ""));
 }
 
 void THostKeys::Record(const QString& camera, const QString& fingerprint) const {
   if (camera.trimmed().isEmpty()) return;
+  const std::lock_guard lock(FileLock());
   TProfileFile file = TProfileFile::Load(FileName(FPath));
   file.WriteString(Section, KeyOf(camera), fingerprint.toStdString());
   QDir().mkpath(QFileInfo(FPath).absolutePath());

@@ -1,5 +1,5 @@
 // The SSH host keys of the KIVO cameras, as first seen, one per camera by its MAC address, in
-// a file of the program's own beside its settings (mode 0600).
+// a file of the program's own beside its settings (mode 0600). Safe to use from several threads.
 #pragma once
 
 #include <QString>

@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -353,6 +355,25 @@ TEST_F(KivoUpdate, TheCoreRecordsTheCamerasHostKeyByMACBesideTheSettingsAndHolds
   EXPECT_TRUE(Log().isEmpty()) << "nothing runs on a camera whose key changed";
   EXPECT_EQ(UI.Errors.value(0).section(u'\n', 0, 0), "ANPR KIVO: the camera's SSH host key has changed");
   EXPECT_EQ(recorded.Find("00:50:C2:52:01:0B"), first);
+}
+
+// The jobs of a batch record the keys of their cameras at once: every key is kept.
+TEST(HostKeys, KeysRecordedOnSeveralThreadsAtOnceAreAllKept) {
+  QTemporaryDir folder;
+  const THostKeys keys(folder.filePath("settings-hostkeys.ini"));
+  constexpr int kThreads = 8, kEach = 20;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&keys, t] {
+      for (int i = 0; i < kEach; ++i)
+        keys.Record(QStringLiteral("00:50:C2:52:%1:%2").arg(t, 2, 10, QChar(u'0')).arg(i, 2, 10, QChar(u'0')),
+                    QStringLiteral("key %1 %2").arg(t).arg(i));
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t)
+    for (int i = 0; i < kEach; ++i)
+      EXPECT_EQ(keys.Find(QStringLiteral("00:50:C2:52:%1:%2").arg(t, 2, 10, QChar(u'0')).arg(i, 2, 10, QChar(u'0'))),
+                QStringLiteral("key %1 %2").arg(t).arg(i));
 }
 
 // Each update keeps what the busy window showed, with times, in a file of the user's state
