@@ -105,6 +105,7 @@ DiscoveryDev_T device()
     DiscoveryDev_T d;
     std::memset(&d, 0, sizeof d);
     std::strcpy(d.ip, "198.18.1.11");
+    std::strcpy(d.mac, "00:50:C2:52:01:0B");
     std::strcpy(d.device_type, "KXV2-200");
     d.machine_code = 5;
     d.app_count = 2;
@@ -134,7 +135,10 @@ TEST_F(QuentixClientDiscoveryTest, FiltersDecideInArrayOrder)
         {"machine code other", {filter(200, "", 42)}, 1, ""},
         {"IP equal", {filter(400, "198.18.1.11")}, 1, ""},
         {"IP other", {filter(400, "198.18.1.1")}, 0, "[DEBUG] - QuentixClient_Discovery: IP 198.18.1.11 skipped...\n"},
-        {"unknown kind", {filter(500, "")}, 1, "[WARNING] - QuentixClient_Discovery: Unknown filter 500 skipped...\n"},
+        {"MAC equal", {filter(500, "00:50:C2:52:01:0B")}, 1, ""},
+        {"MAC other", {filter(500, "00:50:C2:52:01:0C")}, 0,
+         "[DEBUG] - QuentixClient_Discovery: MAC 00:50:C2:52:01:0B skipped...\n"},
+        {"unknown kind", {filter(600, "")}, 1, "[WARNING] - QuentixClient_Discovery: Unknown filter 600 skipped...\n"},
     };
     const DiscoveryDev_T d = device();
     for (const Case &c : cases) {
