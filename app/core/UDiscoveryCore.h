@@ -163,8 +163,9 @@ class TDiscoveryCore final : public QObject {
   TOutcome ExportTable(const QString& path);
   // Updates the cameras, all of one family, from one file after the user agreed once: at most
   // BatchLimit() updates at a time, each on a thread and a back-end of its own, and each camera
-  // followed until it answers again (beside the next updates, as its reboot needs no place). The window stays usable meanwhile; each camera's state reaches
-  // UpdateStatusChanged, its end BatchCameraEnded, and one summary says how many succeeded.
+  // followed until it answers again (beside the next updates, as its reboot needs no place).
+  // The window stays usable meanwhile; each camera's state reaches UpdateStatusChanged, its
+  // end BatchCameraEnded, and one summary says how many succeeded.
   // Done only when every camera was.
   TOutcome UpdateBatch(const QList<TNetWorkInfo>& cameras, const QString& file);
   // The cameras that failed in the last batch, again, with its file, as their rows hold them now.
@@ -241,8 +242,9 @@ class TDiscoveryCore final : public QObject {
   // documented ones says what was seen. Not back is a failure.
   TOutcome FollowCamera(const TNetWorkInfo& camera, const QString& firmwareBefore, const QString& address,
                         TUserInterface& shownBy);
-  // The follow's wait, on any thread: searches with the back-end on the network until the camera answers, its
-  // time ends or the follow is stopped. Done with `seen` set, or failed (shown on `shownBy`).
+  // The follow's wait, on any thread: searches with the back-end on the network until the
+  // camera answers, its time ends or the follow is stopped. Done with `seen` set, or failed
+  // (shown on `shownBy`).
   TOutcome WaitForCamera(TCameraBackEnd& backEnd, const TNetWorkInfo& camera, const QString& network,
                          const QString& address, TUserInterface& shownBy, std::optional<TNetWorkInfo>& seen) const;
   // The camera seen again takes its row; gives the row, or -1.
