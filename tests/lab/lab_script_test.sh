@@ -96,6 +96,19 @@ grep -qx active <<<"$out" || fail "no service state: $out"
   || fail "the machine's account files or systemctl changed"
 gone
 
+# Each simulated camera's reply socket takes a port the system picks from its ephemeral
+# range, in which the KORDEX V2 port lies. With that range squeezed to two ports, cameras of
+# another family bound before the KORDEX V2 family would nearly always hold its port.
+config=$(mktemp)
+printf '[camera 1]\nfamily = kordexv2\n' >"$config"
+for i in $(seq 2 12); do printf '[camera %d]\nfamily = kivo\n' "$i" >>"$config"; done
+out=$("$lab" --name "$name" --no-camsim --addresses 12 -- bash -c '
+  ip netns exec "lab-$0-cam" sysctl -qw net.ipv4.ip_local_port_range="42000 42001" &&
+  ip netns exec "lab-$0-cam" timeout -s TERM 2 "$1" --cameras 12 --config "$2" 2>&1' "$name" "$camsim" "$config")
+rm -f "$config"
+grep -q "12 camera(s) ready" <<<"$out" || fail "camsim did not start with a squeezed port range: $out"
+gone
+
 # --serve holds the lab until its input closes.
 exec 4< <(sleep 1)
 "$lab" --name "$name" --camsim "$camsim" --cameras 1 --serve <&4 >/dev/null || fail "--serve failed"

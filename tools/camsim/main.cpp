@@ -8,6 +8,9 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "camera_family.h"
 #include "recorder.h"
@@ -54,8 +57,19 @@ int main(int argc, char **argv)
     std::map<std::string, std::vector<camsim::CameraConfig>> by_family;
     for (const auto &camera : options.cameras)
         by_family[camera.family].push_back(camera);
+    // Each camera's reply socket takes a port the system picks from its ephemeral range, and
+    // the KORDEX V2 port (42000) lies in that range: were another family's cameras bound
+    // first, one of them could hold it and the KORDEX V2 family could not listen. So that
+    // family binds its port before any other family binds a camera.
+    std::vector<std::pair<std::string, std::vector<camsim::CameraConfig>>> in_order;
+    if (auto first = by_family.find("kordexv2"); first != by_family.end()) {
+        in_order.emplace_back(first->first, std::move(first->second));
+        by_family.erase(first);
+    }
+    for (auto &entry : by_family)
+        in_order.emplace_back(entry.first, std::move(entry.second));
     std::vector<std::unique_ptr<camsim::CameraFamily>> families;
-    for (auto &[name, cameras] : by_family) {
+    for (auto &[name, cameras] : in_order) {
         auto family = camsim::makeFamily(name, cameras, options, recorder, error);
         if (!family || !family->start(error)) {
             std::fprintf(stderr, "camsim: %s\n", error.c_str());
