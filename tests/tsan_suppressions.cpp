@@ -1,0 +1,14 @@
+// The thread checker sees only the locks of code built with it; these two races are the C
+// library's own, behind locks of its own, so the thread checker of the sanitizer build skips
+// them. Every test executable of that build carries this list.
+//  - The C library guards its time zone with a lock, and Qt sets the zone up again at each
+//    local time asked for, so update logs stamping their lines on several threads look like
+//    a race on the zone's text.
+//  - libnolmak is loaded at run time, so its thread-local variables live in blocks the C
+//    library allocates for each thread that touches them. An ended thread's blocks are freed
+//    later by whichever thread next trims the library's cache of thread stacks, under the
+//    cache's lock, which looks like a race with the ended thread's last write.
+extern "C" __attribute__((used, visibility("default"))) const char* __tsan_default_suppressions() {
+  return "race:tzset_internal\n"
+         "race:_dl_deallocate_tls\n";
+}
