@@ -102,10 +102,13 @@ gone
 config=$(mktemp)
 printf '[camera 1]\nfamily = kordexv2\n' >"$config"
 for i in $(seq 2 12); do printf '[camera %d]\nfamily = kivo\n' "$i" >>"$config"; done
+ready=$(mktemp -u)
 out=$("$lab" --name "$name" --no-camsim --addresses 12 -- bash -c '
-  ip netns exec "lab-$0-cam" sysctl -qw net.ipv4.ip_local_port_range="42000 42001" &&
-  ip netns exec "lab-$0-cam" timeout -s TERM 2 "$1" --cameras 12 --config "$2" 2>&1' "$name" "$camsim" "$config")
-rm -f "$config"
+  ip netns exec "lab-$0-cam" sysctl -qw net.ipv4.ip_local_port_range="42000 42001" || exit 1
+  ip netns exec "lab-$0-cam" "$1" --cameras 12 --config "$2" --ready "$3" 2>&1 & camsim=$!
+  for _ in $(seq 200); do [ -e "$3" ] || ! kill -0 $camsim 2>/dev/null && break; sleep 0.1; done
+  kill -TERM $camsim 2>/dev/null; wait $camsim' "$name" "$camsim" "$config" "$ready")
+rm -f "$config" "$ready"
 grep -q "12 camera(s) ready" <<<"$out" || fail "camsim did not start with a squeezed port range: $out"
 gone
 
