@@ -54,22 +54,18 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::map<std::string, std::vector<camsim::CameraConfig>> by_family;
-    for (const auto &camera : options.cameras)
-        by_family[camera.family].push_back(camera);
     // Each camera's reply socket takes a port the system picks from its ephemeral range, and
     // the KORDEX V2 port (42000) lies in that range: were another family's cameras bound
     // first, one of them could hold it and the KORDEX V2 family could not listen. So that
-    // family binds its port before any other family binds a camera.
-    std::vector<std::pair<std::string, std::vector<camsim::CameraConfig>>> in_order;
-    if (auto first = by_family.find("kordexv2"); first != by_family.end()) {
-        in_order.emplace_back(first->first, std::move(first->second));
-        by_family.erase(first);
-    }
-    for (auto &entry : by_family)
-        in_order.emplace_back(entry.first, std::move(entry.second));
+    // family comes first and binds its port before any other family binds a camera.
+    const auto kordexV2First = [](const std::string &a, const std::string &b) {
+        return std::make_pair(a != "kordexv2", a) < std::make_pair(b != "kordexv2", b);
+    };
+    std::map<std::string, std::vector<camsim::CameraConfig>, decltype(kordexV2First)> by_family(kordexV2First);
+    for (const auto &camera : options.cameras)
+        by_family[camera.family].push_back(camera);
     std::vector<std::unique_ptr<camsim::CameraFamily>> families;
-    for (auto &[name, cameras] : in_order) {
+    for (auto &[name, cameras] : by_family) {
         auto family = camsim::makeFamily(name, cameras, options, recorder, error);
         if (!family || !family->start(error)) {
             std::fprintf(stderr, "camsim: %s\n", error.c_str());
