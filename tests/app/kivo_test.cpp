@@ -392,10 +392,14 @@ TEST_F(KivoUpdate, EveryUpdateKeepsItsLogAndTheFinalMessageNamesIt) {
   const struct {
     QString name;
     QStringList lines;
+    // The tool's two pipes are read as their bytes come, so its lines on standard output and
+    // standard error may share a progress line or stand apart: only their text is certain.
+    QStringList toolTexts;
   } logs[] = {
-      {"update-00-50-C2-52-01-0A-", {"Update busy. This will take several minutes", "installedthe password is ********",
-                                     "Update finished. Device is restarting ..."}},
-      {"update-00-50-C2-00-00-07-", {"Update busy. This will take few minutes", "Error: failed to update OS"}},
+      {"update-00-50-C2-52-01-0A-",
+       {"Update busy. This will take several minutes", "Update finished. Device is restarting ..."},
+       {"installed", "the password is ********"}},
+      {"update-00-50-C2-00-00-07-", {"Update busy. This will take few minutes", "Error: failed to update OS"}, {}},
   };
   for (int i = 0; i < 2; ++i) {
     const QString path = UI.LogFiles[i];
@@ -407,6 +411,7 @@ TEST_F(KivoUpdate, EveryUpdateKeepsItsLogAndTheFinalMessageNamesIt) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     for (const QString& line : logs[i].lines) EXPECT_TRUE(text.contains(u' ' + line + u'\n')) << text.toStdString();
+    for (const QString& part : logs[i].toolTexts) EXPECT_TRUE(text.contains(part)) << text.toStdString();
     EXPECT_FALSE(text.contains(Info.Password)) << text.toStdString();
     EXPECT_TRUE(QDateTime::fromString(text.section(u' ', 0, 0), Qt::ISODateWithMs).isValid()) << "with times: " << text.toStdString();
   }
