@@ -2,6 +2,9 @@
 // counts, the local address choice, and the report lines of refusals. Runs against
 // the shared library itself, each case in a network namespace of its own.
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -177,8 +180,25 @@ TEST(Boundary, UpdateRefusalsBeforeAnythingIsSent)
     // A file whose size the system does not tell (here a pipe) is read in growing steps.
     const std::string fifo = "/tmp/nolmak-boundary-" + std::to_string(getpid());
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The library opens the file once to learn what it is and again to read it; a writer that
+    // met the first open finds no reader and writes again to the second.
     std::thread writer([&] {
-        std::ofstream(fifo, std::ios::binary) << std::string(200000, 'u');
+        sigset_t pipe_signal;
+        sigemptyset(&pipe_signal);
+        sigaddset(&pipe_signal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+        const std::string bytes(200000, 'u');
+        for (bool whole = false; !whole;) {
+            const int descriptor = open(fifo.c_str(), O_WRONLY);
+            if (descriptor < 0)
+                return;
+            size_t sent = 0;
+            for (ssize_t n = 0; sent < bytes.size(); sent += static_cast<size_t>(n))
+                if ((n = write(descriptor, bytes.data() + sent, bytes.size() - sent)) <= 0)
+                    break;
+            whole = sent == bytes.size();
+            close(descriptor);
+        }
     });
     out = printed([&] { return nolmak_update_gpg(h.sdk, "127.0.0.1", 42000, 1000, fifo.c_str()); }, result);
     writer.join();
