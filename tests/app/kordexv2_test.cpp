@@ -8,6 +8,7 @@
 #include "kordexv2/UWendaroV2.h"
 #include "KordexV2Row.h"
 #include "RecordingUserInterface.h"
+#include "test_path.h"
 
 #include <QThread>
 #include <chrono>
@@ -43,13 +44,13 @@ TEST(NolmakLibraryTest, BindsTheEightFunctionsOfTheBuiltLibrary) {
 TEST(NolmakLibraryTest, ALibraryWithoutOneFunctionIsRefusedNamingThatFunction) {
   TNolmakLibrary library;
   QString error;
-  EXPECT_FALSE(library.LoadFile(QStringLiteral(NOLMAK_STUB_LIBRARY), error));
+  EXPECT_FALSE(library.LoadFile(QString::fromUtf8(NOLMAK_STUB_LIBRARY), error));
   EXPECT_FALSE(library.IsLoaded());
   EXPECT_EQ(library.Create, nullptr);  // nothing half bound
   EXPECT_TRUE(error.contains(QStringLiteral("nolmak_get_info"))) << error.toStdString();
   // A library older than the update with readings is refused by name too.
   EXPECT_TRUE(error.contains(QStringLiteral("nolmak_update_gpg_progress"))) << error.toStdString();
-  EXPECT_TRUE(error.contains(QStringLiteral(NOLMAK_STUB_LIBRARY))) << error.toStdString();
+  EXPECT_TRUE(error.contains(QString::fromUtf8(NOLMAK_STUB_LIBRARY))) << error.toStdString();
   EXPECT_FALSE(error.contains(QStringLiteral("nolmak_create"))) << error.toStdString();
 }
 

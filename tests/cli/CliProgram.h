@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CliFolder.h"
+#include "test_path.h"
 
 #include <QDir>
 #include <QProcess>

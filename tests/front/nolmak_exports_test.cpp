@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_path.h"
+
 #ifndef NOLMAK_LIBRARY
 #error "NOLMAK_LIBRARY must name the shared library"
 #endif

@@ -27,6 +27,7 @@
 #include "lab_fixture.h"
 #include "nolmak/Nolmak.hpp"
 #include "nolmak/nolmak.h"
+#include "test_path.h"
 
 #ifndef NOLMAK_TOOL
 #error "NOLMAK_TOOL must name the nolmak tool"

@@ -1,4 +1,5 @@
 #include "lab_fixture.h"
+#include "test_path.h"
 
 #include <fcntl.h>
 #include <sched.h>

@@ -4,6 +4,7 @@
 // KORDEX V2 (the sixth refuses updates).
 #include "AppTestSupport.h"
 #include "lab_fixture.h"
+#include "test_path.h"
 
 #include <QCheckBox>
 #include <QComboBox>
