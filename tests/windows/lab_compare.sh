@@ -47,6 +47,7 @@ export IMAGE=$image
 TOOL=$linux_tool in_lab bash "$work/commands.sh" >"$work/linux.out" 2>"$work/linux.err"
 # Wine's session lives inside the lab's PC host and ends there.
 TOOL="$wine $windows_tool" in_lab "$wine" --session bash "$work/commands.sh" >"$work/windows.out" 2>"$work/windows.err"
+windows_status=$?
 
 # Report lines only: the lab's own lines go, and so do diagnostic lines ("[ERROR] - ..."),
 # which tell, for example, whether the camera or the PC closed a connection first.
@@ -60,6 +61,10 @@ if diff -u "$work/linux.report" "$work/windows.report"; then
   echo "lab_compare: $(grep -c '^\$ nolmak' "$work/linux.report") commands, $(wc -l <"$work/linux.report") report lines alike"
   exit 0
 fi
-echo "lab_compare: the Windows build's report differs (above); its diagnostics:"
+# The Windows run's own account: its diagnostic lines under the command that printed them,
+# then what Wine and the lab wrote to standard error.
+echo "lab_compare: the Windows build's report differs (above); its diagnostics by command:"
+tr -d '\r' <"$work/windows.out" | grep -e '^\$ nolmak' -e '^exit ' -e '^\[[A-Z]*\] - ' | sed 's/^\[/    [/'
+echo "lab_compare: the Windows run's lab ended with status $windows_status; its standard error:"
 cat "$work/windows.err"
 exit 1
