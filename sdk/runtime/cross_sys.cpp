@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "runtime/cross_sys.h"
+#include "runtime/cross_thread_os.h"
 
 namespace {
 
@@ -107,13 +108,13 @@ void *thread_entry(void *arg)
     return exit_value(start.routine(start.arg));
 }
 
-// pthread_create's error number, or ENOMEM when the start block cannot be allocated.
-int start_thread(pthread_t *handle, CrossThreadRoutine_T routine, void *arg)
+// The system's error number, or ENOMEM when the start block cannot be allocated.
+int start_thread(cross_thread_os::Thread *handle, CrossThreadRoutine_T routine, void *arg)
 {
     auto *start = new (std::nothrow) ThreadStart{routine, arg};
     if (start == nullptr)
         return ENOMEM;
-    const int rc = pthread_create(handle, nullptr, thread_entry, start);
+    const int rc = cross_thread_os::start(handle, thread_entry, start);
     if (rc != 0)
         delete start;
     return rc;
@@ -125,14 +126,14 @@ int32_t launch_unmanaged(const char *function, CrossThreadRoutine_T routine, voi
         ntcp_printf(NTCP_SEVERITY_ERROR, "%s: NULL parameter", function);
         return -1;
     }
-    pthread_t handle;
+    cross_thread_os::Thread handle;
     const int rc = start_thread(&handle, routine, parameter);
     if (rc != 0) {
         ntcp_printf(NTCP_SEVERITY_ERROR, "%s: CreateThread failed", function);
         return rc;
     }
     // Nobody will join an unmanaged thread: let it clean up after itself.
-    pthread_detach(handle);
+    cross_thread_os::detach(handle);
     return 0;
 }
 
@@ -293,7 +294,7 @@ extern "C" int32_t crossThread_Join(CrossThread_T *thread)
     // Waiting again for a thread that has ended succeeds at once.
     if (thread->joined)
         return 0;
-    const int rc = pthread_join(thread->thread, nullptr);
+    const int rc = cross_thread_os::join(thread->thread);
     if (rc == 0)
         thread->joined = true;
     return rc;
@@ -326,7 +327,7 @@ extern "C" int32_t crossThread_Destroy(CrossThread_T **thread)
     CrossThread_T *record = *thread;
     // Destroy does not wait: a thread nobody joined releases its own resources when it ends.
     if (!record->joined)
-        pthread_detach(record->thread);
+        cross_thread_os::detach(record->thread);
     record->size = 0;
     delete record;
     *thread = nullptr;
@@ -352,7 +353,7 @@ extern "C" int32_t crossThread_GetCancel(CrossThread_T *thread, int32_t *cancel)
 
 extern "C" void crossThread_Exit(uint32_t code)
 {
-    pthread_exit(exit_value(code));
+    cross_thread_os::exit(exit_value(code));
 }
 
 // ---- events ----

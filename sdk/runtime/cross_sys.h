@@ -10,7 +10,8 @@
 
 #ifdef __cplusplus
 #include <atomic>
-#include <pthread.h>
+
+#include "runtime/cross_thread_os.h"
 #endif
 
 #ifdef __cplusplus
@@ -113,7 +114,7 @@ int32_t crossEvent_Destroy(CrossEvent_T **event);
  * fields are visible for the runtime's own tests. */
 struct CrossThread_T {
     uint32_t size;                    /* sizeof(CrossThread_T): the handle check */
-    pthread_t thread;
+    cross_thread_os::Thread thread;
     std::atomic<int32_t> cancel;      /* 0 -> 1, written by the owner, polled by the worker */
     std::atomic<uint64_t> last_poll;  /* timer value of the worker's last cancel poll */
     void *parameter;                  /* the owner's data, not owned */
