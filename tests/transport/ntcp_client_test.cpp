@@ -520,15 +520,17 @@ TEST(NtcpClientCommand, RefusedHandlesAndArguments)
 
 TEST(NtcpClientKeepAlive, PeriodDecidesHowOftenKeepAlivesGo)
 {
+    // Without keep-alives, twice the least period shows that none goes.
     struct Case {
         int32_t period;
         size_t at_least, at_most;
-    } cases[] = {{300, 2, 4}, {0, 0, 0}};
+        int watch_ms;
+    } cases[] = {{300, 2, 4, 3300}, {0, 0, 0, 2000}};
     for (const Case &c : cases) {
         Peer peer;
         {
             Client client = open_client(500, c.period);
-            std::this_thread::sleep_for(milliseconds(3300));
+            std::this_thread::sleep_for(milliseconds(c.watch_ms));
         }
         const std::vector<Message> keepalives = peer.received(NTCP_CMD_KEEPALIVE);
         EXPECT_GE(keepalives.size(), c.at_least) << c.period;
