@@ -44,6 +44,12 @@ TEST_F(AddressCheck, RefusesWhatWouldStrandTheCameraOrClashAndNamesIt) {
       {"192.168.1.255", "255.255.255.0", "192.168.1.1", nullptr,
        "the address 192.168.1.255 is the broadcast address of its subnet"},
       {"192.168.1.255", "255.255.255.254", "192.168.1.254", nullptr, ""},  // a point-to-point link
+      // The smallest subnet that has a network and a broadcast address.
+      {"192.168.1.4", "255.255.255.252", "192.168.1.5", nullptr,
+       "the address 192.168.1.4 is the network address of its subnet"},
+      {"192.168.1.7", "255.255.255.252", "192.168.1.5", nullptr,
+       "the address 192.168.1.7 is the broadcast address of its subnet"},
+      {"192.168.1.6", "255.255.255.252", "192.168.1.5", nullptr, ""},
       {"192.168.1.50", "255.0.255.0", "192.168.1.1", nullptr, "255.0.255.0 is no netmask"},
       {"192.168.1.", "255.255.255.0", "192.168.1.1", nullptr, "192.168.1. is no IPv4 address"},
       {"192.168.1.256", "255.255.255.0", "192.168.1.1", nullptr, "192.168.1.256 is no IPv4 address"},
