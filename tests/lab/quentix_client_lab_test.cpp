@@ -219,6 +219,26 @@ TEST_F(BrokenAnswerLab, AnswerWithoutNetbiosNameIsSkippedAndTheOthersAreListed)
     EXPECT_NE(out.find("[INFO] - QuentixClient_Discovery: Found 2 devices\n"), std::string::npos) << out;
 }
 
+// The first camera's answers to the repeated probes differ (a counter), as a camera's clock or
+// counters may; the camsim record shows that it answered more than one probe.
+class CountingAnswerLab : public QuentixLab {
+protected:
+    std::vector<std::string> camsimArgs() const override
+    {
+        return {"--cameras", "2", "--set", "1.count_answers=1"};
+    }
+};
+
+TEST_F(CountingAnswerLab, ACameraWhoseAnswersDifferIsListedOnce)
+{
+    std::vector<DiscoveryDev_T> devices(10);
+    int32_t found = -1;
+    captured([&] { EXPECT_EQ(discover(devices, found), 0); });
+    ASSERT_EQ(found, 2);
+    EXPECT_EQ(ipsOf(devices, found), (std::set<std::string>{"198.18.1.10", "198.18.1.11"}));
+    EXPECT_GT(lab_->recordLinesWith({"cmd=0xAA00", "cam=198.18.1.10 "}).size(), 1u) << "probes repeated";
+}
+
 TEST_F(DiscoveryLab, SetInterfaceThroughMacHandleReachesOnlyThatCamera)
 {
     const Expected target = expectedCamera(1);

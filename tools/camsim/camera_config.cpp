@@ -328,6 +328,7 @@ const std::map<std::string, Setter> &setters()
              c.misbehave.keepalive_ignore = v ? -1 : 0;
          })},
         {"reboot_ms", misbehaveNumber(&Misbehaviour::reboot_ms)},
+        {"count_answers", setter(parseBool, [](CameraConfig &c, bool v) { c.misbehave.count_answers = v; })},
         {"flood", misbehaveNumber(&Misbehaviour::flood)},
         {"flood_interval_ms", misbehaveNumber(&Misbehaviour::flood_interval_ms)},
         {"upload_stall_after", misbehaveNumber(&Misbehaviour::upload_stall_after)},

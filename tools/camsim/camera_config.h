@@ -81,6 +81,8 @@ struct Misbehaviour {
     std::string answer_as;               // also answers requests to this MAC, naming it as its own
     int32_t unfinished_bytes = 0;        // instead of an answer: this many bytes of one, never finished
     int32_t file_length_extra = 0;       // a file answer's length word states this many bytes more
+    bool count_answers = false;          // each discovery answer names how many went before it, so
+                                         // that a camera's answers to repeated probes differ
 };
 
 struct CameraConfig {

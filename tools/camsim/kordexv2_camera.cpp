@@ -135,6 +135,12 @@ void Camera::handle(const Request &request, Replier &replier, const std::atomic<
     switch (command) {
     case NTCP_CMD_DISCOVERY:
         writeDescription(out, state);
+        if (m.count_answers) {
+            Payload group = out.group();
+            group.putText(MV_DATA_CODE_APPLICATION_NAME, "answers");
+            group.putLong(MV_DATA_CODE_APPLICATION_STATE, discovery_answers_.fetch_add(1));
+            out.putGroup(MV_DATA_CODE_APPLICATION, group);
+        }
         break;
     case NTCP_CMD_GET_DEVICE_INFO:
         writeDeviceInfo(out, state, nowMs());

@@ -79,6 +79,7 @@ private:
     uint8_t wire_mac_[NTCP_MAC_ADDRESS_SIZE] = {};
     Recorder &recorder_;
     std::atomic<uint32_t> epoch_{0};
+    std::atomic<int32_t> discovery_answers_{0};
     int32_t keepalives_seen_ = 0;
     std::chrono::steady_clock::time_point reboot_until_{};
 };
