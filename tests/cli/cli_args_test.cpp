@@ -1,7 +1,10 @@
 // vistello-cli's command line: every mistake is a one-line usage error found before the core
 // starts, and sound lines fill the record the commands run from.
 #include "cli/UCliArgs.h"
+#include "test_path.h"
 
+#include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -228,3 +231,56 @@ TEST(CliArgsTest, AddressForms) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the shipped bash completion offers after "vistello-cli WORDS", the last word being the
+// one completed.
+QStringList Completion(const QStringList& words) {
+  QProcess bash;
+  QStringList arguments{QStringLiteral("-c"),
+                        QStringLiteral("source \"$1\"; shift; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); "
+                                       "_vistello_cli; printf '%s\\n' \"${COMPREPLY[@]}\""),
+                        QStringLiteral("bash"), QString::fromUtf8(COMPLETION_FILE), QStringLiteral("vistello-cli")};
+  bash.start(QStringLiteral("bash"), arguments + words);
+  EXPECT_TRUE(bash.waitForFinished(10000));
+  QStringList offered = QString::fromUtf8(bash.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  offered.sort();
+  return offered;
+}
+
+// The first captures of the pattern's matches in a help text, sorted.
+QStringList Listed(const QString& help, const char* pattern) {
+  QStringList found;
+  QRegularExpressionMatchIterator it = QRegularExpression(QString::fromLatin1(pattern)).globalMatch(help);
+  while (it.hasNext()) found << it.next().captured(1);
+  found.sort();
+  return found;
+}
+
+}  // namespace
+
+// The completion offers what the program's help names: every command, and for each command the
+// options that its help names and its command line takes.
+TEST(CliCompletion, OffersTheCommandsAndTheOptionsTheProgramTakes) {
+  const QStringList commands = Listed(CliHelpText(TCliCommand::None), "(?m)^  ([a-z][a-z-]*)  ");
+  ASSERT_GE(commands.size(), 5) << CliHelpText(TCliCommand::None).toStdString();
+  const QStringList offered = Completion({QString()});
+  for (const QString& command : commands) EXPECT_TRUE(offered.contains(command)) << command.toStdString();
+
+  for (const QString& command : commands) {
+    SCOPED_TRACE(command.toStdString());
+    const TCliCommand which = ParseCliArguments({command, QStringLiteral("--help")}).Options.Command;
+    const auto takes = [&](const QString& option) {
+      return !ParseCliArguments({command, option}).Error.contains(QStringLiteral("unknown option"));
+    };
+    // The options its help names that the command takes ("--interface all" may be named in prose).
+    QStringList options{QStringLiteral("--help")};
+    for (const QString& option : Listed(CliHelpText(which), "(--[a-z][a-z-]*)"))
+      if (takes(option) && !options.contains(option)) options << option;
+    options.sort();
+    const QStringList offered = Completion({command, QStringLiteral("-")});
+    EXPECT_EQ(offered.join(u' ').toStdString(), options.join(u' ').toStdString());
+    for (const QString& option : offered) EXPECT_TRUE(takes(option)) << option.toStdString();
+  }
+}
