@@ -256,9 +256,6 @@ int32_t QuentixClient_Discovery(const char *local_address, int32_t port, int32_t
             ++devices_found;
         }
         ntcp_printf(NTCP_SEVERITY_INFO, "QuentixClient_Discovery: Found %d devices", devices_found);
-        if (devices_found > devices_size)
-            ntcp_printf(NTCP_SEVERITY_WARNING, "QuentixClient_Discovery: Found %d devices but output buffer lenght %d",
-                        devices_found, devices_size);
         const bool filtering = filters != nullptr && filter_count > 0;
         for (int32_t i = 0; i < devices_found; ++i) {
             DiscoveryDev_T &device = described[i];
@@ -269,6 +266,11 @@ int32_t QuentixClient_Discovery(const char *local_address, int32_t port, int32_t
                 devices[*found] = device;
             ++*found;
         }
+        // Only the cameras that the filters keep need room: a look-up of one camera by its MAC
+        // among many has all it asked for.
+        if (*found > devices_size)
+            ntcp_printf(NTCP_SEVERITY_WARNING, "QuentixClient_Discovery: Found %d devices but output buffer lenght %d",
+                        *found, devices_size);
     }
     for (int32_t i = 0; i < count; ++i)
         NTCP_free(reinterpret_cast<void **>(&answers[i]));

@@ -163,6 +163,14 @@ TEST_F(DiscoveryLab, SmallArrayStoresWhatFitsAndCountsEveryCamera)
     EXPECT_NE(out.find("[WARNING] - QuentixClient_Discovery: Found 3 devices but output buffer lenght 1\n"),
               std::string::npos)
         << out;
+    // A look-up of one camera by its MAC has room for the one the filter keeps: nothing is missing.
+    const DiscoveryFilter_T byMac = filter(500, "00:50:C2:52:01:0B");
+    const std::string lookup = captured([&] {
+        result = QuentixClient_Discovery(lab_->pcIp().c_str(), kPort, kWindowMs, exact.get(), 1, &found, &byMac, 1);
+    });
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(std::string(exact->ip), "198.18.1.11");
+    EXPECT_EQ(lookup.find("output buffer"), std::string::npos) << lookup;
 }
 
 TEST_F(DiscoveryLab, FiltersInBothOrdersAndByMachineCodeAndAddress)
