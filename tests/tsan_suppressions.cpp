@@ -1,6 +1,7 @@
-// The thread checker sees only the locks of code built with it; these two races are the C
+// The thread checker sees only the locks of code built with it; the two races below are the C
 // library's own, behind locks of its own, so the thread checker of the sanitizer build skips
-// them. Every test executable of that build carries this list.
+// them, and the thread after them, which a test may leave running. Every test executable of
+// that build carries this list.
 //  - The C library guards its time zone with a lock, and Qt sets the zone up again at each
 //    local time asked for, so update logs stamping their lines on several threads look like
 //    a race on the zone's text.
@@ -8,7 +9,12 @@
 //    library allocates for each thread that touches them. An ended thread's blocks are freed
 //    later by whichever thread next trims the library's cache of thread stacks, under the
 //    cache's lock, which looks like a race with the ended thread's last write.
+//  - A KORDEX V2 search's worker thread is left to end on its own when the waiter has what it
+//    needs (a follow that saw its camera), and may still be asking another camera for its
+//    information when a test ends; the connection's receiver thread that it opened has then
+//    ended but is not yet joined when the process exits, which is reported as a leaked thread.
 extern "C" __attribute__((used, visibility("default"))) const char* __tsan_default_suppressions() {
   return "race:tzset_internal\n"
-         "race:_dl_deallocate_tls\n";
+         "race:_dl_deallocate_tls\n"
+         "thread:TDiscoverThread::Search\n";
 }
