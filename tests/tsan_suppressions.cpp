@@ -1,7 +1,7 @@
-// The thread checker sees only the locks of code built with it; the two races below are the C
-// library's own, behind locks of its own, so the thread checker of the sanitizer build skips
-// them, and the thread after them, which a test may leave running. Every test executable of
-// that build carries this list.
+// The thread checker sees only the locks of code built with it; the races below are the C
+// library's and Qt's own, behind locks and atomics of their own, so the thread checker of the
+// sanitizer build skips them, and the thread after them, which a test may leave running. Every
+// test executable of that build carries this list.
 //  - The C library guards its time zone with a lock, and Qt sets the zone up again at each
 //    local time asked for, so update logs stamping their lines on several threads look like
 //    a race on the zone's text.
@@ -9,6 +9,9 @@
 //    library allocates for each thread that touches them. An ended thread's blocks are freed
 //    later by whichever thread next trims the library's cache of thread stacks, under the
 //    cache's lock, which looks like a race with the ended thread's last write.
+//  - Qt is not built with the thread checker: when a worker thread drops its share of a string
+//    and the user-interface thread then drops the last one, the checker sees the worker's atomic
+//    count and Qt's free, but not Qt's own atomic count between them.
 //  - A KORDEX V2 search's worker thread is left to end on its own when the waiter has what it
 //    needs (a follow that saw its camera), and may still be asking another camera for its
 //    information when a test ends; the connection's receiver thread that it opened has then
@@ -16,5 +19,6 @@
 extern "C" __attribute__((used, visibility("default"))) const char* __tsan_default_suppressions() {
   return "race:tzset_internal\n"
          "race:_dl_deallocate_tls\n"
+         "race:QArrayData::deref\n"
          "thread:TDiscoverThread::Search\n";
 }
