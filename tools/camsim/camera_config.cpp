@@ -244,6 +244,11 @@ Setter misbehaveNumber(int32_t Misbehaviour::*field)
     return setter(parseInt, [field](CameraConfig &c, int32_t v) { c.misbehave.*field = v; });
 }
 
+Setter misbehaveFlag(bool Misbehaviour::*field)
+{
+    return setter(parseBool, [field](CameraConfig &c, bool v) { c.misbehave.*field = v; });
+}
+
 Setter misbehaveList(std::vector<int32_t> Misbehaviour::*field)
 {
     return setter(parseIntList, [field](CameraConfig &c, const std::vector<int32_t> &v) { c.misbehave.*field = v; });
@@ -313,7 +318,7 @@ const std::map<std::string, Setter> &setters()
         {"update_feedback", setter(parseSteps, [](CameraConfig &c, const std::vector<UpdateStep> &v) { c.update_steps = v; })},
         {"update_interval_ms", number(&CameraConfig::update_interval_ms)},
         {"update_end", setter(parseBool, [](CameraConfig &c, bool v) { c.update_end = v; })},
-        {"silent", setter(parseBool, [](CameraConfig &c, bool v) { c.misbehave.silent = v; })},
+        {"silent", misbehaveFlag(&Misbehaviour::silent)},
         {"delay_ms", misbehaveNumber(&Misbehaviour::delay_ms)},
         {"refuse", misbehaveNumber(&Misbehaviour::refuse)},
         {"refuse_commands", misbehaveList(&Misbehaviour::refuse_commands)},
@@ -328,7 +333,7 @@ const std::map<std::string, Setter> &setters()
              c.misbehave.keepalive_ignore = v ? -1 : 0;
          })},
         {"reboot_ms", misbehaveNumber(&Misbehaviour::reboot_ms)},
-        {"count_answers", setter(parseBool, [](CameraConfig &c, bool v) { c.misbehave.count_answers = v; })},
+        {"count_answers", misbehaveFlag(&Misbehaviour::count_answers)},
         {"flood", misbehaveNumber(&Misbehaviour::flood)},
         {"flood_interval_ms", misbehaveNumber(&Misbehaviour::flood_interval_ms)},
         {"upload_stall_after", misbehaveNumber(&Misbehaviour::upload_stall_after)},
@@ -336,7 +341,7 @@ const std::map<std::string, Setter> &setters()
         {"kivo_model", text(&CameraConfig::kivo_model)},
         {"kivo_answer", setter(parseEscaped, [](CameraConfig &c, const std::string &v) { c.kivo_answer = v; })},
         {"kivo_answers", number(&CameraConfig::kivo_answers)},
-        {"short_answer", setter(parseBool, [](CameraConfig &c, bool v) { c.misbehave.short_answer = v; })},
+        {"short_answer", misbehaveFlag(&Misbehaviour::short_answer)},
         {"split_bytes", misbehaveNumber(&Misbehaviour::split_bytes)},
         {"garbage", misbehaveNumber(&Misbehaviour::garbage)},
         {"short_commands", misbehaveList(&Misbehaviour::short_commands)},
