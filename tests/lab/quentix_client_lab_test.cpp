@@ -245,6 +245,12 @@ TEST_F(CountingAnswerLab, ACameraWhoseAnswersDifferIsListedOnce)
     ASSERT_EQ(found, 2);
     EXPECT_EQ(ipsOf(devices, found), (std::set<std::string>{"198.18.1.10", "198.18.1.11"}));
     EXPECT_GT(lab_->recordLinesWith({"cmd=0xAA00", "cam=198.18.1.10 "}).size(), 1u) << "probes repeated";
+    // The answer kept carries the count, so the answers did differ.
+    const DiscoveryDev_T &counting = std::string(devices[0].ip) == "198.18.1.10" ? devices[0] : devices[1];
+    bool counted = false;
+    for (int32_t i = 0; i < counting.app_count; ++i)
+        counted = counted || std::string(counting.apps[i].name) == "answers";
+    EXPECT_TRUE(counted);
 }
 
 TEST_F(DiscoveryLab, SetInterfaceThroughMacHandleReachesOnlyThatCamera)
