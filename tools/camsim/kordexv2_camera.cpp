@@ -152,13 +152,15 @@ void Camera::handle(const Request &request, Replier &replier, const std::atomic<
         break;
     }
     case NTCP_CMD_REBOOT:
-        reply(replier, request.header, 0, nullptr, 0, how);
+        // The camera is rebooting before it answers: a connection that the client opens once it
+        // has the answer belongs to the camera after the reboot and stays open.
         {
             std::lock_guard<std::mutex> lock(mutex_);
             reboot_until_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(m.reboot_ms);
             comeBackNewer();
         }
         ++epoch_;
+        reply(replier, request.header, 0, nullptr, 0, how);
         replier.drop();
         return;
     case NTCP_CMD_EXECUTE_ASYNC:
