@@ -8,3 +8,12 @@ const QStringList& ANPRTypeTexts() {
 }
 
 int ANPRTypeFromText(const QString& text) { return ANPRTypeTexts().indexOf(text); }
+
+QString MACIdentity(const QString& mac) {
+  return mac.trimmed().toUpper().replace(QLatin1Char('-'), QLatin1Char(':'));
+}
+
+bool SameMAC(const QString& a, const QString& b) {
+  const QString identity = MACIdentity(a);
+  return !identity.isEmpty() && identity == MACIdentity(b);
+}

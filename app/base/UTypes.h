@@ -34,6 +34,14 @@ struct TNetWorkInfo final {
   bool operator==(const TNetWorkInfo&) const = default;
 };
 
+// Whether two MAC address texts name the same camera. Families and users write one address
+// in either letter case and with ':' or '-' between its bytes; every comparison of cameras by
+// MAC goes through this one rule, so a device cannot pass for another by its spelling.
+bool SameMAC(const QString& a, const QString& b);
+// The one spelling of a MAC address text under that rule: upper case, ':' between the bytes;
+// empty for none. Keys of stored records use it.
+QString MACIdentity(const QString& mac);
+
 // The routine, bound to its owner, through which the back-ends deliver each camera they find.
 // The callee copies what it keeps: the record may be refilled after the call.
 using TDeviceCallback = std::function<void(const TNetWorkInfo& info)>;

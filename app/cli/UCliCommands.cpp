@@ -13,14 +13,6 @@
 
 #include <algorithm>
 
-namespace {
-
-bool SameMAC(const QString& a, const QString& b) {
-  return TDeviceTableModel::NormalisedMAC(a).compare(TDeviceTableModel::NormalisedMAC(b), Qt::CaseInsensitive) == 0;
-}
-
-}  // namespace
-
 TCliCommands::TCliCommands(TDiscoveryCore& core, TTerminalUserInterface& ui, QIODevice& out)
     : FCore(core), FUI(ui), FOut(out) {}
 
@@ -238,10 +230,12 @@ int TCliCommands::UpdateBatch(const QString& file, const QString& user, const QS
   const auto line = [this](const QString& camera, const QString& text) {
     FOut.write((TerminalText(camera + QStringLiteral(": ") + text) + QLatin1Char('\n')).toUtf8());
   };
+  QStringList refused;
   const auto refuse = [&](const QString& camera, const QString& text) {
     ++total;
     ++failed;
     line(camera, QStringLiteral("failed: ") + text);
+    refused << camera + QStringLiteral(": ") + text;
   };
   QList<TNetWorkInfo> cameras;
   const auto take = [&](int row) {
@@ -250,8 +244,12 @@ int TCliCommands::UpdateBatch(const QString& file, const QString& user, const QS
     const QString name = camera.MACAddress + QLatin1Char(' ') + camera.IPAddress;
     if (can.WebPageUpdate) return refuse(name, QStringLiteral("a KORDEX camera, whose firmware is updated on its web page"));
     if (!can.Update) return refuse(name, QStringLiteral("its family is not known"));
-    if (std::any_of(cameras.begin(), cameras.end(), [&](const TNetWorkInfo& c) { return SameMAC(c.MACAddress, camera.MACAddress); }))
-      return;  // named twice
+    // A camera named twice goes once; two devices claiming one MAC address both go, and the
+    // batch refuses each of them with the conflict.
+    if (std::any_of(cameras.begin(), cameras.end(), [&](const TNetWorkInfo& c) {
+          return SameMAC(c.MACAddress, camera.MACAddress) && c.IPAddress == camera.IPAddress;
+        }))
+      return;
     cameras << camera;
   };
   if (FOptions.All) {
@@ -275,7 +273,7 @@ int TCliCommands::UpdateBatch(const QString& file, const QString& user, const QS
           if (!done) ++failed;
           line(mac + QLatin1Char(' ') + address, text);
         });
-    const TOutcome outcome = FCore.UpdateBatch(cameras, file);
+    const TOutcome outcome = FCore.UpdateBatch(cameras, file, refused);
     QObject::disconnect(ended);
     if (outcome.Kind == TOutcome::Declined) {
       FUI.Note(QStringLiteral("update: nothing was updated"));

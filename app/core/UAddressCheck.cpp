@@ -63,11 +63,10 @@ QString SubnetRefusal(const TAddressChange& change) {
 }
 
 QString TableRefusal(const TAddressChange& change, const TDeviceTableModel& table) {
-  const QString mac = TDeviceTableModel::NormalisedMAC(change.MACAddress);
   for (int row = 0; row < table.rowCount(); ++row) {
     if (table.Cell(row, colIPADDR) != change.Address) continue;
     const QString other = table.Cell(row, colMACADDR);
-    if (!mac.isEmpty() && other.compare(mac, Qt::CaseInsensitive) == 0) continue;
+    if (SameMAC(other, change.MACAddress)) continue;
     return QStringLiteral("the address %1 is held by the %2 camera %3 in the table")
         .arg(change.Address, table.Cell(row, colTYP),
              other.isEmpty() ? QStringLiteral("without a MAC address") : other);

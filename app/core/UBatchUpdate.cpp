@@ -27,7 +27,9 @@ TBatchJobInterface::TBatchJobInterface(TStatusSink status, TAsk ask) : FStatus(s
 
 QString TBatchJobInterface::Reason() const {
   std::lock_guard lock(FLock);
-  return FReason;
+  // The family's own words say that the update failed; the reading says why.
+  if (FReason.isEmpty() || FCause.isEmpty() || FReason.contains(FCause)) return FReason;
+  return FReason + QStringLiteral(" (") + FCause + QLatin1Char(')');
 }
 
 void TBatchJobInterface::Status(const QString& status) {
@@ -60,7 +62,13 @@ void TBatchJobInterface::ShowBusy(const QString& prompt) {
 void TBatchJobInterface::HideBusy() {}
 void TBatchJobInterface::AppendProgress(const QString&) {}
 
-void TBatchJobInterface::ShowProgress(const TProgressReading& reading) { Status(BatchStatusText(reading)); }
+void TBatchJobInterface::ShowProgress(const TProgressReading& reading) {
+  if (reading.Kind == TProgressReading::prCameraStage && reading.Percent < 0) {
+    std::lock_guard lock(FLock);
+    FCause = BatchReason(reading.Stage);
+  }
+  Status(BatchStatusText(reading));
+}
 
 QString TBatchJobInterface::ChooseFile(const QString&, const QString&, const QString&) { return {}; }
 void TBatchJobInterface::OpenWebPage(const QString&) {}

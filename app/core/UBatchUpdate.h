@@ -23,7 +23,8 @@ class TBatchJobInterface final : public TUserInterface {
   using TAsk = std::function<bool(TRisk* risk, const QString& text)>;
   TBatchJobInterface(TStatusSink status, TAsk ask);
 
-  // The last error shown, as a reason; empty when none was.
+  // The last error shown, as a reason, with what the camera or the library said of the
+  // failure where a reading told it; empty when no error was shown.
   QString Reason() const;
 
   void ShowError(const QString& text) override;
@@ -46,5 +47,6 @@ class TBatchJobInterface final : public TUserInterface {
   const TAsk FAsk;
   mutable std::mutex FLock;
   QString FReason;
+  QString FCause;  // the last failed reading's text
   QString FLastStatus;
 };

@@ -53,7 +53,7 @@ QVariant TDeviceTableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::CheckStateRole) return row.device.DHCP ? Qt::Checked : Qt::Unchecked;
     return {};
   }
-  if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return Render(row, TDeviceColumn(index.column()));
+  if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return Render(index.row(), TDeviceColumn(index.column()));
   return {};
 }
 
@@ -115,7 +115,7 @@ QVariant TDeviceTableModel::SortKey(int row, int column) const {
   const TNetWorkInfo& d = FRows.at(std::size_t(row)).device;
   if (column == colSN) return qlonglong(d.SerialNumber);
   if (column == colDHCP) return int(d.DHCP);
-  const QString text = Render(FRows[std::size_t(row)], TDeviceColumn(column));
+  const QString text = Render(row, TDeviceColumn(column));
   if (IsAddressColumn(column)) {
     quint32 address = 0;
     return ParseIPv4(text, address) ? qulonglong(address) : kNoAddress;
@@ -187,7 +187,7 @@ QString TDeviceTableModel::NormalisedMAC(const QString& mac) {
 
 int TDeviceTableModel::FindLastRow(TDeviceColumn column, const QString& text) const {
   for (int row = rowCount() - 1; row >= 0; --row)
-    if (Render(FRows[std::size_t(row)], column) == text) return row;
+    if (Render(row, column) == text) return row;
   return -1;
 }
 
@@ -207,7 +207,7 @@ int TDeviceTableModel::StoreDevice(const TNetWorkInfo& info) {
     if (another) {
       // Which of them is the camera cannot be told; neither may replace the other.
       if (!claimed.claims.contains(info.IPAddress)) claimed.claims << info.IPAddress;
-      emit dataChanged(index(row, 0), index(row, DeviceColumnCount - 1));
+      RowsOfMACChanged(mac);
       return row;
     }
   }
@@ -224,39 +224,40 @@ int TDeviceTableModel::StoreDevice(const TNetWorkInfo& info) {
   const QString network = r.device.Network;
   r.device = info;
   r.device.MACAddress = mac;
+  r.identity = MACIdentity(mac);
   if (!network.isEmpty()) r.device.Network = network;
   emit dataChanged(index(row, 0), index(row, DeviceColumnCount - 1));
+  RowsOfMACChanged(mac);  // another spelling's row may now be in conflict
   RowsOfIPChanged({before, info.IPAddress});
   return row;
 }
 
 int TDeviceTableModel::MoveDevice(const TNetWorkInfo& info) {
   const QString mac = NormalisedMAC(info.MACAddress);
-  const int row = mac.isEmpty() ? -1 : FindLastRow(colMACADDR, mac);
-  if (row < 0) return -1;
+  const QList<int> rows = RowsOfMAC(mac);
+  if (rows.isEmpty()) return -1;
+  const int row = rows.last();
   TRow& r = FRows[std::size_t(row)];
+  const QString before = r.device.IPAddress;
   r.claims = info.IPAddress.isEmpty() ? QStringList() : QStringList{info.IPAddress};
   r.device = info;
   r.device.MACAddress = mac;
-  emit dataChanged(index(row, 0), index(row, DeviceColumnCount - 1));
+  r.identity = MACIdentity(mac);
+  RowsOfMACChanged(mac);
+  RowsOfIPChanged({before, info.IPAddress});  // a moved camera may leave or join a shared address
   return row;
 }
 
 void TDeviceTableModel::SetUpdateStatus(const QString& mac, const QString& status) {
-  const QString wanted = NormalisedMAC(mac);
-  for (int row = rowCount() - 1; row >= 0; --row)
-    if (FRows[std::size_t(row)].device.MACAddress.compare(wanted, Qt::CaseInsensitive) == 0) {
-      FRows[std::size_t(row)].updateStatus = status;
-      emit dataChanged(index(row, colUPDATESTATUS), index(row, colUPDATESTATUS));
-      return;
-    }
+  const QList<int> rows = RowsOfMAC(mac);
+  if (rows.isEmpty()) return;
+  FRows[std::size_t(rows.last())].updateStatus = status;
+  emit dataChanged(index(rows.last(), colUPDATESTATUS), index(rows.last(), colUPDATESTATUS));
 }
 
 QString TDeviceTableModel::ConflictOfMAC(const QString& mac) const {
-  const QString normalised = NormalisedMAC(mac);
-  if (normalised.isEmpty()) return {};
-  const int row = FindLastRow(colMACADDR, normalised);
-  return row < 0 ? QString() : Conflict(row);
+  const QList<int> rows = RowsOfMAC(mac);
+  return rows.isEmpty() ? QString() : Conflict(rows.last());
 }
 
 TNetWorkInfo TDeviceTableModel::ReadDevice(int row) const {
@@ -268,10 +269,32 @@ TNetWorkInfo TDeviceTableModel::ReadDevice(int row) const {
 
 QString TDeviceTableModel::Conflict(int row) const {
   const TRow& r = FRows.at(std::size_t(row));
-  return r.claims.size() > 1 ? ConflictText(r.device.MACAddress, r.claims) : QString();
+  if (r.identity.isEmpty()) return {};
+  // Rows keep their MAC address as it was written, but two spellings of one address from two
+  // addresses are two devices claiming one camera all the same.
+  QStringList claims;
+  for (const TRow& other : FRows)
+    if (other.identity == r.identity)
+      for (const QString& address : other.claims)
+        if (!claims.contains(address)) claims << address;
+  return claims.size() > 1 ? ConflictText(r.device.MACAddress, claims) : QString();
 }
 
-QString TDeviceTableModel::Render(const TRow& row, TDeviceColumn column) {
+QList<int> TDeviceTableModel::RowsOfMAC(const QString& mac) const {
+  const QString identity = MACIdentity(mac);
+  QList<int> rows;
+  if (identity.isEmpty()) return rows;
+  for (int row = 0; row < rowCount(); ++row)
+    if (FRows[std::size_t(row)].identity == identity) rows << row;
+  return rows;
+}
+
+void TDeviceTableModel::RowsOfMACChanged(const QString& mac) {
+  for (const int row : RowsOfMAC(mac)) emit dataChanged(index(row, 0), index(row, DeviceColumnCount - 1));
+}
+
+QString TDeviceTableModel::Render(int rowNumber, TDeviceColumn column) const {
+  const TRow& row = FRows.at(std::size_t(rowNumber));
   const TNetWorkInfo& d = row.device;
   switch (column) {
     case colSN: return QString::number(d.SerialNumber);
@@ -282,7 +305,10 @@ QString TDeviceTableModel::Render(const TRow& row, TDeviceColumn column) {
     case colGATEWAY: return d.Gateway;
     case colMACADDR: return d.MACAddress;
     // A claimed MAC address names its claimants instead of any one camera's description.
-    case colDESCRIPTION: return row.claims.size() > 1 ? ConflictText(d.MACAddress, row.claims) : d.Description;
+    case colDESCRIPTION: {
+      const QString conflict = Conflict(rowNumber);
+      return conflict.isEmpty() ? d.Description : conflict;
+    }
     case colNETWORK: return d.Network;
     case colFIRMWARE: return d.Firmware;
     case colUPDATESTATUS: return row.updateStatus;
@@ -291,7 +317,7 @@ QString TDeviceTableModel::Render(const TRow& row, TDeviceColumn column) {
 }
 
 QString TDeviceTableModel::Cell(int row, TDeviceColumn column) const {
-  return Render(FRows.at(std::size_t(row)), column);
+  return Render(row, column);
 }
 
 void TDeviceTableModel::SetCell(int row, TDeviceColumn column, const QString& text) {
@@ -309,7 +335,10 @@ void TDeviceTableModel::SetCell(int row, TDeviceColumn column, const QString& te
     }
     case colNETMASK: d.NetMask = text; break;
     case colGATEWAY: d.Gateway = text; break;
-    case colMACADDR: d.MACAddress = text; break;
+    case colMACADDR:
+      d.MACAddress = text;
+      FRows.at(std::size_t(row)).identity = MACIdentity(text);
+      break;
     case colDESCRIPTION: d.Description = text; break;
     case colNETWORK: d.Network = text; break;
     case colFIRMWARE: d.Firmware = text; break;

@@ -81,8 +81,11 @@ class TDeviceTableModel final : public QAbstractTableModel {
   // its MAC address: its row takes every cell of the new answer, the address included, and
   // the earlier claims are forgotten. Gives the row, or -1 when no row has the MAC address.
   int MoveDevice(const TNetWorkInfo& info);
-  // The conflict of a row whose MAC address several devices claim; empty when there is none.
+  // The conflict of a row whose MAC address several devices claim, from the rows of that
+  // address in any spelling; empty when there is none.
   QString Conflict(int row) const;
+  // The rows whose MAC address is this one in any spelling, in table order.
+  QList<int> RowsOfMAC(const QString& mac) const;
   // The conflict of the row that holds this MAC address, in any spelling; empty for none.
   QString ConflictOfMAC(const QString& mac) const;
   // The row of the MAC address shows the state of its batch update; none has no such row.
@@ -105,9 +108,12 @@ class TDeviceTableModel final : public QAbstractTableModel {
   struct TRow {
     TNetWorkInfo device;  // its MAC address normalised
     QStringList claims;   // the IP addresses that answered as this row's MAC address
+    QString identity;     // its MAC address as the one rule for a camera's identity spells it
     QString updateStatus;
   };
-  static QString Render(const TRow& row, TDeviceColumn column);
+  QString Render(int row, TDeviceColumn column) const;
+  // Repaints every row of the MAC address in any spelling: a conflict shows on all of them.
+  void RowsOfMACChanged(const QString& mac);
   // Sorts the rows by a comparison of row numbers, equal ones keeping their order; persistent
   // indexes (the selection) follow their rows.
   void StableOrder(const std::function<bool(int, int)>& less);

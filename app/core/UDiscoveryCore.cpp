@@ -604,7 +604,7 @@ TOutcome TDiscoveryCore::WaitForCamera(TCameraBackEnd& backEnd, const TNetWorkIn
   };
   const TDeviceCallback sink = [&](const TNetWorkInfo& info) {
     // Only the camera followed counts, and after new settings only at its new address.
-    if (!seen && TDeviceTableModel::NormalisedMAC(info.MACAddress).compare(mac, Qt::CaseInsensitive) == 0 &&
+    if (!seen && SameMAC(info.MACAddress, mac) &&
         (address.isEmpty() || info.IPAddress == address))
       seen = info;
   };
@@ -677,11 +677,11 @@ struct TDiscoveryCore::TBatchMailbox final {
 };
 
 QString TDiscoveryCore::UpdateStatus(const QString& mac) const {
-  return FUpdateStatus.value(TDeviceTableModel::NormalisedMAC(mac).toUpper());
+  return FUpdateStatus.value(MACIdentity(mac));
 }
 
 void TDiscoveryCore::SetUpdateStatus(const QString& mac, const QString& status) {
-  const QString key = TDeviceTableModel::NormalisedMAC(mac).toUpper();
+  const QString key = MACIdentity(mac);
   FUpdateStatus.insert(key, status);
   FDeviceTable.SetUpdateStatus(key, status);
   emit UpdateStatusChanged(key, status);
@@ -727,8 +727,10 @@ TDiscoveryCore::TBatchEnd TDiscoveryCore::RunBatchJob(const TNetWorkInfo& camera
       mailbox.Updated.push_back(index);
     }
     if (!updated.Done) {
-      if (!updated.Error.isEmpty()) log.ShowError(updated.Error);
+      if (!updated.Error.isEmpty()) ui.ShowError(updated.Error);
       end.Text = ui.Reason().isEmpty() ? QStringLiteral("the update failed") : ui.Reason();
+      // The log that goes to support carries the cause, not only the family's words.
+      log.ShowError(end.Text);
       return end;
     }
     if (TDeviceTableModel::NormalisedMAC(camera.MACAddress).isEmpty()) {
@@ -745,7 +747,7 @@ TDiscoveryCore::TBatchEnd TDiscoveryCore::RunBatchJob(const TNetWorkInfo& camera
   return end;
 }
 
-TOutcome TDiscoveryCore::UpdateBatch(const QList<TNetWorkInfo>& cameras, const QString& file) {
+TOutcome TDiscoveryCore::UpdateBatch(const QList<TNetWorkInfo>& cameras, const QString& file, const QStringList& refused) {
   TCommandScope scope(*this);
   if (!scope.Entered() || cameras.isEmpty()) return TOutcome::NotRunNow();
   const std::int32_t family = cameras.first().ANPRType;
@@ -771,7 +773,7 @@ TOutcome TDiscoveryCore::UpdateBatch(const QList<TNetWorkInfo>& cameras, const Q
   FBatchFile = file;
   FBatchFailed.clear();
   int succeeded = 0;
-  QStringList failures;
+  QStringList failures = refused;
   // A job ends on the core's thread: its row moves and its state is final.
   const auto ended = [&](TJob& job, const TBatchEnd& end) {
     job.Ended = true;
@@ -795,7 +797,7 @@ TOutcome TDiscoveryCore::UpdateBatch(const QList<TNetWorkInfo>& cameras, const Q
       text = QStringLiteral("failed: ") + end.Text;
     }
     SetUpdateStatus(mac, text);
-    emit BatchCameraEnded(TDeviceTableModel::NormalisedMAC(mac).toUpper(), job.Camera.IPAddress, end.Done, text);
+    emit BatchCameraEnded(MACIdentity(mac), job.Camera.IPAddress, end.Done, text);
   };
   for (TJob& job : jobs) {
     // Two devices answering as one MAC address: an update by that address could reach either.
@@ -859,7 +861,7 @@ TOutcome TDiscoveryCore::UpdateBatch(const QList<TNetWorkInfo>& cameras, const Q
       ended(jobs[index], end);
     }
   }
-  const QString summary = QStringLiteral("Batch update: %1 of %2 cameras updated.").arg(succeeded).arg(jobs.size());
+  const QString summary = QStringLiteral("Batch update: %1 of %2 cameras updated.").arg(succeeded).arg(jobs.size() + refused.size());
   if (failures.isEmpty()) {
     FUI.ShowInformation(summary);
     return TOutcome::Ok();
@@ -871,8 +873,7 @@ TOutcome TDiscoveryCore::RetryFailedUpdates() {
   QList<TNetWorkInfo> cameras;
   for (const QString& mac : FBatchFailed)
     for (int row = 0; row < FDeviceTable.rowCount(); ++row)
-      if (TDeviceTableModel::NormalisedMAC(FDeviceTable.Cell(row, colMACADDR))
-              .compare(TDeviceTableModel::NormalisedMAC(mac), Qt::CaseInsensitive) == 0) {
+      if (SameMAC(FDeviceTable.Cell(row, colMACADDR), mac)) {
         cameras << FDeviceTable.ReadDevice(row);
         break;
       }

@@ -167,7 +167,9 @@ class TDiscoveryCore final : public QObject {
   // The window stays usable meanwhile; each camera's state reaches UpdateStatusChanged, its
   // end BatchCameraEnded, and one summary says how many succeeded.
   // Done only when every camera was.
-  TOutcome UpdateBatch(const QList<TNetWorkInfo>& cameras, const QString& file);
+  // `refused` names cameras that the caller left out, each as "camera: reason": they count
+  // among the batch's cameras and failures, so its one summary covers every camera asked for.
+  TOutcome UpdateBatch(const QList<TNetWorkInfo>& cameras, const QString& file, const QStringList& refused = {});
   // The cameras that failed in the last batch, again, with its file, as their rows hold them now.
   TOutcome RetryFailedUpdates();
   // The MAC addresses that failed in the last batch.

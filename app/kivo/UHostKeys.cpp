@@ -1,6 +1,7 @@
 #include "kivo/UHostKeys.h"
 
 #include "base/UProfileFile.h"
+#include "base/UTypes.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,8 +15,8 @@ const char* const Section = "hostkeys";
 
 std::string FileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// MAC addresses are written in upper case, so one camera has one entry however it was typed.
-std::string KeyOf(const QString& camera) { return camera.trimmed().toUpper().toStdString(); }
+// One camera has one entry however its MAC address was spelt.
+std::string KeyOf(const QString& camera) { return MACIdentity(camera).toStdString(); }
 
 // The jobs of a batch update read and record keys at once; a record reads the whole file and
 // writes it again, so two at once would lose one camera's key.

@@ -23,13 +23,14 @@ QString KindText(int32_t kind) {
 }
 
 void OnReading(void* user, int32_t kind, int64_t bytesSent, int64_t bytesTotal, const char* stage, int32_t percent,
-               int32_t) {
-  static_cast<TUpdateReadings*>(user)->Add(kind, bytesSent, bytesTotal, stage, percent);
+               int32_t error) {
+  static_cast<TUpdateReadings*>(user)->Add(kind, bytesSent, bytesTotal, stage, percent, error);
 }
 
 }  // namespace
 
-void TUpdateReadings::Add(int32_t kind, int64_t bytesSent, int64_t bytesTotal, const char* stage, int32_t percent) {
+void TUpdateReadings::Add(int32_t kind, int64_t bytesSent, int64_t bytesTotal, const char* stage, int32_t percent,
+                          int32_t error) {
   const auto now = std::chrono::steady_clock::now();
   {
     const std::lock_guard lock(FLock);
@@ -39,12 +40,14 @@ void TUpdateReadings::Add(int32_t kind, int64_t bytesSent, int64_t bytesTotal, c
       FReadings.push_back(TProgressReading::Upload(bytesSent, bytesTotal, elapsed));
     } else {
       const QString text = stage != nullptr ? QString::fromUtf8(stage) : QString();
-      const bool error = kind == NOLMAK_UPDATE_INIT_ERROR || kind == NOLMAK_UPDATE_UPLOAD_ERROR ||
-                         kind == NOLMAK_UPDATE_GET_FEED_ERROR;
+      const bool failed = kind == NOLMAK_UPDATE_INIT_ERROR || kind == NOLMAK_UPDATE_UPLOAD_ERROR ||
+                          kind == NOLMAK_UPDATE_GET_FEED_ERROR;
       // An error says what failed, the stage text how; the camera's stages speak for themselves.
       QString shown = text.isEmpty() ? KindText(kind) : text;
-      if (error && !text.isEmpty()) shown = KindText(kind) + QStringLiteral(": ") + text;
-      FReadings.push_back(TProgressReading::CameraStage(shown, error ? -1 : percent));
+      if (failed && !text.isEmpty()) shown = KindText(kind) + QStringLiteral(": ") + text;
+      // The library's code tells support which of its checks gave up.
+      if (failed && error != 0) shown += QStringLiteral(" (error %1)").arg(error);
+      FReadings.push_back(TProgressReading::CameraStage(shown, failed ? -1 : percent));
     }
   }
   WakeUserInterfaceThread();

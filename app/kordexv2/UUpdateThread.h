@@ -20,7 +20,7 @@
 class TUpdateReadings final {
  public:
   // On the update thread: one reading of the library, turned into the program's reading.
-  void Add(int32_t kind, int64_t bytesSent, int64_t bytesTotal, const char* stage, int32_t percent);
+  void Add(int32_t kind, int64_t bytesSent, int64_t bytesTotal, const char* stage, int32_t percent, int32_t error = 0);
   // On the waiting thread: the readings that came since the last call.
   std::vector<TProgressReading> Take();
 

@@ -298,7 +298,8 @@ TEST_F(DiscoveryTest, UpdateOverwritesEveryCellOfTheLowerOfTwoEqualRows) {
   EXPECT_EQ(Cell(1, colSN), "0");
   EXPECT_EQ(Cell(1, colIPADDR), "192.168.1.51");
   EXPECT_EQ(Cell(1, colHOSTNAME), "");
-  EXPECT_EQ(Cell(1, colDESCRIPTION), "");
+  // Two rows of one MAC address from two addresses are two devices claiming one camera.
+  EXPECT_EQ(Cell(1, colDESCRIPTION), "two devices answer as MAC 00:11:22:33:44:66: 192.168.1.50 and 192.168.1.51");
 
   // And the first camera's row loses its host name, DHCP flag and serial number when a later
   // answer lacks them.

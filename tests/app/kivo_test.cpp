@@ -357,6 +357,18 @@ TEST_F(KivoUpdate, TheCoreRecordsTheCamerasHostKeyByMACBesideTheSettingsAndHolds
   EXPECT_EQ(recorded.Find("00:50:C2:52:01:0B"), first);
 }
 
+// A key is the camera's however its MAC address is spelt: a device cannot get a new entry by
+// spelling the camera's address in lower case.
+TEST(HostKeys, OneCameraHasOneKeyWhateverTheSpellingOfItsMAC) {
+  QTemporaryDir folder;
+  const THostKeys keys(folder.filePath("settings-hostkeys.ini"));
+  keys.Record("00:50:C2:52:01:0B", "the camera's key");
+  EXPECT_EQ(keys.Find("00:50:c2:52:01:0b"), "the camera's key");
+  EXPECT_EQ(keys.Find("00-50-C2-52-01-0B"), "the camera's key");
+  keys.Record("00-50-c2-52-01-0b", "another key");
+  EXPECT_EQ(keys.Find("00:50:C2:52:01:0B"), "another key") << "one entry, replaced";
+}
+
 // The jobs of a batch record the keys of their cameras at once: every key is kept.
 TEST(HostKeys, KeysRecordedOnSeveralThreadsAtOnceAreAllKept) {
   QTemporaryDir folder;

@@ -1,9 +1,33 @@
 // The shared text rules: line ends and trimming as cameras' files and tools' output need them.
 #include "base/UText.h"
+#include "base/UTypes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// One camera whatever the spelling of its MAC address; nothing is the same as no address.
+TEST(MACIdentity, LetterCaseAndSeparatorsAsideOnlyTheBytesCount) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"00:50:C2:52:01:0C", "00:50:C2:52:01:0C", true},
+      {"00:50:c2:52:01:0c", "00:50:C2:52:01:0C", true},
+      {"00-50-C2-52-01-0C", "00:50:c2:52:01:0c", true},
+      {" 00:50:C2:52:01:0C", "00:50:C2:52:01:0C ", true},
+      {"00:50:C2:52:01:0C", "00:50:C2:52:01:0D", false},
+      {"00:50:C2:52:01:0C", "00:50:C2:52:01", false},
+      {"", "", false},
+      {"  ", "", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SameMAC(c.a, c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(SameMAC(c.b, c.a), c.same) << c.b << " / " << c.a;
+  }
+  EXPECT_EQ(MACIdentity("00-50-c2-52-01-0c"), "00:50:C2:52:01:0C") << "the spelling of stored keys";
+}
 
 TEST(Text, LinesEndAtCrOrLfOrCrLf) {
   const struct {

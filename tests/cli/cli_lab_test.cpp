@@ -219,6 +219,38 @@ TEST_F(CliImpostorLab, AMACAddressThatMatchesTwoRowsIsNamedAsGiven) {
       << r.Err.toStdString();
 }
 
+TEST_F(CliImpostorLab, TwoSpellingsOfOneMACFromTwoAddressesAreAConflictThatEveryCommandRefuses) {
+  const std::map<QString, QJsonObject> rows = SearchJSON("KIVO");
+  ASSERT_EQ(rows.size(), 3u) << "the table keeps a row per spelling";
+  const QString conflict = "two devices answer as MAC 00:50:C2:52:01:0C: 198.18.1.12 and 198.18.1.13";
+  const QString conflictOther = "two devices answer as MAC 00:50:C2:52:01:0C: 198.18.1.13 and 198.18.1.12";
+  for (const char* mac : {"00:50:c2:52:01:0c", "00:50:C2:52:01:0C"}) {
+    const QString description = rows.at(mac)["Description"].toString();
+    EXPECT_TRUE(description.compare(conflict, Qt::CaseInsensitive) == 0 ||
+                description.compare(conflictOther, Qt::CaseInsensitive) == 0)
+        << mac << ": " << description.toStdString();
+  }
+
+  // Neither gets the password: the batch names both as refused, none is skipped.
+  const TCliResult all = Cli(With({"update", "--all", Path("firmware.gpg"), "--family", "KIVO", "--user", "kivo", "--yes"}),
+                             "password\n");
+  EXPECT_EQ(all.Status, 1);
+  const QStringList lines = all.Out.split('\n', Qt::SkipEmptyParts);
+  for (const char* address : {"198.18.1.12", "198.18.1.13"})
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^00:50:C2:52:01:0C %1: failed: Error: two devices answer as MAC ")
+                                                  .arg(QRegularExpression::escape(address))))
+                  .size(),
+              1)
+        << address << "\n" << all.Out.toStdString();
+  // Camera 2 has no SSH server here: it fails on its own account.
+  EXPECT_EQ(lines.last(), "0 of 3 cameras updated, 3 failed") << all.Out.toStdString();
+  // Named by its address, either one is refused with the conflict as well.
+  const TCliResult one = Cli(With({"update", "198.18.1.13", Path("firmware.gpg"), "--family", "KIVO", "--user", "kivo"}),
+                             "password\n");
+  EXPECT_EQ(one.Status, 1);
+  EXPECT_TRUE(one.Err.contains("Error: two devices answer as MAC ")) << one.Err.toStdString();
+}
+
 // One camera of each family: 1 (198.18.1.10) a KIVO camera with the lab's SSH server on its
 // address, 2 (198.18.1.11) a KORDEX V2 camera, 3 (198.18.1.12) a KORDEX camera.
 class CliMixedLab : public lab::LabTest, public TCliInLab {
@@ -315,8 +347,11 @@ TEST_F(CliBatchLab, AllOfAFamilyPrintsALinePerCameraAndASummaryAndARetryOfTheFai
                 .size(),
             7)
       << all.Out.toStdString();
-  EXPECT_TRUE(lines.contains("00:50:C2:52:01:0C 198.18.1.12: failed: Error: failed to update OS")) << all.Out.toStdString();
+  EXPECT_TRUE(lines.contains("00:50:C2:52:01:0C 198.18.1.12: failed: Error: failed to update OS (upload refused: "
+                             "Update thread: Camera replied with error (error 12))"))
+      << all.Out.toStdString();
   EXPECT_EQ(lines.last(), "7 of 8 cameras updated, 1 failed");
+  EXPECT_TRUE(all.Err.contains("Batch update: 7 of 8 cameras updated.\n")) << all.Err.toStdString();
   EXPECT_TRUE(all.Err.contains("Update will take a few minutes. Update now? Yes (--yes)\n")) << all.Err.toStdString();
   EXPECT_EQ(all.Err.count("Update now?"), 1) << "asked once for the batch";
   EXPECT_EQ(lab_->recordLinesWith({"cmd=0xADA7"}).size(), 8u);
@@ -327,6 +362,9 @@ TEST_F(CliBatchLab, AllOfAFamilyPrintsALinePerCameraAndASummaryAndARetryOfTheFai
   EXPECT_EQ(named.Status, 1);
   EXPECT_TRUE(named.Out.startsWith("198.18.1.99: failed: did not answer the search\n")) << named.Out.toStdString();
   EXPECT_TRUE(named.Out.endsWith("1 of 3 cameras updated, 2 failed\n")) << named.Out.toStdString();
+  // One count in both summaries: the camera that did not answer is among the batch's cameras.
+  EXPECT_TRUE(named.Err.contains("Batch update: 1 of 3 cameras updated.\nFailed: 198.18.1.99: did not answer the search\n"))
+      << named.Err.toStdString();
 
   // The failed one again, alone: the output of a single update.
   const TCliResult retry = Cli(With({"update", "198.18.1.12", Path("firmware.gpg"), "--family", "KORDEX-V2", "--yes"}));

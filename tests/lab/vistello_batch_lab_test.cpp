@@ -5,6 +5,7 @@
 #include "kordexv2/UNolmakLibrary.h"
 #include "lab_fixture.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -21,6 +22,9 @@
 namespace {
 
 constexpr char kRefusing[] = "00:50:C2:52:01:0C";
+// The family's words and, after them, what the camera said: its refusal and its code.
+constexpr char kRefusal[] =
+    "Error: failed to update OS (upload refused: Update thread: Camera replied with error (error 12))";
 
 class BatchLab : public lab::LabTest {
  protected:
@@ -35,6 +39,7 @@ class BatchLab : public lab::LabTest {
     if (IsSkipped() || HasFatalFailure()) return;
     QString error;
     ASSERT_TRUE(Library.Load(error)) << error.toStdString();
+    qputenv("XDG_STATE_HOME", Folder.filePath("state").toLocal8Bit());  // the update logs
     Core = std::make_unique<TDiscoveryCore>(UI, Folder.filePath("vistello.ini"), Folder.path());
     Core->UseNolmakLibrary(Library);
     Core->FormCreate();
@@ -87,12 +92,12 @@ TEST_F(BatchLab, EightCamerasWithOneRefusingGiveSevenSuccessesOneFailureAndARetr
   // No busy window per camera: the batch shows only its summary.
   EXPECT_TRUE(UI.BusyPrompts.isEmpty()) << UI.BusyPrompts.join('\n').toStdString();
   ASSERT_EQ(UI.Errors.size(), 1);
-  EXPECT_EQ(UI.Errors[0], "Batch update: 7 of 8 cameras updated.\nFailed: 00:50:C2:52:01:0C: Error: failed to update OS");
+  EXPECT_EQ(UI.Errors[0], QStringLiteral("Batch update: 7 of 8 cameras updated.\nFailed: %1: %2").arg(kRefusing, kRefusal));
   EXPECT_EQ(Core->FailedUpdates(), QStringList{kRefusing});
 
   ASSERT_EQ(Ended.size(), 8) << Ended.join('\n').toStdString();
   EXPECT_EQ(Ended.filter(" done: back online at 198.18.1.").size(), 7) << Ended.join('\n').toStdString();
-  EXPECT_TRUE(Ended.contains(QStringLiteral("%1 failed: failed: Error: failed to update OS").arg(kRefusing)))
+  EXPECT_TRUE(Ended.contains(QStringLiteral("%1 failed: failed: %2").arg(kRefusing, kRefusal)))
       << Ended.join('\n').toStdString();
   for (int row = 0; row < Core->DeviceTable().rowCount(); ++row) {
     const QString mac = Core->DeviceTable().Cell(row, colMACADDR);
@@ -100,7 +105,7 @@ TEST_F(BatchLab, EightCamerasWithOneRefusingGiveSevenSuccessesOneFailureAndARetr
     ASSERT_FALSE(states.isEmpty()) << mac.toStdString();
     EXPECT_EQ(states.first(), "queued");
     if (mac == kRefusing) {
-      EXPECT_EQ(Core->UpdateStatus(mac), "failed: Error: failed to update OS");
+      EXPECT_EQ(Core->UpdateStatus(mac), QStringLiteral("failed: ") + kRefusal);
       EXPECT_EQ(Core->DeviceTable().Cell(row, colFIRMWARE), "2.6.0-r17");
       continue;
     }
@@ -112,13 +117,19 @@ TEST_F(BatchLab, EightCamerasWithOneRefusingGiveSevenSuccessesOneFailureAndARetr
     EXPECT_EQ(Core->DeviceTable().Cell(row, colFIRMWARE), "2.7.0-r1") << "the row took the camera's answer";
   }
   for (const std::string& ip : lab_->cameraIps()) EXPECT_EQ(UpdatesSentTo(ip), 1u) << ip;
+  // The log that goes to support names the cause too.
+  const QStringList logs = QDir(Folder.filePath("state/vistello")).entryList({"update-00-50-C2-52-01-0C-*.log"});
+  ASSERT_EQ(logs.size(), 1);
+  QFile log(Folder.filePath("state/vistello/" + logs.first()));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(kRefusal));
 
   // The retry sends to the failed camera alone.
   UI.Errors.clear();
   Ended.clear();
   EXPECT_EQ(Core->RetryFailedUpdates().Kind, TOutcome::Failed);
-  EXPECT_EQ(Ended, QStringList{QStringLiteral("%1 failed: failed: Error: failed to update OS").arg(kRefusing)});
-  EXPECT_EQ(UI.Errors, QStringList{"Batch update: 0 of 1 cameras updated.\nFailed: 00:50:C2:52:01:0C: Error: failed to update OS"});
+  EXPECT_EQ(Ended, QStringList{QStringLiteral("%1 failed: failed: %2").arg(kRefusing, kRefusal)});
+  EXPECT_EQ(UI.Errors, QStringList{QStringLiteral("Batch update: 0 of 1 cameras updated.\nFailed: %1: %2").arg(kRefusing, kRefusal)});
   for (const std::string& ip : lab_->cameraIps()) EXPECT_EQ(UpdatesSentTo(ip), ip == "198.18.1.12" ? 2u : 1u) << ip;
 }
 
