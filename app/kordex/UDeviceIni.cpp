@@ -31,12 +31,14 @@ TDeviceIniDocument::TDeviceIniDocument(const QStringList& lines) {
   }
 }
 
+bool TDeviceIniDocument::IsKeyLine(const QString& line, const QString& key) {
+  const qsizetype eq = line.indexOf(QLatin1Char('='));
+  return eq >= 0 && line.left(eq).compare(key, Qt::CaseInsensitive) == 0;
+}
+
 qsizetype TDeviceIniDocument::FindKey(const TSection& section, const QString& key) {
-  for (qsizetype i = 0; i < section.Lines.size(); ++i) {
-    const QString& existing = section.Lines[i];
-    const qsizetype eq = existing.indexOf(QLatin1Char('='));
-    if (eq >= 0 && existing.left(eq).compare(key, Qt::CaseInsensitive) == 0) return i;
-  }
+  for (qsizetype i = 0; i < section.Lines.size(); ++i)
+    if (IsKeyLine(section.Lines[i], key)) return i;
   return -1;
 }
 
@@ -60,11 +62,18 @@ void TDeviceIniDocument::WriteString(const QString& section, const QString& key,
     it = std::prev(FSections.end());
   }
   const QString line = key + QLatin1Char('=') + OneLine(value);
-  const qsizetype at = FindKey(*it, key);
-  if (at >= 0)
-    it->Lines[at] = line;
-  else
-    it->Lines << line;
+  // Which of a repeated key the camera reads is not known: every one of them, in every section
+  // of that name, gets the value, so none is left to undo the change.
+  bool written = false;
+  for (auto s = it; s != FSections.end(); ++s) {
+    if (s->Name.compare(section, Qt::CaseInsensitive) != 0) continue;
+    for (qsizetype at = 0; at < s->Lines.size(); ++at)
+      if (IsKeyLine(s->Lines[at], key)) {
+        s->Lines[at] = line;
+        written = true;
+      }
+  }
+  if (!written) it->Lines << line;
 }
 
 QStringList TDeviceIniDocument::Lines() const {

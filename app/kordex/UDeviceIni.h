@@ -16,8 +16,9 @@ class TDeviceIniDocument final {
 
   // The value of the section's key line; nothing when the section or the key is missing.
   std::optional<QString> ReadString(const QString& section, const QString& key) const;
-  // Replaces the section's key line in place, or appends it to the section; a section that is
-  // missing is appended to the document. The key keeps the spelling given here.
+  // Replaces every line of the key in place, in every section of that name, or appends it to
+  // the first such section; a section that is missing is appended to the document. The key
+  // keeps the spelling given here.
   void WriteString(const QString& section, const QString& key, const QString& value);
   // Each section as "[name]", its lines, then an empty line.
   QStringList Lines() const;
@@ -27,8 +28,9 @@ class TDeviceIniDocument final {
     QString Name;
     QStringList Lines;
   };
-  // The index of the key's line in the section (without regard to letter case), or -1.
+  // The index of the key's first line in the section (without regard to letter case), or -1.
   static qsizetype FindKey(const TSection& section, const QString& key);
+  static bool IsKeyLine(const QString& line, const QString& key);
   std::vector<TSection> FSections;
 };
 
