@@ -56,6 +56,7 @@ int TCliCommands::Interfaces() {
 }
 
 bool TCliCommands::ChooseFamilyAndInterface(const QList<std::int32_t>& served) {
+  if (FOptions.Interface.isEmpty() && !FCore.InterfaceNote().isEmpty()) FUI.Note(FCore.InterfaceNote());
   if (FOptions.Interface == QLatin1String(CliAllInterfaces)) {
     FCore.SelectNIC(QLatin1String(AllNetworks));
   } else if (!FOptions.Interface.isEmpty()) {

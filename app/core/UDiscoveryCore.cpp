@@ -169,6 +169,7 @@ void TDiscoveryCore::FormCreate() {
   };
   guarded([this] { LoadSettings(FSettingsPath); });
   guarded([this] { SelectFamily(FANPRType); });
+  ReplaceGoneInterface();
   guarded([this] { SelectNIC(FNetworkIF); });
   UpdateControls();
 }
@@ -224,6 +225,23 @@ void TDiscoveryCore::FillNICList() {
   FInterfaces.append(fixed);
   FDeviceTable.SetInterfaces(FInterfaces);
   emit InterfacesListed();
+}
+
+void TDiscoveryCore::ReplaceGoneInterface() {
+  FInterfaceNote.clear();
+  if (FNetworkIF.isEmpty() || FNetworkIF == QLatin1String(AllNetworks)) return;
+  const auto has = [this](const QString& address) {
+    return std::any_of(FInterfaces.begin(), FInterfaces.end(), [&](const TNetworkInterface& nic) {
+      return nic.IPAddress == address && address != QLatin1String(FixedNICAddress);
+    });
+  };
+  // The fixed entry belongs to no interface: a search there can only fail. Without any real
+  // interface it stays, as the list's only row.
+  if (has(FNetworkIF) || FInterfaces.isEmpty() || !has(FInterfaces.first().IPAddress)) return;
+  FInterfaceNote = QStringLiteral("The interface %1 chosen last is not on this PC: %2 is used instead")
+                       .arg(FNetworkIF, FInterfaces.first().IPAddress);
+  FNetworkIF = FInterfaces.first().IPAddress;
+  emit InterfaceReplaced(FInterfaceNote);
 }
 
 QStringList TDiscoveryCore::NICRows() const {

@@ -107,6 +107,8 @@ class TDiscoveryCore final : public QObject {
   void SelectInterface(int row);
   bool SearchesAllNetworks() const { return FNetworkIF == QLatin1String(AllNetworks); }
   const QString& NetworkIF() const { return FNetworkIF; }
+  // Why the last start took another interface than the one chosen last; empty when it did not.
+  const QString& InterfaceNote() const { return FInterfaceNote; }
   int NICIndex() const { return FNICIndex; }
   // The texts of the SSH login fields, as the user types them.
   void SetUser(const QString& user);
@@ -209,6 +211,9 @@ class TDiscoveryCore final : public QObject {
   void FamilySelected(int row);  // -1: no row
   void InterfacesListed();
   void InterfaceSelected(int row);
+  // The interface chosen last is gone, or was the fixed entry: the text says which one the
+  // start took instead.
+  void InterfaceReplaced(const QString& text);
   void LoginLoaded();  // user and password read from the settings
   void DeviceSelected(int row);
   void SettingsPanelFilled();
@@ -223,6 +228,9 @@ class TDiscoveryCore final : public QObject {
  private:
   class TCommandScope;
   void UpdateControls();
+  // At the start: an interface chosen last that this PC no longer has (or the fixed entry,
+  // which none has) gives way to the first real interface, when there is one.
+  void ReplaceGoneInterface();
   // The back-end of the family; null for a value that is no family.
   TCameraBackEnd* BackEnd(std::int32_t family) const;
   QString& UpdateFileMember(std::int32_t family);
@@ -269,6 +277,7 @@ class TDiscoveryCore final : public QObject {
   TUserInterface& FUI;
   std::int32_t FANPRType = ANPR_ANY;
   QString FNetworkIF;
+  QString FInterfaceNote;  // why the start chose another interface; empty when it did not
   TNetworkInterfaceList FInterfaces;
   int FNICIndex = 0;
   QString FUpdateFileV2;

@@ -548,6 +548,9 @@ void TFormDiscovery::BindCore() {
   connect(&FCore, &TDiscoveryCore::FamilySelected, EditANPRList, &QComboBox::setCurrentIndex);
   connect(&FCore, &TDiscoveryCore::InterfacesListed, this, &TFormDiscovery::ShowInterfaces);
   connect(&FCore, &TDiscoveryCore::InterfaceSelected, EditNICList, &QComboBox::setCurrentIndex);
+  connect(&FCore, &TDiscoveryCore::InterfaceReplaced, this, [this](const QString& text) {
+    if (StatusPanels[0] != nullptr) StatusPanels[0]->setText(text);
+  });
   connect(&FCore, &TDiscoveryCore::LoginLoaded, this, [this] {
     EditUser->setText(FCore.User());
     EditPassword->setText(FCore.Password());

@@ -74,6 +74,29 @@ TEST_F(CliCommandsTest, InterfacesAsTheWindowListsThem) {
   EXPECT_EQ(ErrText(), "");
 }
 
+// An interface chosen last that no adapter has (the fixed entry, or one that went away) would
+// make every search fail: the first real adapter is used, and the user is told which.
+TEST_F(CliCommandsTest, AChosenInterfaceThatIsGoneGivesWayToTheFirstRealOne) {
+  const struct {
+    const char* stored;
+    const char* used;
+    const char* note;
+  } cases[] = {
+      {"99.99.99.99", "198.18.7.1", "vistello-cli: The interface 99.99.99.99 chosen last is not on this PC: 198.18.7.1 is used instead\n"},
+      {"198.18.9.1", "198.18.7.1", "vistello-cli: The interface 198.18.9.1 chosen last is not on this PC: 198.18.7.1 is used instead\n"},
+      {"198.18.8.1", "198.18.8.1", ""},
+      {"All networks", "All networks", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    WriteFile("vistello.ini", QByteArray("[options]\r\nanpr_type=2\r\nnetwork_if=") + c.stored + "\r\n");
+    EXPECT_EQ(Command("search"), 0);
+    EXPECT_EQ(Core->NetworkIF(), c.used);
+    EXPECT_TRUE(ErrText().startsWith(c.note)) << ErrText().toStdString();
+    if (!*c.note) EXPECT_FALSE(ErrText().contains("chosen last")) << ErrText().toStdString();
+  }
+}
+
 TEST_F(CliCommandsTest, SearchTakesTheSettingsDefaultsAndNeverWritesThem) {
   // The window would replace the stored family bits and the user on close; the tool must not.
   const QByteArray settings =
