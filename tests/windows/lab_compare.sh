@@ -49,9 +49,8 @@ TOOL=$linux_tool in_lab bash "$work/commands.sh" >"$work/linux.out" 2>"$work/lin
 TOOL="$wine $windows_tool" in_lab "$wine" --session bash "$work/commands.sh" >"$work/windows.out" 2>"$work/windows.err"
 windows_status=$?
 
-# Report lines only: the lab's own lines go, and so do diagnostic lines ("[ERROR] - ..."),
-# which tell, for example, whether the camera or the PC closed a connection first.
-report_lines() { tr -d '\r' <"$1" | grep -v -e '^camsim: ' -e '^\[[A-Z]*\] - '; }
+# shellcheck source-path=SCRIPTDIR source=report_lines.sh
+. "$(dirname "$0")/report_lines.sh"
 report_lines "$work/linux.out" >"$work/linux.report"
 report_lines "$work/windows.out" >"$work/windows.report"
 if ! grep -q '^- discovery complete: found 2 devices$' "$work/linux.report"; then
