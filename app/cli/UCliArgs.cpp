@@ -332,9 +332,12 @@ QString CliHelpText(TCliCommand command) {
           "  --interface A    the local IPv4 address to search from, or all: every interface\n"
           "                   that is up, at once; default: Vistello's\n"
           "  --format F       table (default; cells cut at 60 characters), csv (header of column\n"
-          "                   titles; control characters shown as ?), or json (an array of\n"
-          "                   objects keyed by the column titles; whole texts, escaped)\n"
+          "                   titles; a cell that starts with = + - or @ gets a ' in front and\n"
+          "                   quotes, so that a spreadsheet takes it for text), or json (an\n"
+          "                   array of objects keyed by the column titles; whole texts)\n"
           "\n"
+          "Control characters, bidirectional controls and line separators of camera texts are\n"
+          "shown as escapes such as \\u202E in the table and CSV; JSON escapes them.\n"
           "Only the table goes to standard output; every other line goes to standard error.\n");
     case TCliCommand::SetIP:
       return QStringLiteral(

@@ -236,7 +236,7 @@ int TCliCommands::UpdateBatch(const QString& file, const QString& user, const QS
   int total = 0, failed = 0;
   // One line for each camera as it ends; what the search could not give ends here at once.
   const auto line = [this](const QString& camera, const QString& text) {
-    FOut.write((TerminalText(camera + QStringLiteral(": ") + text) + QLatin1Char('\n')).toUtf8());
+    FOut.write((SafeText(camera + QStringLiteral(": ") + text) + QLatin1Char('\n')).toUtf8());
   };
   const auto refuse = [&](const QString& camera, const QString& text) {
     ++total;

@@ -2,6 +2,7 @@
 // window's search, set-ip changes the camera, and update succeeds, or fails with status 1 and
 // the window's words against a refusing camera.
 #include "CliProgram.h"
+#include "HostileTexts.h"
 #include "KordexV2LabTest.h"
 #include "core/UDiscoveryCore.h"
 
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -217,6 +219,57 @@ TEST_F(CliImpostorLab, AMACAddressThatMatchesTwoRowsIsNamedAsGiven) {
   EXPECT_EQ(r.Status, 1);
   EXPECT_TRUE(r.Err.contains("2 cameras have the MAC address 00:50:c2:52:01:0c; name the camera by its IP address"))
       << r.Err.toStdString();
+}
+
+class CliHostileTextsLab : public CliOwnLab {
+ protected:
+  std::vector<std::string> camsimArgs() const override { return hostile::kCamsimArgs; }
+
+  static bool Raw(const QString& text) { return std::any_of(text.begin(), text.end(), hostile::IsRawHazard); }
+};
+
+// Every format keeps the camera's texts from steering the terminal or a spreadsheet: CSV and the
+// table show them as escapes, a formula in CSV is text, and JSON gives them back exactly.
+TEST_F(CliHostileTextsLab, NoFormatCarriesAFormulaOrAHiddenControl) {
+  const QStringList search{"search", "--family", "KORDEX-V2", "--format"};
+  const TCliResult csv = Cli(With(search + QStringList{"csv"}));
+  ASSERT_EQ(csv.Status, 0) << csv.Err.toStdString();
+  const QStringList lines = csv.Out.split('\n');
+  ASSERT_EQ(lines.size(), 3) << csv.Out.toStdString();  // titles, the camera, the final line end
+  EXPECT_TRUE(lines[1].contains("," + hostile::kCSVHostName + ",")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[1].contains("," + hostile::kCSVDescription + ",")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[1].endsWith("," + hostile::kShownFirmware)) << lines[1].toStdString();
+  EXPECT_FALSE(Raw(csv.Out)) << csv.Out.toStdString();
+
+  const TCliResult json = Cli(With(search + QStringList{"json"}));
+  ASSERT_EQ(json.Status, 0) << json.Err.toStdString();
+  EXPECT_FALSE(Raw(json.Out)) << json.Out.toStdString();
+  EXPECT_TRUE(json.Out.contains("\\u202e")) << json.Out.toStdString();
+  const QJsonObject row = QJsonDocument::fromJson(json.Out.toUtf8()).array().at(0).toObject();
+  EXPECT_EQ(row["Hostname"].toString(), hostile::kHostName);
+  EXPECT_EQ(row["Description"].toString(), hostile::kDescription);
+  EXPECT_EQ(row["Firmware"].toString(), hostile::kFirmware);
+
+  const TCliResult table = Cli(With(search + QStringList{"table"}));
+  ASSERT_EQ(table.Status, 0) << table.Err.toStdString();
+  const QStringList rows = table.Out.split('\n');
+  ASSERT_EQ(rows.size(), 3) << table.Out.toStdString();
+  EXPECT_TRUE(rows[1].contains(hostile::kShownHostName)) << rows[1].toStdString();
+  EXPECT_TRUE(rows[1].contains(hostile::kShownDescription)) << rows[1].toStdString();
+  EXPECT_FALSE(Raw(table.Out)) << table.Out.toStdString();
+}
+
+// The follow's message names the image version: its line break stays within its line, so the
+// forged line never stands on standard error as a line of its own.
+TEST_F(CliHostileTextsLab, MessagesOnStandardErrorKeepACameraTextOnItsLine) {
+  const TCliResult r = Cli(With({"reboot", hostile::kMAC, "--family", "KORDEX-V2", "--yes"}));
+  EXPECT_EQ(r.Status, 0) << r.Err.toStdString();
+  EXPECT_TRUE(r.Err.endsWith("The camera 00:50:C2:52:01:0A is back at 198.18.1.10.\n"
+                             "Image version before: " + hostile::kShownFirmware + "\n"
+                             "Image version after: " + hostile::kShownFirmware + "\n"))
+      << r.Err.toStdString();
+  EXPECT_FALSE(r.Err.contains("\nThe camera 00:50:C2:52:01:0A is back at 198.18.9.9.")) << r.Err.toStdString();
+  EXPECT_FALSE(Raw(r.Err)) << r.Err.toStdString();
 }
 
 // One camera of each family: 1 (198.18.1.10) a KIVO camera with the lab's SSH server on its
