@@ -7,6 +7,7 @@
 #include "core/UDiscoveryCore.h"
 #include "core/UTableExport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -14,6 +15,9 @@
 #include <algorithm>
 
 namespace {
+
+// The shortest round of search --wait-for.
+constexpr qint64 kMinRoundMs = 1000;
 
 bool SameMAC(const QString& a, const QString& b) {
   return TDeviceTableModel::NormalisedMAC(a).compare(TDeviceTableModel::NormalisedMAC(b), Qt::CaseInsensitive) == 0;
@@ -26,6 +30,7 @@ TCliCommands::TCliCommands(TDiscoveryCore& core, TTerminalUserInterface& ui, QIO
 
 int TCliCommands::Run(const TCliOptions& options) {
   FOptions = options;
+  FCore.SetFollowAfterCommand(!options.NoFollow);
   // Reads the settings and lists the interfaces, as the window's start does; an unreadable
   // settings file is shown and the defaults stand, as there.
   FCore.FormCreate();
@@ -88,9 +93,35 @@ bool TCliCommands::RunSearch() { return FCore.Search().IsDone(); }
 
 int TCliCommands::Search() {
   if (!ChooseFamilyAndInterface(CliFamiliesOf(TCliCommand::Search))) return CliExitUsage;
+  if (FOptions.WaitFor) return WaitFor();
   if (!RunSearch()) return CliExitFailed;
   FOut.write(FormatTable(DeviceTableRows(FCore.DeviceTable()), FOptions.Format).toUtf8());
   return CliExitOK;
+}
+
+int TCliCommands::WaitFor() {
+  QStringList missing;
+  for (const QString& mac : FOptions.WaitForMACs)
+    if (std::none_of(missing.begin(), missing.end(), [&](const QString& m) { return SameMAC(m, mac); })) missing << mac;
+  const int seconds = FOptions.TimeoutSeconds.value_or(CliWaitForSeconds);
+  QElapsedTimer clock;
+  clock.start();
+  for (;;) {
+    // Each round is a whole search, its answer window included.
+    const qint64 roundStart = clock.elapsed();
+    if (!RunSearch()) return CliExitFailed;
+    missing.removeIf([this](const QString& mac) { return !RowsOf({mac, TCliTargetKind::MAC}).isEmpty(); });
+    if (missing.isEmpty() || clock.elapsed() >= qint64(seconds) * 1000) break;
+    FUI.Note(QStringLiteral("search: not seen yet after %1 s of up to %2 s: %3")
+                 .arg(clock.elapsed() / 1000)
+                 .arg(seconds)
+                 .arg(missing.join(QStringLiteral(", "))));
+    // A round that ended at once (no answer window to wait for) does not make the rounds spin.
+    if (const qint64 took = clock.elapsed() - roundStart; took < kMinRoundMs) FUI.WaitForEvents(int(kMinRoundMs - took));
+  }
+  FOut.write(FormatTable(DeviceTableRows(FCore.DeviceTable()), FOptions.Format).toUtf8());
+  if (missing.isEmpty()) return CliExitOK;
+  return Failed(QStringLiteral("not seen within %1 s: %2").arg(seconds).arg(missing.join(QStringLiteral(", "))));
 }
 
 QList<int> TCliCommands::RowsOf(const TCliTarget& target) const {

@@ -579,7 +579,8 @@ TOutcome TDiscoveryCore::FollowCamera(const TNetWorkInfo& camera, const QString&
                                       const QString& address, TUserInterface& shownBy) {
   TCameraBackEnd* backEnd = BackEnd(camera.ANPRType);
   // A camera added by hand has no MAC address to be known by.
-  if (TDeviceTableModel::NormalisedMAC(camera.MACAddress).isEmpty() || backEnd == nullptr) return TOutcome::Ok();
+  if (!FFollowAfterCommand || TDeviceTableModel::NormalisedMAC(camera.MACAddress).isEmpty() || backEnd == nullptr)
+    return TOutcome::Ok();
   std::optional<TNetWorkInfo> seen;
   const TOutcome waited = WaitForCamera(*backEnd, camera, CommandNetwork(camera), address, shownBy, seen);
   if (!waited.IsDone()) return waited;
@@ -735,8 +736,8 @@ TDiscoveryCore::TBatchEnd TDiscoveryCore::RunBatchJob(const TNetWorkInfo& camera
       end.Text = ui.Reason().isEmpty() ? QStringLiteral("the update failed") : ui.Reason();
       return end;
     }
-    if (TDeviceTableModel::NormalisedMAC(camera.MACAddress).isEmpty()) {
-      end.Done = true;  // nothing to follow it by
+    if (!FFollowAfterCommand || TDeviceTableModel::NormalisedMAC(camera.MACAddress).isEmpty()) {
+      end.Done = true;  // not followed, or nothing to follow it by
       return end;
     }
     const TOutcome waited = WaitForCamera(*backEnd, camera, network, AddressAfterReboot(camera), log, end.Seen);
@@ -791,8 +792,11 @@ TOutcome TDiscoveryCore::UpdateBatch(const QList<TNetWorkInfo>& cameras, const Q
         address = end.Seen->IPAddress;
         version = end.Seen->Firmware;
       }
-      text = version.isEmpty() ? QStringLiteral("back online at %1").arg(address)
-                               : QStringLiteral("back online at %1, version %2").arg(address, version);
+      if (!end.Seen && !FFollowAfterCommand)
+        text = QStringLiteral("updated, not followed");
+      else
+        text = version.isEmpty() ? QStringLiteral("back online at %1").arg(address)
+                                 : QStringLiteral("back online at %1, version %2").arg(address, version);
     } else {
       FBatchFailed << mac;
       failures << QStringLiteral("%1: %2").arg(SafeText(mac), end.Text);

@@ -272,6 +272,62 @@ TEST_F(CliHostileTextsLab, MessagesOnStandardErrorKeepACameraTextOnItsLine) {
   EXPECT_FALSE(Raw(r.Err)) << r.Err.toStdString();
 }
 
+// Two KORDEX V2 cameras that stay silent for 15 s after a reboot or an update, as cameras that
+// start up again.
+class CliRebootingLab : public CliOwnLab {
+ protected:
+  std::vector<std::string> camsimArgs() const override {
+    return {"--cameras", "2", "--set", "reboot_ms=15000", "--set", "update_interval_ms=20"};
+  }
+  // The MAC addresses of the cameras that answer a plain search.
+  QStringList Answering() const {
+    QStringList macs;
+    for (const auto& [mac, row] : SearchJSON("KORDEX-V2")) macs << mac;
+    return macs;
+  }
+};
+
+TEST_F(CliRebootingLab, RebootWithoutFollowEndsWhileTheCameraRebootsAndWaitForSeesItBack) {
+  const TCliResult fired = Cli(With({"reboot", kCamera1, "--family", "KORDEX-V2", "--yes", "--no-follow"}));
+  EXPECT_EQ(fired.Status, 0) << fired.Err.toStdString();
+  EXPECT_TRUE(fired.Err.contains("Reboot now? Yes (--yes)\n")) << fired.Err.toStdString();
+  EXPECT_FALSE(fired.Err.contains("Waiting for the camera")) << fired.Err.toStdString();
+  EXPECT_EQ(lab_->recordLinesWith({"cmd=0xAA02"}).size(), 1u) << "the reboot command";
+  // The command has ended and the camera is still away.
+  EXPECT_EQ(Answering(), QStringList{"00:50:C2:52:01:0B"});
+
+  // Named in another spelling; the first rounds miss it.
+  const TCliResult back = Cli(With({"search", "--family", "KORDEX-V2", "--wait-for", "00-50-c2-52-01-0a", "--timeout",
+                                    "60", "--format", "json"}));
+  EXPECT_EQ(back.Status, 0) << back.Err.toStdString();
+  EXPECT_TRUE(back.Err.contains("vistello-cli: search: not seen yet after ")) << back.Err.toStdString();
+  EXPECT_TRUE(back.Err.contains(" s of up to 60 s: 00-50-c2-52-01-0a\n")) << back.Err.toStdString();
+  EXPECT_EQ(QJsonDocument::fromJson(back.Out.toUtf8()).array().size(), 2) << back.Out.toStdString();
+}
+
+TEST_F(CliRebootingLab, WaitForFailsNamingTheCamerasNotSeenAndPrintsWhatWasSeen) {
+  const TCliResult r = Cli(With({"search", "--family", "KORDEX-V2", "--wait-for", kCamera1, "00:50:C2:52:01:FF",
+                                 "00:50:c2:52:01:ff", "--timeout", "3", "--format", "csv"}));
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_TRUE(r.Err.endsWith("vistello-cli: search: not seen within 3 s: 00:50:C2:52:01:FF\n")) << r.Err.toStdString();
+  EXPECT_EQ(r.Out.count('\n'), 3) << r.Out.toStdString();  // the titles and both cameras
+}
+
+TEST_F(CliRebootingLab, BatchUpdateWithoutFollowEndsEachCameraOnceItsUpdateRan) {
+  WriteFile("firmware.gpg", QByteArray(4096, '\x5A'));
+  const TCliResult r = Cli(With({"update", "198.18.1.10", "198.18.1.11", Path("firmware.gpg"), "--family", "KORDEX-V2",
+                                 "--yes", "--no-follow"}));
+  EXPECT_EQ(r.Status, 0) << r.Err.toStdString();
+  QStringList lines = r.Out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 3) << r.Out.toStdString();
+  EXPECT_EQ(lines.takeLast(), "2 of 2 cameras updated, 0 failed");
+  lines.sort();
+  EXPECT_EQ(lines, (QStringList{"00:50:C2:52:01:0A 198.18.1.10: updated, not followed",
+                                "00:50:C2:52:01:0B 198.18.1.11: updated, not followed"}));
+  EXPECT_EQ(lab_->recordLinesWith({"cmd=0xADA7"}).size(), 2u);
+  EXPECT_TRUE(Answering().isEmpty()) << "both still restart";
+}
+
 // One camera of each family: 1 (198.18.1.10) a KIVO camera with the lab's SSH server on its
 // address, 2 (198.18.1.11) a KORDEX V2 camera, 3 (198.18.1.12) a KORDEX camera.
 class CliMixedLab : public lab::LabTest, public TCliInLab {
