@@ -1,5 +1,7 @@
 #include "base/UProgress.h"
 
+#include "base/UText.h"
+
 #include <QStringList>
 #include <algorithm>
 
@@ -28,23 +30,6 @@ TProgressReading TProgressReading::SequenceStep(int step, int steps, const QStri
   reading.Stage = name;
   return reading;
 }
-
-namespace {
-
-// Control characters of a camera's text as "\xNN": a stage text cannot steer a terminal or
-// break a line of the window.
-QString Printable(const QString& text) {
-  QString out;
-  for (const QChar c : text) {
-    if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-      out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-    else
-      out += c;
-  }
-  return out;
-}
-
-}  // namespace
 
 QString ByteCountText(qint64 bytes) {
   static const char* const units[] = {"KiB", "MiB", "GiB", "TiB"};
@@ -93,7 +78,7 @@ QString ProgressText(const TProgressReading& reading) {
     }
     case TProgressReading::prCameraStage: {
       QString text = QStringLiteral("Camera:");
-      if (!reading.Stage.isEmpty()) text += QLatin1Char(' ') + Printable(reading.Stage);
+      if (!reading.Stage.isEmpty()) text += QLatin1Char(' ') + SafeText(reading.Stage);
       if (reading.Percent >= 0) text += QStringLiteral(" %1 %").arg(reading.Percent);
       return text;
     }

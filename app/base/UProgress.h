@@ -26,8 +26,7 @@ struct TProgressReading final {
 };
 
 // The reading as one line, for example "Uploading 42 % (1.2 of 2.9 MiB, 3.4 MiB/s)",
-// "Camera: flash 60 %" or "Step 3 of 7: status". A camera's text is shown with its control
-// characters escaped.
+// "Camera: flash 60 %" or "Step 3 of 7: status". A camera's text is shown as SafeText shows it.
 QString ProgressText(const TProgressReading& reading);
 
 // Whether the reading is worth a line of its own in a record of the command: a step, a camera

@@ -48,3 +48,36 @@ bool ParseIPv4(const QString& text, quint32& address) {
   address = value;
   return true;
 }
+
+bool IsHiddenControl(QChar c) {
+  switch (c.unicode()) {
+    case 0x061C:                                               // Arabic letter mark
+    case 0x200E: case 0x200F:                                  // left-to-right, right-to-left marks
+    case 0x2028: case 0x2029:                                  // line and paragraph separators
+    case 0x202A: case 0x202B: case 0x202C: case 0x202D: case 0x202E:  // embeddings and overrides
+    case 0x2066: case 0x2067: case 0x2068: case 0x2069:        // isolates
+      return true;
+    default:
+      return c.category() == QChar::Other_Control;
+  }
+}
+
+QString SafeText(const QString& text) {
+  if (std::none_of(text.begin(), text.end(), IsHiddenControl)) return text;
+  QString out;
+  out.reserve(text.size() + 16);
+  for (const QChar c : text) {
+    if (IsHiddenControl(c))
+      out += QStringLiteral("\\u") + QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    else
+      out += c;
+  }
+  return out;
+}
+
+QStringList SafeLines(const QString& text) {
+  QStringList lines = SplitLines(text);
+  if (lines.isEmpty()) lines << QString();
+  for (QString& line : lines) line = SafeText(line);
+  return lines;
+}

@@ -28,9 +28,9 @@ struct TOptionShape {
   std::initializer_list<TCliCommand> Commands;
 };
 
-const std::array<TOptionShape, 17>& Options() {
+const std::array<TOptionShape, 20>& Options() {
   using C = TCliCommand;
-  static const std::array<TOptionShape, 17> options{{
+  static const std::array<TOptionShape, 20> options{{
       {"--family", true, {C::Search, C::SetIP, C::Update, C::Reboot}},
       {"--interface", true, {C::Search, C::SetIP, C::Update, C::Reboot}},
       {"--format", true, {C::Search}},
@@ -46,6 +46,9 @@ const std::array<TOptionShape, 17>& Options() {
       {"--accept-new-host-key", false, {C::Update}},
       {"--force", false, {C::SetIP}},
       {"--all", false, {C::Update}},
+      {"--no-follow", false, {C::SetIP, C::Update, C::Reboot}},
+      {"--wait-for", false, {C::Search}},
+      {"--timeout", true, {C::Search}},
       {"--help", false, {C::None, C::Interfaces, C::Search, C::SetIP, C::Update, C::Reboot}},
       {"-h", false, {C::None, C::Interfaces, C::Search, C::SetIP, C::Update, C::Reboot}},
   }};
@@ -86,6 +89,11 @@ bool HasControlCharacter(const QString& text) {
 }
 
 QString Quoted(const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
+
+QString NotAMACAddress(const QString& word) {
+  return QStringLiteral("%1 is not a MAC address (six pairs of hexadecimal digits, like 00:1A:2B:3C:4D:5E)")
+      .arg(Quoted(word));
+}
 
 // Sets the option's value into the record; gives an error text or an empty one.
 QString Apply(TCliOptions& o, const QString& name, const QString& value) {
@@ -141,6 +149,16 @@ QString Apply(TCliOptions& o, const QString& name, const QString& value) {
     o.Force = true;
   } else if (name == QLatin1String("--all")) {
     o.All = true;
+  } else if (name == QLatin1String("--no-follow")) {
+    o.NoFollow = true;
+  } else if (name == QLatin1String("--wait-for")) {
+    o.WaitFor = true;
+  } else if (name == QLatin1String("--timeout")) {
+    bool number = false;
+    const int seconds = value.toInt(&number);
+    if (!number || seconds < 1 || seconds > CliMaxTimeoutSeconds)
+      return QStringLiteral("%1 is not a number of seconds from 1 to %2 for --timeout").arg(Quoted(value)).arg(CliMaxTimeoutSeconds);
+    o.TimeoutSeconds = seconds;
   }
   return {};
 }
@@ -177,15 +195,24 @@ QString TakeUpdateWords(TCliOptions& o, const QStringList& words) {
   return {};
 }
 
+// search --wait-for: the cameras' MAC addresses.
+QString TakeWaitForWords(TCliOptions& o, const QStringList& words) {
+  if (words.isEmpty()) return QStringLiteral("--wait-for needs the MAC address of at least one camera");
+  for (const QString& word : words) {
+    if (!IsCliMACAddress(word)) return NotAMACAddress(word);
+    o.WaitForMACs << word;
+  }
+  return {};
+}
+
 QString TakeWords(TCliOptions& o, const QStringList& words) {
   if (o.Command == TCliCommand::Update) return TakeUpdateWords(o, words);
+  if (o.Command == TCliCommand::Search && o.WaitFor) return TakeWaitForWords(o, words);
   const qsizetype wanted = o.Command == TCliCommand::SetIP || o.Command == TCliCommand::Reboot ? 1 : 0;
   if (words.size() > wanted) return QStringLiteral("unexpected argument %1").arg(Quoted(words[wanted]));
   if (o.Command == TCliCommand::SetIP) {
     if (words.isEmpty()) return QStringLiteral("missing the camera's MAC address");
-    if (!IsCliMACAddress(words[0]))
-      return QStringLiteral("%1 is not a MAC address (six pairs of hexadecimal digits, like 00:1A:2B:3C:4D:5E)")
-          .arg(Quoted(words[0]));
+    if (!IsCliMACAddress(words[0])) return NotAMACAddress(words[0]);
     o.Target = words[0];
     o.TargetKind = TCliTargetKind::MAC;
   } else if (o.Command == TCliCommand::Reboot) {
@@ -201,6 +228,7 @@ QString TakeWords(TCliOptions& o, const QStringList& words) {
 QString CheckCombination(const TCliOptions& o) {
   // Every camera of a batch is of one family: --all takes those of the family named.
   if (o.All && !o.Family) return QStringLiteral("--all needs --family (KORDEX-V2 or KIVO)");
+  if (o.TimeoutSeconds && !o.WaitFor) return QStringLiteral("--timeout needs --wait-for");
   if (o.Command != TCliCommand::SetIP || o.DHCP) return {};
   // A fixed address needs all three; with DHCP the camera's own values fill what is not given.
   QStringList missing;
@@ -322,7 +350,7 @@ QString CliHelpText(TCliCommand command) {
     case TCliCommand::Search:
       return QStringLiteral(
           "Usage: vistello-cli search [--family ALL|KORDEX|KORDEX-V2|KIVO] [--interface ADDRESS|all]\n"
-          "                           [--format table|csv|json]\n"
+          "                           [--format table|csv|json] [--wait-for MAC... [--timeout SECONDS]]\n"
           "\n"
           "Searches for cameras as \"Search devices\" does and prints the device table, every\n"
           "column, on standard output; the column Network names the local interface each\n"
@@ -332,15 +360,23 @@ QString CliHelpText(TCliCommand command) {
           "  --interface A    the local IPv4 address to search from, or all: every interface\n"
           "                   that is up, at once; default: Vistello's\n"
           "  --format F       table (default; cells cut at 60 characters), csv (header of column\n"
-          "                   titles; control characters shown as ?), or json (an array of\n"
-          "                   objects keyed by the column titles; whole texts, escaped)\n"
+          "                   titles; a cell that starts with = + - or @ gets a ' in front and\n"
+          "                   quotes, so that a spreadsheet takes it for text), or json (an\n"
+          "                   array of objects keyed by the column titles; whole texts)\n"
+          "  --wait-for       search again and again until every camera whose MAC address is\n"
+          "                   given (one or more words) has answered, then print the last\n"
+          "                   search's table; exit status 1, naming the cameras not seen,\n"
+          "                   when the time is up first\n"
+          "  --timeout S      how long --wait-for searches at most, in seconds; default 120\n"
           "\n"
+          "Control characters, bidirectional controls and line separators of camera texts are\n"
+          "shown as escapes such as \\u202E in the table and CSV; JSON escapes them.\n"
           "Only the table goes to standard output; every other line goes to standard error.\n");
     case TCliCommand::SetIP:
       return QStringLiteral(
           "Usage: vistello-cli set-ip MAC --ip A.B.C.D --netmask A.B.C.D --gateway A.B.C.D\n"
           "                           [--dhcp] [--hostname NAME] [--family KORDEX|KORDEX-V2]\n"
-          "                           [--interface ADDRESS] [--reboot]\n"
+          "                           [--interface ADDRESS] [--reboot] [--force] [--no-follow]\n"
           "\n"
           "Changes the network settings of a KORDEX or KORDEX V2 camera as \"Set IP\" does,\n"
           "after a search of its family finds the camera by its MAC address.\n"
@@ -358,11 +394,16 @@ QString CliHelpText(TCliCommand command) {
           "                   camera of the search, answered at by a host, or outside the\n"
           "                   gateway's subnet); without it nothing is sent\n"
           "\n"
-          "Once the camera has moved it is followed until it answers at its new address.\n");
+          "  --no-follow      end once the settings are sent (and the reboot with --reboot);\n"
+          "                   the camera is not waited for\n"
+          "\n"
+          "Once the camera has moved it is followed until it answers at its new address;\n"
+          "with --no-follow, 'vistello-cli search --wait-for MAC' checks later that it is back.\n");
     case TCliCommand::Update:
       return QStringLiteral(
           "Usage: vistello-cli update MAC-or-IP... FILE [--family KORDEX-V2|KIVO] [--interface ADDRESS]\n"
           "                           [--user U] [--password-file F] [--yes] [--accept-new-host-key]\n"
+          "                           [--no-follow]\n"
           "       vistello-cli update --all FILE --family KORDEX-V2|KIVO [options]\n"
           "\n"
           "Updates a camera's firmware as \"Update OS\" (KORDEX V2) or \"Update KIVO\" does,\n"
@@ -380,14 +421,17 @@ QString CliHelpText(TCliCommand command) {
           "                     record its new key and update; without it the update is refused\n"
           "\n"
           "  --all              every camera of the family that answers the search\n"
+          "  --no-follow        end once the update has run; the camera is not waited for\n"
           "\n"
           "The camera is then followed until it answers again; one that does not is a failure.\n"
+          "With --no-follow, 'vistello-cli search --wait-for MAC...' checks later that it is back.\n"
           "Several cameras (or --all) are updated a few at once, as many as the settings'\n"
           "batch_updates (default 4); a line for each on standard output as it ends, then a\n"
           "summary. The exit status is 1 when any failed.\n");
     case TCliCommand::Reboot:
       return QStringLiteral(
           "Usage: vistello-cli reboot MAC-or-IP [--family KORDEX|KORDEX-V2] [--interface ADDRESS] [--yes]\n"
+          "                           [--no-follow]\n"
           "\n"
           "Reboots a KORDEX or KORDEX V2 camera as the \"Reboot\" menu entry does, after a search\n"
           "finds it by its MAC or IP address, and follows it until it answers again; one that\n"
@@ -396,7 +440,9 @@ QString CliHelpText(TCliCommand command) {
           "  --family F       the family to search; default: Vistello's chosen family when it\n"
           "                   is KORDEX or KORDEX-V2, else all\n"
           "  --interface A    the local IPv4 address to search from; default: Vistello's\n"
-          "  --yes            answer Yes to \"Reboot now?\"; without it nothing is rebooted\n");
+          "  --yes            answer Yes to \"Reboot now?\"; without it nothing is rebooted\n"
+          "  --no-follow      end once the camera has taken the reboot; it is not waited for,\n"
+          "                   and 'vistello-cli search --wait-for MAC' checks later that it is back\n");
     case TCliCommand::None:
       break;
   }

@@ -11,6 +11,11 @@
 // The value of --interface that searches every interface that is up.
 inline constexpr char CliAllInterfaces[] = "all";
 
+// How long search --wait-for searches by default: about a camera's reboot time.
+inline constexpr int CliWaitForSeconds = 120;
+// The longest --timeout: a day.
+inline constexpr int CliMaxTimeoutSeconds = 86400;
+
 enum class TCliCommand { None, Interfaces, Search, SetIP, Update, Reboot };
 enum class TCliFormat { Table, CSV, JSON };
 enum class TCliTargetKind { MAC, IP };
@@ -42,6 +47,10 @@ struct TCliOptions final {
   bool Yes = false;
   bool AcceptNewHostKey = false;
   bool Force = false;  // set-ip: send an address that the checks found taken
+  bool NoFollow = false;  // set-ip, update, reboot: the camera is not waited for once it went away
+  bool WaitFor = false;   // search: again and again until each camera named has answered
+  QStringList WaitForMACs;  // search --wait-for: the cameras' MAC addresses, as given
+  std::optional<int> TimeoutSeconds;  // search --wait-for: how long at most; unset: CliWaitForSeconds
 };
 
 struct TCliParseResult final {

@@ -7,17 +7,26 @@
 #include "core/UDiscoveryCore.h"
 #include "core/UTableExport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 
 #include <algorithm>
 
+namespace {
+
+// The shortest round of search --wait-for.
+constexpr qint64 kMinRoundMs = 1000;
+
+}  // namespace
+
 TCliCommands::TCliCommands(TDiscoveryCore& core, TTerminalUserInterface& ui, QIODevice& out)
     : FCore(core), FUI(ui), FOut(out) {}
 
 int TCliCommands::Run(const TCliOptions& options) {
   FOptions = options;
+  FCore.SetFollowAfterCommand(!options.NoFollow);
   // Reads the settings and lists the interfaces, as the window's start does; an unreadable
   // settings file is shown and the defaults stand, as there.
   FCore.FormCreate();
@@ -81,9 +90,35 @@ bool TCliCommands::RunSearch() { return FCore.Search().IsDone(); }
 
 int TCliCommands::Search() {
   if (!ChooseFamilyAndInterface(CliFamiliesOf(TCliCommand::Search))) return CliExitUsage;
+  if (FOptions.WaitFor) return WaitFor();
   if (!RunSearch()) return CliExitFailed;
   FOut.write(FormatTable(DeviceTableRows(FCore.DeviceTable()), FOptions.Format).toUtf8());
   return CliExitOK;
+}
+
+int TCliCommands::WaitFor() {
+  QStringList missing;
+  for (const QString& mac : FOptions.WaitForMACs)
+    if (std::none_of(missing.begin(), missing.end(), [&](const QString& m) { return SameMAC(m, mac); })) missing << mac;
+  const int seconds = FOptions.TimeoutSeconds.value_or(CliWaitForSeconds);
+  QElapsedTimer clock;
+  clock.start();
+  for (;;) {
+    // Each round is a whole search, its answer window included.
+    const qint64 roundStart = clock.elapsed();
+    if (!RunSearch()) return CliExitFailed;
+    missing.removeIf([this](const QString& mac) { return !RowsOf({mac, TCliTargetKind::MAC}).isEmpty(); });
+    if (missing.isEmpty() || clock.elapsed() >= qint64(seconds) * 1000) break;
+    FUI.Note(QStringLiteral("search: not seen yet after %1 s of up to %2 s: %3")
+                 .arg(clock.elapsed() / 1000)
+                 .arg(seconds)
+                 .arg(missing.join(QStringLiteral(", "))));
+    // A round that ended at once (no answer window to wait for) does not make the rounds spin.
+    if (const qint64 took = clock.elapsed() - roundStart; took < kMinRoundMs) FUI.WaitForEvents(int(kMinRoundMs - took));
+  }
+  FOut.write(FormatTable(DeviceTableRows(FCore.DeviceTable()), FOptions.Format).toUtf8());
+  if (missing.isEmpty()) return CliExitOK;
+  return Failed(QStringLiteral("not seen within %1 s: %2").arg(seconds).arg(missing.join(QStringLiteral(", "))));
 }
 
 QList<int> TCliCommands::RowsOf(const TCliTarget& target) const {
@@ -229,7 +264,7 @@ int TCliCommands::UpdateBatch(const QString& file, const QString& user, const QS
   int total = 0, failed = 0;
   // One line for each camera as it ends; what the search could not give ends here at once.
   const auto line = [this](const QString& camera, const QString& text) {
-    FOut.write((TerminalText(camera + QStringLiteral(": ") + text) + QLatin1Char('\n')).toUtf8());
+    FOut.write((SafeText(camera + QStringLiteral(": ") + text) + QLatin1Char('\n')).toUtf8());
   };
   QStringList refused;
   const auto refuse = [&](const QString& camera, const QString& text) {

@@ -33,6 +33,8 @@ class TCliCommands final {
  private:
   int Interfaces();
   int Search();
+  // Searches again and again until every camera of --wait-for has answered or its time is up.
+  int WaitFor();
   int SetIP();
   int Update();
   int Reboot();

@@ -1,5 +1,7 @@
 #include "cli/UCliFormat.h"
 
+#include "base/UText.h"
+
 #include <algorithm>
 
 namespace {
@@ -25,7 +27,7 @@ QString AlignedTable(const TCliTable& table) {
   for (const QStringList& row : table.Rows) {
     QStringList cells;
     for (qsizetype c = 0; c < row.size(); ++c) {
-      cells << TerminalText(TableCell(row[c]));
+      cells << TableCell(SafeText(row[c]));
       widths[c] = std::max(widths[c], cells.last().size());
     }
     lines << cells;
@@ -85,9 +87,8 @@ QString JSONString(const QString& text) {
       case '\r': out += QStringLiteral("\\r"); break;
       case '\t': out += QStringLiteral("\\t"); break;
       default:
-        // Other control characters (C0, DEL and C1, which a terminal obeys too), and the two
-        // separators that end a line in JavaScript.
-        if (c.category() == QChar::Other_Control || c.unicode() == 0x2028 || c.unicode() == 0x2029)
+        // The other hidden controls, as escapes that a reader turns back into the same text.
+        if (IsHiddenControl(c))
           out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
         else
           out += c;

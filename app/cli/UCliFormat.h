@@ -15,5 +15,6 @@ using TCliTable = TTableRows;
 
 QString FormatTable(const TCliTable& table, TCliFormat format);
 
-// A JSON string with every control character escaped.
+// A JSON string with every control character and every other hidden control (see SafeText)
+// escaped.
 QString JSONString(const QString& text);

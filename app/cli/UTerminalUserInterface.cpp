@@ -14,11 +14,8 @@ TTerminalUserInterface::TTerminalUserInterface(QIODevice& err, bool answerYes, c
 // A box's text may hold line breaks (the KIVO update puts the tool's error output after a
 // carriage return); each becomes a line of its own, and camera texts cannot steer the terminal.
 void TTerminalUserInterface::WriteLines(const QString& text, const QString& indent) {
-  const QStringList lines = SplitLines(text);
   QString out;
-  // An empty text still takes its line.
-  for (const QString& line : lines.isEmpty() ? QStringList{QString()} : lines)
-    out += indent + TerminalText(line) + QLatin1Char('\n');
+  for (const QString& line : SafeLines(text)) out += indent + line + QLatin1Char('\n');
   FErr.write(out.toUtf8());
   // Lines are read as they come, also through a pipe.
   if (auto* file = qobject_cast<QFileDevice*>(&FErr)) file->flush();

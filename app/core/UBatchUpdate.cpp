@@ -1,6 +1,6 @@
 #include "core/UBatchUpdate.h"
 
-#include "core/UTableExport.h"
+#include "base/UText.h"
 
 QString BatchStatusText(const TProgressReading& reading) {
   switch (reading.Kind) {
@@ -10,7 +10,7 @@ QString BatchStatusText(const TProgressReading& reading) {
     }
     case TProgressReading::prCameraStage: {
       // The camera's text may hold anything: escaped as every text from a camera is.
-      const QString stage = TerminalText(reading.Stage);
+      const QString stage = SafeText(reading.Stage);
       return reading.Percent < 0 ? QStringLiteral("installing '%1'").arg(stage)
                                  : QStringLiteral("installing %1 % '%2'").arg(reading.Percent).arg(stage);
     }
@@ -20,7 +20,7 @@ QString BatchStatusText(const TProgressReading& reading) {
 }
 
 QString BatchReason(const QString& error) {
-  return TerminalText(error.section(QStringLiteral("\n\nLog: "), 0, 0).simplified());
+  return SafeText(error.section(QStringLiteral("\n\nLog: "), 0, 0).simplified());
 }
 
 TBatchJobInterface::TBatchJobInterface(TStatusSink status, TAsk ask) : FStatus(std::move(status)), FAsk(std::move(ask)) {}

@@ -14,7 +14,8 @@ const char* const kHeaders[DeviceColumnCount] = {
 QString ConflictText(const QString& mac, const QStringList& addresses) {
   const QString who = addresses.size() == 2 ? QStringLiteral("two") : QString::number(addresses.size());
   return QStringLiteral("%1 devices answer as MAC %2: %3 and %4")
-      .arg(who, mac, addresses.mid(0, addresses.size() - 1).join(QStringLiteral(", ")), addresses.last());
+      .arg(who, SafeText(mac), SafeText(addresses.mid(0, addresses.size() - 1).join(QStringLiteral(", "))),
+           SafeText(addresses.last()));
 }
 
 bool IsAddressColumn(int column) {
@@ -53,7 +54,8 @@ QVariant TDeviceTableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::CheckStateRole) return row.device.DHCP ? Qt::Checked : Qt::Unchecked;
     return {};
   }
-  if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return Render(index.row(), TDeviceColumn(index.column()));
+  // What the window shows: a camera's texts as one line in their own order, as every output shows them.
+  if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return SafeText(Render(index.row(), TDeviceColumn(index.column())));
   return {};
 }
 
@@ -165,7 +167,8 @@ TRowMark TDeviceTableModel::Mark(int row) const {
         others << (mac.isEmpty() ? QStringLiteral("a camera without MAC address") : mac);
       }
     mark.Flags |= TRowMark::DuplicateIP;
-    lines << QStringLiteral("IP address %1 is also used by %2").arg(d.IPAddress, others.join(QStringLiteral(", ")));
+    lines << QStringLiteral("IP address %1 is also used by %2")
+                 .arg(SafeText(d.IPAddress), SafeText(others.join(QStringLiteral(", "))));
   }
   quint32 camera = 0, local = 0, mask = 0;
   const auto netmask = FNetMaskOf.constFind(d.Network);

@@ -7,6 +7,7 @@
 #include "kordexv2/UWendaroV2.h"
 #include "core/USettingsFile.h"
 #include "core/UUpdateLog.h"
+#include "base/UText.h"
 #include "base/UUserInterface.h"
 #include "core/UCameraBackEnd.h"
 #include "core/UTableExport.h"
@@ -596,7 +597,8 @@ TOutcome TDiscoveryCore::FollowCamera(const TNetWorkInfo& camera, const QString&
                                       const QString& address, TUserInterface& shownBy) {
   TCameraBackEnd* backEnd = BackEnd(camera.ANPRType);
   // A camera added by hand has no MAC address to be known by.
-  if (TDeviceTableModel::NormalisedMAC(camera.MACAddress).isEmpty() || backEnd == nullptr) return TOutcome::Ok();
+  if (!FFollowAfterCommand || TDeviceTableModel::NormalisedMAC(camera.MACAddress).isEmpty() || backEnd == nullptr)
+    return TOutcome::Ok();
   std::optional<TNetWorkInfo> seen;
   const TOutcome waited = WaitForCamera(*backEnd, camera, CommandNetwork(camera), address, shownBy, seen);
   if (!waited.IsDone()) return waited;
@@ -615,7 +617,7 @@ TOutcome TDiscoveryCore::WaitForCamera(TCameraBackEnd& backEnd, const TNetWorkIn
   const QString mac = TDeviceTableModel::NormalisedMAC(camera.MACAddress);
   const int timeoutMs = std::max(0, FFollowTimeoutMs.value_or(CapabilitiesOf(camera.ANPRType).FollowTimeoutMs));
   const int seconds = (timeoutMs + 999) / 1000;
-  const QString where = address.isEmpty() ? QString() : QStringLiteral(" at ") + address;
+  const QString where = address.isEmpty() ? QString() : QStringLiteral(" at ") + SafeText(address);
   const auto failed = [&](const QString& text) {
     shownBy.ShowError(text);
     return TOutcome::Failure(text);
@@ -629,7 +631,9 @@ TOutcome TDiscoveryCore::WaitForCamera(TCameraBackEnd& backEnd, const TNetWorkIn
   QElapsedTimer clock;
   clock.start();
   const auto over = [&] { return seen.has_value() || FStopFollowing || clock.elapsed() >= timeoutMs; };
-  shownBy.ShowBusy(QStringLiteral("Waiting for the camera %1 to answer%2 (up to %3 s) . . .").arg(mac, where).arg(seconds));
+  // The MAC address is the camera's own text: shown, not obeyed.
+  const QString shown = SafeText(mac);
+  shownBy.ShowBusy(QStringLiteral("Waiting for the camera %1 to answer%2 (up to %3 s) . . .").arg(shown, where).arg(seconds));
   try {
     for (;;) {
       if (FFollowSearch)
@@ -646,8 +650,8 @@ TOutcome TDiscoveryCore::WaitForCamera(TCameraBackEnd& backEnd, const TNetWorkIn
   }
   shownBy.HideBusy();
   if (!seen && FStopFollowing)
-    return TOutcome::Failure(QStringLiteral("Error: the camera %1 was not followed to its end").arg(mac));
-  if (!seen) return failed(QStringLiteral("Error: the camera %1 did not answer%2 within %3 s").arg(mac, where).arg(seconds));
+    return TOutcome::Failure(QStringLiteral("Error: the camera %1 was not followed to its end").arg(shown));
+  if (!seen) return failed(QStringLiteral("Error: the camera %1 did not answer%2 within %3 s").arg(shown, where).arg(seconds));
   return TOutcome::Ok();
 }
 
@@ -658,12 +662,13 @@ int TDiscoveryCore::CameraBack(TNetWorkInfo seen, const TNetWorkInfo& camera) {
 
 QString TDiscoveryCore::BackText(const TNetWorkInfo& camera, const QString& firmwareBefore, const TNetWorkInfo& seen) {
   const QString mac = TDeviceTableModel::NormalisedMAC(camera.MACAddress);
-  QString text = QStringLiteral("The camera %1 is back at %2.").arg(mac, seen.IPAddress);
+  // Every value here is the camera's own text: each stays within its line.
+  QString text = QStringLiteral("The camera %1 is back at %2.").arg(SafeText(mac), SafeText(seen.IPAddress));
   if (!firmwareBefore.isEmpty() || !seen.Firmware.isEmpty()) {
     const QString unknown = QStringLiteral("not known");
     text += QStringLiteral("\n%1 before: %2\n%1 after: %3")
-                .arg(FirmwareName(camera.ANPRType), firmwareBefore.isEmpty() ? unknown : firmwareBefore,
-                     seen.Firmware.isEmpty() ? unknown : seen.Firmware);
+                .arg(FirmwareName(camera.ANPRType), firmwareBefore.isEmpty() ? unknown : SafeText(firmwareBefore),
+                     seen.Firmware.isEmpty() ? unknown : SafeText(seen.Firmware));
   }
   return text;
 }
@@ -751,8 +756,8 @@ TDiscoveryCore::TBatchEnd TDiscoveryCore::RunBatchJob(const TNetWorkInfo& camera
       log.ShowError(end.Text);
       return end;
     }
-    if (TDeviceTableModel::NormalisedMAC(camera.MACAddress).isEmpty()) {
-      end.Done = true;  // nothing to follow it by
+    if (!FFollowAfterCommand || TDeviceTableModel::NormalisedMAC(camera.MACAddress).isEmpty()) {
+      end.Done = true;  // not followed, or nothing to follow it by
       return end;
     }
     const TOutcome waited = WaitForCamera(*backEnd, camera, network, AddressAfterReboot(camera), log, end.Seen);
@@ -807,11 +812,14 @@ TOutcome TDiscoveryCore::UpdateBatch(const QList<TNetWorkInfo>& cameras, const Q
         address = end.Seen->IPAddress;
         version = end.Seen->Firmware;
       }
-      text = version.isEmpty() ? QStringLiteral("back online at %1").arg(address)
-                               : QStringLiteral("back online at %1, version %2").arg(address, version);
+      if (!end.Seen && !FFollowAfterCommand)
+        text = QStringLiteral("updated, not followed");
+      else
+        text = version.isEmpty() ? QStringLiteral("back online at %1").arg(address)
+                                 : QStringLiteral("back online at %1, version %2").arg(address, version);
     } else {
       FBatchFailed << mac;
-      failures << QStringLiteral("%1: %2").arg(mac, end.Text);
+      failures << QStringLiteral("%1: %2").arg(SafeText(mac), end.Text);
       text = QStringLiteral("failed: ") + end.Text;
     }
     SetUpdateStatus(mac, text);

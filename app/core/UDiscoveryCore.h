@@ -197,6 +197,10 @@ class TDiscoveryCore final : public QObject {
   // Ends a running follow at its next wait, without a verdict: the window is closing and waits
   // for the command, which must not take the camera's whole reboot time.
   void StopFollowing() { FStopFollowing = true; }
+  // Whether a command whose camera goes away (new settings, a reboot, an update) follows it until
+  // it answers again; on unless turned off. Off, the command ends with its documented part, and
+  // a script checks later whether the camera is back.
+  void SetFollowAfterCommand(bool follow) { FFollowAfterCommand = follow; }
   // How long a camera that went away is followed; unset: the family's own time.
   void SetFollowTimeout(std::optional<int> ms) { FFollowTimeoutMs = ms; }
   // One search round of a follow: every camera that answers on the network reaches the sink.
@@ -295,6 +299,7 @@ class TDiscoveryCore final : public QObject {
   TNolmakLibrary FNolmak;
   std::vector<std::unique_ptr<TCameraBackEnd>> FBackEnds;  // one per family
   bool FCommandRunning = false;
+  bool FFollowAfterCommand = true;
   std::optional<int> FFollowTimeoutMs;
   std::atomic<bool> FStopFollowing = false;
   TKordexV2UpdateRunner FKordexV2Update;

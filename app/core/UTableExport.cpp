@@ -1,5 +1,6 @@
 #include "core/UTableExport.h"
 
+#include "base/UText.h"
 #include "core/UDeviceTable.h"
 
 #include <algorithm>
@@ -32,19 +33,16 @@ QString TableCSV(const TTableRows& table) {
   return out;
 }
 
-QString TerminalText(const QString& text) {
-  QString out = text;
-  for (QChar& c : out)
-    if (c.category() == QChar::Other_Control) c = QLatin1Char('?');
-  return out;
-}
-
 QString CSVField(const QString& text) {
   // Line ends too: quoted they are valid CSV, but on a terminal they would draw rows of their own.
-  const QString field = TerminalText(text);
+  const QString field = SafeText(text);
+  // Tab and carriage return, which the guidance names too, are escapes by now.
+  static const QString formula = QStringLiteral("=+-@");
+  const bool neutralised = !field.isEmpty() && formula.contains(field.front());
   static const QString special = QStringLiteral(",\"");
-  if (std::none_of(field.begin(), field.end(), [](QChar c) { return special.contains(c); })) return field;
-  QString quoted = field;
+  if (!neutralised && std::none_of(field.begin(), field.end(), [](QChar c) { return special.contains(c); }))
+    return field;
+  QString quoted = neutralised ? QLatin1Char('\'') + field : field;
   quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
   return QLatin1Char('"') + quoted + QLatin1Char('"');
 }

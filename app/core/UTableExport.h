@@ -17,11 +17,12 @@ struct TTableRows final {
 // Every column of the device table, hidden ones too, in the table's own column order.
 TTableRows DeviceTableRows(const TDeviceTableModel& table);
 
-// A title line and one line per row. Camera texts come from the network: control
-// characters never reach the file.
+// A title line and one line per row. Camera texts come from the network: no hidden control
+// and no formula of a spreadsheet reaches the file.
 QString TableCSV(const TTableRows& table);
 
-// Text fit for a terminal line or a file: each control character (C0, DEL, C1) becomes '?'.
-QString TerminalText(const QString& text);
-// A CSV field: control characters as in TerminalText, quoted where a comma or a quote needs it.
+// A CSV field: hidden controls as SafeText shows them, quoted where a comma or a quote needs it.
+// A cell that a spreadsheet would take for a formula (its first character '=', '+', '-' or '@')
+// gets a single quote in front and stands in quotes, as guidance against CSV injection advises,
+// so that the spreadsheet shows it as text.
 QString CSVField(const QString& text);

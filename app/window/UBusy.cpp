@@ -1,5 +1,7 @@
 #include "window/UBusy.h"
 
+#include "base/UText.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
@@ -72,7 +74,8 @@ void TFormBusy::ShowBusy(const QString& prompt) {
 void TFormBusy::HideBusy() { close(); }
 
 void TFormBusy::AppendProgress(const QString& text) {
-  MemoProgress->appendPlainText(text);  // each call one line
+  // A tool's output may hold the camera's texts: its lines stay, what would steer them shows.
+  for (const QString& line : SafeLines(text)) MemoProgress->appendPlainText(line);
   MemoProgress->ensureCursorVisible();
 }
 

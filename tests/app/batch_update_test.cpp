@@ -20,7 +20,7 @@ TEST(BatchUpdateTest, EachReadingBecomesTheRowsState) {
       {"camera stage with percent", TProgressReading::CameraStage("flash", 60), "installing 60 % 'flash'"},
       {"camera stage without percent", TProgressReading::CameraStage("verify", -1), "installing 'verify'"},
       // A camera's text never draws rows of its own in the table.
-      {"camera stage with a line break", TProgressReading::CameraStage("fl\nash\x1b[2J", 5), "installing 5 % 'fl?ash?[2J'"},
+      {"camera stage with a line break", TProgressReading::CameraStage("fl\nash\x1b[2J", 5), "installing 5 % 'fl\\u000Aash\\u001B[2J'"},
       {"step of a sequence", TProgressReading::SequenceStep(3, 7, "status"), "step 3 of 7: status"},
   };
   for (const StatusCase& c : cases) EXPECT_EQ(BatchStatusText(c.reading), c.status) << c.name;

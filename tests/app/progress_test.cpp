@@ -26,7 +26,7 @@ TEST(Progress, TextAndBarOfEachKind) {
       {"camera stage without percent", TProgressReading::CameraStage("upload refused: error 12", -1),
        "Camera: upload refused: error 12", -1},
       {"camera text with control characters", TProgressReading::CameraStage("a\r\n\x1b[2Jb", 5),
-       "Camera: a\\x0d\\x0a\\x1b[2Jb 5 %", 5},
+       "Camera: a\\u000D\\u000A\\u001B[2Jb 5 %", 5},
       {"camera percent above 100", TProgressReading::CameraStage("x", 250), "Camera: x 250 %", 100},
       {"first step", TProgressReading::SequenceStep(1, 7, "log-in"), "Step 1 of 7: log-in", 0},
       {"status step", TProgressReading::SequenceStep(3, 7, "status"), "Step 3 of 7: status", 28},

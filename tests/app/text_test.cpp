@@ -79,4 +79,37 @@ TEST(Text, TrimTakesBlanksAndControlCharactersOffBothEnds) {
   for (const auto& c : cases) EXPECT_EQ(TrimControl(c.in), c.out);
 }
 
+// Camera texts reach a terminal, a table cell or a file only through SafeText: what would steer
+// the terminal, reorder the line or end it shows as an escape, and nothing else changes.
+TEST(Text, SafeTextShowsHiddenControlsAsEscapes) {
+  const struct {
+    QString in;
+    QString out;
+  } cases[] = {
+      {"", ""},
+      {"gate-north 7", "gate-north 7"},
+      {"back\\slash \\u202E", "back\\slash \\u202E"},  // a backslash stays: the text is shown, not encoded
+      {QString::fromUtf8("Kamera \u00e4 \u6771 \U0001F4F7 \u200D"), QString::fromUtf8("Kamera \u00e4 \u6771 \U0001F4F7 \u200D")},
+      {"a\r\nb\tc", "a\\u000D\\u000Ab\\u0009c"},
+      {QString(QChar(0)) + "\x1b[2J\x7f", "\\u0000\\u001B[2J\\u007F"},
+      {QStringLiteral("\u0085\u009b"), "\\u0085\\u009B"},  // C1 controls, which terminals obey too
+      {QStringLiteral("\u202A\u202B\u202C\u202D\u202E"), "\\u202A\\u202B\\u202C\\u202D\\u202E"},
+      {QStringLiteral("\u2066\u2067\u2068\u2069"), "\\u2066\\u2067\\u2068\\u2069"},
+      {QStringLiteral("\u200E\u200F\u061C"), "\\u200E\\u200F\\u061C"},
+      {QStringLiteral("line\u2028para\u2029"), "line\\u2028para\\u2029"},
+      {QStringLiteral("=HYPERLINK(\"x\")\u202Egpj.exe"), "=HYPERLINK(\"x\")\\u202Egpj.exe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in.toStdString());
+    EXPECT_EQ(SafeText(c.in), c.out);
+    EXPECT_EQ(SafeText(c.out), c.out);  // shown once, shown for good
+  }
+}
+
+TEST(Text, SafeLinesKeepTheTextsLinesAndShowWhatIsInThem) {
+  EXPECT_EQ(SafeLines(""), QStringList{""});
+  EXPECT_EQ(SafeLines("a\r\nb\n"), (QStringList{"a", "b"}));
+  EXPECT_EQ(SafeLines(QStringLiteral("ok \u2028 \u202Eko\nnext")), (QStringList{"ok \\u2028 \\u202Eko", "next"}));
+}
+
 }  // namespace

@@ -54,6 +54,19 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"search --interface eth0", "'eth0' is not an IPv4 address or 'all' for --interface"},
         UsageCase{"search --ip 1.2.3.4", "unknown option --ip for search"},
         UsageCase{"search --dhcp=1", "unknown option --dhcp for search"},
+        UsageCase{"search 00:11:22:33:44:55", "unexpected argument '00:11:22:33:44:55'"},
+        UsageCase{"search --wait-for", "--wait-for needs the MAC address of at least one camera"},
+        UsageCase{"search --wait-for 00:11:22:33:44:55 198.18.1.10", std::string("'198.18.1.10'") + kNotMAC},
+        UsageCase{"search --wait-for=00:11:22:33:44:55", "--wait-for takes no value"},
+        UsageCase{"search --timeout 60", "--timeout needs --wait-for"},
+        UsageCase{"search --wait-for 00:11:22:33:44:55 --timeout 0",
+                  "'0' is not a number of seconds from 1 to 86400 for --timeout"},
+        UsageCase{"search --wait-for 00:11:22:33:44:55 --timeout 2m",
+                  "'2m' is not a number of seconds from 1 to 86400 for --timeout"},
+        UsageCase{"search --wait-for 00:11:22:33:44:55 --timeout 86401",
+                  "'86401' is not a number of seconds from 1 to 86400 for --timeout"},
+        UsageCase{"search --no-follow", "unknown option --no-follow for search"},
+        UsageCase{"reboot 10.0.0.5 --wait-for", "unknown option --wait-for for reboot"},
         UsageCase{"set-ip", "missing the camera's MAC address"},
         UsageCase{"set-ip 00:11:22:33:44 --dhcp", std::string("'00:11:22:33:44'") + kNotMAC},
         UsageCase{"set-ip 00:11:22-33:44:55 --dhcp", std::string("'00:11:22-33:44:55'") + kNotMAC},
@@ -205,6 +218,29 @@ TEST(CliArgsTest, SearchFamiliesFormatsAndTheWindowsOwnFamilyText) {
     EXPECT_EQ(r.Options.Family, c.Family) << c.Line.join(' ').toStdString();
     EXPECT_EQ(r.Options.Format, c.Format) << c.Line.join(' ').toStdString();
   }
+}
+
+// A script fires commands without following the cameras, then waits for them with a search.
+TEST(CliArgsTest, NoFollowForTheCommandsThatFollowAndWaitForTakesMACsAndATimeout) {
+  for (const char* line : {"set-ip 00:11:22:33:44:55 --dhcp --no-follow", "reboot 198.18.0.20 --yes --no-follow",
+                           "update 198.18.0.20 fw.gpg --no-follow", "update --all fw.gpg --family KIVO --no-follow"}) {
+    const TCliParseResult r = ParseCliArguments(Words(line));
+    ASSERT_TRUE(r.Ok()) << line << ": " << r.Error.toStdString();
+    EXPECT_TRUE(r.Options.NoFollow) << line;
+    EXPECT_FALSE(ParseCliArguments(Words(QString(line).remove(" --no-follow").toUtf8().constData())).Options.NoFollow) << line;
+  }
+
+  TCliParseResult r = ParseCliArguments(Words("search --wait-for 00:11:22:33:44:55 aa-bb-cc-dd-ee-ff --format csv"));
+  ASSERT_TRUE(r.Ok()) << r.Error.toStdString();
+  EXPECT_TRUE(r.Options.WaitFor);
+  EXPECT_EQ(r.Options.WaitForMACs, (QStringList{"00:11:22:33:44:55", "aa-bb-cc-dd-ee-ff"}));
+  EXPECT_EQ(r.Options.TimeoutSeconds, std::nullopt);
+  EXPECT_EQ(r.Options.Format, TCliFormat::CSV);
+
+  r = ParseCliArguments(Words("search 00:11:22:33:44:55 --timeout=300 --wait-for"));
+  ASSERT_TRUE(r.Ok()) << r.Error.toStdString();
+  EXPECT_EQ(r.Options.WaitForMACs, QStringList{"00:11:22:33:44:55"});
+  EXPECT_EQ(r.Options.TimeoutSeconds, 300);
 }
 
 TEST(CliArgsTest, HelpWinsOverMissingArgumentsAndEveryCommandHasOne) {

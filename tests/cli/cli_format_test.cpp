@@ -2,6 +2,7 @@
 // comma, a line break or an escape sequence in a host name must not break a CSV line, a JSON
 // document or the terminal.
 #include "RecordingUserInterface.h"
+#include "base/UText.h"
 #include "cli/UCliFormat.h"
 #include "core/UDeviceTable.h"
 
@@ -27,6 +28,9 @@ const QString kNasty[] = {
     QStringLiteral("Kamera Nord \u00e4\u00f6\u00fc \u6771 \U0001F4F7"),
     QStringLiteral("line\u2028sep"),
     QStringLiteral("csi\u009b2J next\u0085line"),  // C1 controls, which terminals obey too
+    QStringLiteral("=HYPERLINK(\"http://198.18.0.9/\",\"gate\")"),  // formulas of a spreadsheet
+    QStringLiteral("-2+3"),
+    QStringLiteral("\u202Egate\u2066 \u200F\u061C para\u2029graph"),  // bidi controls and separators
     QString(),
 };
 
@@ -64,7 +68,9 @@ TEST(CliFormatTest, EmptyTableIsTheHeaderOrAnEmptyArray) {
   EXPECT_EQ(FormatTable(table, TCliFormat::JSON), "[]\n");
 }
 
-TEST(CliFormatTest, CSVQuotesOnlyWhereNeeded) {
+// Hidden controls show as escapes; a cell that a spreadsheet would run as a formula gets a
+// quote in front and stands in quotes, whatever else it holds.
+TEST(CliFormatTest, CSVQuotesOnlyWhereNeededAndDisarmsFormulas) {
   const struct {
     QString In, Out;
   } cases[] = {
@@ -72,12 +78,22 @@ TEST(CliFormatTest, CSVQuotesOnlyWhereNeeded) {
       {"", ""},
       {"a,b", "\"a,b\""},
       {"say \"hi\"", "\"say \"\"hi\"\"\""},
-      {"two\nlines", "two?lines"},
-      {"cr\ronly", "cr?only"},
-      {"a,\x1b[2J", "\"a,?[2J\""},
-      {QStringLiteral("csi\u009b2J"), "csi?2J"},
+      {"two\nlines", "two\\u000Alines"},
+      {"cr\ronly", "cr\\u000Donly"},
+      {"a,\x1b[2J", "\"a,\\u001B[2J\""},
+      {QStringLiteral("csi\u009b2J"), "csi\\u009B2J"},
+      {QStringLiteral("\u202Eevil\u2028"), "\\u202Eevil\\u2028"},
       {" padded ", " padded "},
       {"\u00e4\u00f6\u00fc", "\u00e4\u00f6\u00fc"},
+      {"=1+1", "\"'=1+1\""},
+      {"+49 30 1234", "\"'+49 30 1234\""},
+      {"-1", "\"'-1\""},
+      {"@SUM(A1:A9)", "\"'@SUM(A1:A9)\""},
+      {"=HYPERLINK(\"http://198.18.0.9/\",\"x\")", "\"'=HYPERLINK(\"\"http://198.18.0.9/\"\",\"\"x\"\")\""},
+      {"\t=1+1", "\\u0009=1+1"},  // a tab or a carriage return in front is an escape already
+      {"\r=1+1", "\\u000D=1+1"},
+      {"a=b-c", "a=b-c"},  // only the first character counts
+      {"00:50:C2:52:01:0A", "00:50:C2:52:01:0A"},
   };
   for (const auto& c : cases) EXPECT_EQ(CSVField(c.In), c.Out) << c.In.toStdString();
 }
@@ -111,13 +127,18 @@ TEST(CliFormatTest, CSVOfNastyHostNamesReadsBackAsTheSameCells) {
   records.removeLast();
   ASSERT_EQ(records.size(), table.Rows.size() + 1);
   EXPECT_EQ(records[0], kTitles);
-  // The same cells, with their control characters replaced: none may reach a terminal.
+  // The same cells, with their hidden controls as escapes (none may reach a terminal) and a
+  // quote in front of a formula.
   for (qsizetype r = 0; r < table.Rows.size(); ++r) {
     QStringList expected;
-    for (const QString& cell : table.Rows[r]) expected << TerminalText(cell);
+    for (const QString& cell : table.Rows[r]) {
+      const QString safe = SafeText(cell);
+      expected << (QStringLiteral("=+-@").contains(safe.left(1)) && !safe.isEmpty() ? "'" + safe : safe);
+    }
     EXPECT_EQ(records[r + 1], expected) << r;
   }
-  for (QChar c : csv) EXPECT_TRUE(c == '\n' || c.category() != QChar::Other_Control) << int(c.unicode());
+  EXPECT_TRUE(records[9].contains("'=HYPERLINK(\"http://198.18.0.9/\",\"gate\")")) << records[9].join(',').toStdString();
+  for (QChar c : csv) EXPECT_TRUE(c == '\n' || !IsHiddenControl(c)) << int(c.unicode());
 }
 
 TEST(CliFormatTest, JSONOfNastyHostNamesParsesBackToTheSameTexts) {
@@ -140,9 +161,8 @@ TEST(CliFormatTest, JSONOfNastyHostNamesParsesBackToTheSameTexts) {
     ASSERT_TRUE(row["DHCP"].isBool());
     EXPECT_EQ(row["DHCP"].toBool(), r % 2 == 1);
   }
-  // No raw control character and no line separator reaches the document.
-  for (QChar c : json)
-    EXPECT_TRUE(c == '\n' || (c.category() != QChar::Other_Control && c.unicode() != 0x2028)) << int(c.unicode());
+  // No raw control character, bidi control or line separator reaches the document.
+  for (QChar c : json) EXPECT_TRUE(c == '\n' || !IsHiddenControl(c)) << int(c.unicode());
 }
 
 TEST(CliFormatTest, JSONStringEscapes) {
@@ -151,16 +171,18 @@ TEST(CliFormatTest, JSONStringEscapes) {
   EXPECT_EQ(JSONString(QString(QChar(0)) + QChar(0x1b) + QChar(0x7f)), "\"\\u0000\\u001b\\u007f\"");
   EXPECT_EQ(JSONString(QString(QChar(0x80)) + QChar(0x9b) + QChar(0x9f) + QChar(0xa0)), "\"\\u0080\\u009b\\u009f\u00a0\"");
   EXPECT_EQ(JSONString("\u00e4/\u6771"), "\"\u00e4/\u6771\"");  // UTF-8 as it is; '/' needs nothing
+  EXPECT_EQ(JSONString(QStringLiteral("\u202E\u2066\u200F\u061C\u2028\u2029")),
+            "\"\\u202e\\u2066\\u200f\\u061c\\u2028\\u2029\"");
 }
 
 TEST(CliFormatTest, TableAlignsColumnsAndKeepsEscapesFromTheTerminal) {
   TCliTable table;
   table.Titles = {"SN", "Hostname", "Description"};
-  table.Rows = {{"7", "gate-north", "\x1b]0;owned\a"}, {"12345", "\u00e4", ""}};
+  table.Rows = {{"7", "gate-north", "\x1b]0;owned\a"}, {"12345", "\u00e4", QStringLiteral("\u202Eon\u2028off\n")}};
   EXPECT_EQ(FormatTable(table, TCliFormat::Table),
             "SN     Hostname    Description\n"
-            "7      gate-north  ?]0;owned?\n"
-            "12345  \u00e4\n");
+            "7      gate-north  \\u001B]0;owned\\u0007\n"
+            "12345  \u00e4           \\u202Eon\\u2028off\\u000A\n");
 }
 
 }  // namespace

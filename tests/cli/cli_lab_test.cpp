@@ -2,6 +2,7 @@
 // window's search, set-ip changes the camera, and update succeeds, or fails with status 1 and
 // the window's words against a refusing camera.
 #include "CliProgram.h"
+#include "HostileTexts.h"
 #include "KordexV2LabTest.h"
 #include "core/UDiscoveryCore.h"
 
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -249,6 +251,113 @@ TEST_F(CliImpostorLab, TwoSpellingsOfOneMACFromTwoAddressesAreAConflictThatEvery
                              "password\n");
   EXPECT_EQ(one.Status, 1);
   EXPECT_TRUE(one.Err.contains("Error: two devices answer as MAC ")) << one.Err.toStdString();
+}
+
+class CliHostileTextsLab : public CliOwnLab {
+ protected:
+  std::vector<std::string> camsimArgs() const override { return hostile::kCamsimArgs; }
+
+  static bool Raw(const QString& text) { return std::any_of(text.begin(), text.end(), hostile::IsRawHazard); }
+};
+
+// Every format keeps the camera's texts from steering the terminal or a spreadsheet: CSV and the
+// table show them as escapes, a formula in CSV is text, and JSON gives them back exactly.
+TEST_F(CliHostileTextsLab, NoFormatCarriesAFormulaOrAHiddenControl) {
+  const QStringList search{"search", "--family", "KORDEX-V2", "--format"};
+  const TCliResult csv = Cli(With(search + QStringList{"csv"}));
+  ASSERT_EQ(csv.Status, 0) << csv.Err.toStdString();
+  const QStringList lines = csv.Out.split('\n');
+  ASSERT_EQ(lines.size(), 3) << csv.Out.toStdString();  // titles, the camera, the final line end
+  EXPECT_TRUE(lines[1].contains("," + hostile::kCSVHostName + ",")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[1].contains("," + hostile::kCSVDescription + ",")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[1].endsWith("," + hostile::kShownFirmware)) << lines[1].toStdString();
+  EXPECT_FALSE(Raw(csv.Out)) << csv.Out.toStdString();
+
+  const TCliResult json = Cli(With(search + QStringList{"json"}));
+  ASSERT_EQ(json.Status, 0) << json.Err.toStdString();
+  EXPECT_FALSE(Raw(json.Out)) << json.Out.toStdString();
+  EXPECT_TRUE(json.Out.contains("\\u202e")) << json.Out.toStdString();
+  const QJsonObject row = QJsonDocument::fromJson(json.Out.toUtf8()).array().at(0).toObject();
+  EXPECT_EQ(row["Hostname"].toString(), hostile::kHostName);
+  EXPECT_EQ(row["Description"].toString(), hostile::kDescription);
+  EXPECT_EQ(row["Firmware"].toString(), hostile::kFirmware);
+
+  const TCliResult table = Cli(With(search + QStringList{"table"}));
+  ASSERT_EQ(table.Status, 0) << table.Err.toStdString();
+  const QStringList rows = table.Out.split('\n');
+  ASSERT_EQ(rows.size(), 3) << table.Out.toStdString();
+  EXPECT_TRUE(rows[1].contains(hostile::kShownHostName)) << rows[1].toStdString();
+  EXPECT_TRUE(rows[1].contains(hostile::kShownDescription)) << rows[1].toStdString();
+  EXPECT_FALSE(Raw(table.Out)) << table.Out.toStdString();
+}
+
+// The follow's message names the image version: its line break stays within its line, so the
+// forged line never stands on standard error as a line of its own.
+TEST_F(CliHostileTextsLab, MessagesOnStandardErrorKeepACameraTextOnItsLine) {
+  const TCliResult r = Cli(With({"reboot", hostile::kMAC, "--family", "KORDEX-V2", "--yes"}));
+  EXPECT_EQ(r.Status, 0) << r.Err.toStdString();
+  EXPECT_TRUE(r.Err.endsWith("The camera 00:50:C2:52:01:0A is back at 198.18.1.10.\n"
+                             "Image version before: " + hostile::kShownFirmware + "\n"
+                             "Image version after: " + hostile::kShownFirmware + "\n"))
+      << r.Err.toStdString();
+  EXPECT_FALSE(r.Err.contains("\nThe camera 00:50:C2:52:01:0A is back at 198.18.9.9.")) << r.Err.toStdString();
+  EXPECT_FALSE(Raw(r.Err)) << r.Err.toStdString();
+}
+
+// Two KORDEX V2 cameras that stay silent for 15 s after a reboot or an update, as cameras that
+// start up again.
+class CliRebootingLab : public CliOwnLab {
+ protected:
+  std::vector<std::string> camsimArgs() const override {
+    return {"--cameras", "2", "--set", "reboot_ms=15000", "--set", "update_interval_ms=20"};
+  }
+  // The MAC addresses of the cameras that answer a plain search.
+  QStringList Answering() const {
+    QStringList macs;
+    for (const auto& [mac, row] : SearchJSON("KORDEX-V2")) macs << mac;
+    return macs;
+  }
+};
+
+TEST_F(CliRebootingLab, RebootWithoutFollowEndsWhileTheCameraRebootsAndWaitForSeesItBack) {
+  const TCliResult fired = Cli(With({"reboot", kCamera1, "--family", "KORDEX-V2", "--yes", "--no-follow"}));
+  EXPECT_EQ(fired.Status, 0) << fired.Err.toStdString();
+  EXPECT_TRUE(fired.Err.contains("Reboot now? Yes (--yes)\n")) << fired.Err.toStdString();
+  EXPECT_FALSE(fired.Err.contains("Waiting for the camera")) << fired.Err.toStdString();
+  EXPECT_EQ(lab_->recordLinesWith({"cmd=0xAA02"}).size(), 1u) << "the reboot command";
+  // The command has ended and the camera is still away.
+  EXPECT_EQ(Answering(), QStringList{"00:50:C2:52:01:0B"});
+
+  // Named in another spelling; the first rounds miss it.
+  const TCliResult back = Cli(With({"search", "--family", "KORDEX-V2", "--wait-for", "00-50-c2-52-01-0a", "--timeout",
+                                    "60", "--format", "json"}));
+  EXPECT_EQ(back.Status, 0) << back.Err.toStdString();
+  EXPECT_TRUE(back.Err.contains("vistello-cli: search: not seen yet after ")) << back.Err.toStdString();
+  EXPECT_TRUE(back.Err.contains(" s of up to 60 s: 00-50-c2-52-01-0a\n")) << back.Err.toStdString();
+  EXPECT_EQ(QJsonDocument::fromJson(back.Out.toUtf8()).array().size(), 2) << back.Out.toStdString();
+}
+
+TEST_F(CliRebootingLab, WaitForFailsNamingTheCamerasNotSeenAndPrintsWhatWasSeen) {
+  const TCliResult r = Cli(With({"search", "--family", "KORDEX-V2", "--wait-for", kCamera1, "00:50:C2:52:01:FF",
+                                 "00:50:c2:52:01:ff", "--timeout", "3", "--format", "csv"}));
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_TRUE(r.Err.endsWith("vistello-cli: search: not seen within 3 s: 00:50:C2:52:01:FF\n")) << r.Err.toStdString();
+  EXPECT_EQ(r.Out.count('\n'), 3) << r.Out.toStdString();  // the titles and both cameras
+}
+
+TEST_F(CliRebootingLab, BatchUpdateWithoutFollowEndsEachCameraOnceItsUpdateRan) {
+  WriteFile("firmware.gpg", QByteArray(4096, '\x5A'));
+  const TCliResult r = Cli(With({"update", "198.18.1.10", "198.18.1.11", Path("firmware.gpg"), "--family", "KORDEX-V2",
+                                 "--yes", "--no-follow"}));
+  EXPECT_EQ(r.Status, 0) << r.Err.toStdString();
+  QStringList lines = r.Out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 3) << r.Out.toStdString();
+  EXPECT_EQ(lines.takeLast(), "2 of 2 cameras updated, 0 failed");
+  lines.sort();
+  EXPECT_EQ(lines, (QStringList{"00:50:C2:52:01:0A 198.18.1.10: updated, not followed",
+                                "00:50:C2:52:01:0B 198.18.1.11: updated, not followed"}));
+  EXPECT_EQ(lab_->recordLinesWith({"cmd=0xADA7"}).size(), 2u);
+  EXPECT_TRUE(Answering().isEmpty()) << "both still restart";
 }
 
 // One camera of each family: 1 (198.18.1.10) a KIVO camera with the lab's SSH server on its

@@ -96,7 +96,8 @@ TEST_F(CliProcessTest, ReadsTheSettingsBesideItAndWritesNothing) {
   const TCliResult r = Cli({"set-ip", "00:11:22:33:44:55", "--dhcp"});
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Out, "");
-  EXPECT_EQ(r.Err, "Searching for cameras . . .\n"
+  EXPECT_EQ(r.Err, "vistello-cli: The interface 198.18.99.1 chosen last is not on this PC: 198.18.7.1 is used instead\n"
+                   "Searching for cameras . . .\n"
                    "vistello-cli: set-ip: the camera with the MAC address 00:11:22:33:44:55 did not answer the search "
                    "(family KORDEX, interface 198.18.7.1)\n");
   EXPECT_EQ(ReadFile("vistello.ini"), settings);

@@ -69,8 +69,8 @@ TEST(CliTerminalTest, DialogsATerminalCannotShowAreRefused) {
 
 TEST(CliTerminalTest, CameraTextsCannotSteerTheTerminal) {
   Terminal t(false);
-  t.UI.AppendProgress(QStringLiteral("ok\x1b]0;title\a\x1b[2J"));
-  EXPECT_EQ(t.Text(), "  ok?]0;title??[2J\n");
+  t.UI.AppendProgress(QStringLiteral("ok\x1b]0;title\a\x1b[2J \u202Eexe.gpj\u2028done"));
+  EXPECT_EQ(t.Text(), "  ok\\u001B]0;title\\u0007\\u001B[2J \\u202Eexe.gpj\\u2028done\n");
 }
 
 // The throttle over a made-up clock: upload lines (frequent) at most one per 100 ms, each newer
@@ -121,7 +121,7 @@ TEST(CliTerminalTest, ProgressReadingsAreLinesAndTheLastUploadLineComesAtTheEnd)
             "  Uploading 100 % (1000 B of 1000 B)\n"
             "Update busy. This will take several minutes\n"
             "  Step 1 of 7: log-in\n"
-            "  Camera: \\x1b[2J 3 %\n");
+            "  Camera: \\u001B[2J 3 %\n");
 }
 
 }  // namespace

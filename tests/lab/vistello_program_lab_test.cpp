@@ -3,6 +3,7 @@
 // Cameras 1 and 2 are KIVO (the first also takes SSH logins), 3 and 4 KORDEX, 5 and 6
 // KORDEX V2 (the sixth refuses updates).
 #include "AppTestSupport.h"
+#include "HostileTexts.h"
 #include "lab_fixture.h"
 #include "test_path.h"
 
@@ -23,6 +24,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 
@@ -338,6 +340,38 @@ TEST_F(ProgramLab, FilterCountsAndTheExportEqualsTheCLIsCSV) {
   EXPECT_EQ(exported, printed);
 }
 #endif
+
+class ProgramLabHostileTexts : public ProgramLab {
+ protected:
+  std::vector<std::string> camsimArgs() const override { return hostile::kCamsimArgs; }
+};
+
+// The window's table shows the camera's texts as escapes, each cell one line in the order it was
+// written, and its export carries no formula and no hidden control; the table itself keeps the
+// texts as the camera sent them.
+TEST_F(ProgramLabHostileTexts, TheTableShowsEscapesAndTheExportIsNoFormula) {
+  Search();
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Cell(0, colHOSTNAME), hostile::kHostName);
+  const auto shown = [this](TDeviceColumn column, int role) {
+    return W().GridProxy->index(0, column).data(role).toString();
+  };
+  for (const int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole)}) {
+    EXPECT_EQ(shown(colHOSTNAME, role), hostile::kShownHostName);
+    EXPECT_EQ(shown(colDESCRIPTION, role), hostile::kShownDescription);
+    EXPECT_EQ(shown(colFIRMWARE, role), hostile::kShownFirmware);
+  }
+
+  const QString path = Folder.filePath("cameras.csv");
+  ASSERT_TRUE(Core->ExportTable(path).IsDone());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString csv = QString::fromUtf8(file.readAll());
+  EXPECT_EQ(csv.count('\n'), 2) << csv.toStdString();
+  EXPECT_TRUE(csv.contains("," + hostile::kCSVHostName + ",")) << csv.toStdString();
+  EXPECT_TRUE(csv.contains("," + hostile::kCSVDescription + ",")) << csv.toStdString();
+  EXPECT_TRUE(std::none_of(csv.begin(), csv.end(), hostile::IsRawHazard)) << csv.toStdString();
+}
 
 // Enough cameras that the table scrolls.
 class ProgramLabMany : public ProgramLab {

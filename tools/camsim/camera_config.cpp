@@ -56,6 +56,37 @@ std::optional<std::optional<ClockTime>> parseClock(const std::string &text)
     return std::optional<ClockTime>{c};
 }
 
+// A text with the escapes \r, \n, \t, \\ and \xHH, so that an answer can hold any bytes.
+std::optional<std::string> parseEscaped(const std::string &text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (++i >= text.size())
+            return std::nullopt;
+        switch (text[i]) {
+        case 'r': out += '\r'; break;
+        case 'n': out += '\n'; break;
+        case 't': out += '\t'; break;
+        case '\\': out += '\\'; break;
+        case 'x': {
+            const std::string hex = text.substr(i + 1, 2);
+            if (hex.size() != 2 || !std::isxdigit(static_cast<unsigned char>(hex[0])) ||
+                !std::isxdigit(static_cast<unsigned char>(hex[1])))
+                return std::nullopt;
+            out += static_cast<char>(std::stoi(hex, nullptr, 16));
+            i += 2;
+            break;
+        }
+        default: return std::nullopt;
+        }
+    }
+    return out;
+}
+
 // "name:state,name:state"
 std::optional<std::vector<Application>> parseApps(const std::string &text)
 {
@@ -65,7 +96,11 @@ std::optional<std::vector<Application>> parseApps(const std::string &text)
     for (const auto &part : split(text, ',')) {
         const auto colon = part.rfind(':');
         Application app;
-        app.name = trim(part.substr(0, colon));
+        // Escaped as the camera's other texts are: \x2C for a comma, \x3A for a colon.
+        const auto name = parseEscaped(trim(part.substr(0, colon)));
+        if (!name)
+            return std::nullopt;
+        app.name = *name;
         if (colon != std::string::npos) {
             const auto state = parseInt(part.substr(colon + 1));
             if (!state)
@@ -154,37 +189,6 @@ std::optional<std::vector<UpdateStep>> parseSteps(const std::string &text)
     return steps;
 }
 
-// A text with the escapes \r, \n, \t, \\ and \xHH, so that an answer can hold any bytes.
-std::optional<std::string> parseEscaped(const std::string &text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            out += text[i];
-            continue;
-        }
-        if (++i >= text.size())
-            return std::nullopt;
-        switch (text[i]) {
-        case 'r': out += '\r'; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case '\\': out += '\\'; break;
-        case 'x': {
-            const std::string hex = text.substr(i + 1, 2);
-            if (hex.size() != 2 || !std::isxdigit(static_cast<unsigned char>(hex[0])) ||
-                !std::isxdigit(static_cast<unsigned char>(hex[1])))
-                return std::nullopt;
-            out += static_cast<char>(std::stoi(hex, nullptr, 16));
-            i += 2;
-            break;
-        }
-        default: return std::nullopt;
-        }
-    }
-    return out;
-}
-
 std::optional<Malformed> parseMalformed(const std::string &text)
 {
     static const std::map<std::string, Malformed> names = {
@@ -234,6 +238,18 @@ Setter text(std::string CameraConfig::*field)
     return [field](CameraConfig &c, const std::string &v) { c.*field = trim(v); return true; };
 }
 
+// A text that the camera reports, with the escapes of parseEscaped: a test can give it any
+// bytes, a line break or a formula included.
+Setter escapedText(std::string CameraConfig::*field)
+{
+    return [field](CameraConfig &c, const std::string &v) {
+        const auto text = parseEscaped(trim(v));
+        if (text)
+            c.*field = *text;
+        return text.has_value();
+    };
+}
+
 Setter number(int32_t CameraConfig::*field)
 {
     return setter(parseInt, [field](CameraConfig &c, int32_t v) { c.*field = v; });
@@ -267,8 +283,8 @@ const std::map<std::string, Setter> &setters()
         {"mac", text(&CameraConfig::mac)},
         {"serial", number(&CameraConfig::serial)},
         {"device_type", text(&CameraConfig::device_type)},
-        {"netbios", text(&CameraConfig::netbios)},
-        {"description", text(&CameraConfig::description)},
+        {"netbios", escapedText(&CameraConfig::netbios)},
+        {"description", escapedText(&CameraConfig::description)},
         {"kordex_keys", number(&CameraConfig::kordex_keys)},
         {"device_ini_file", [](CameraConfig &c, const std::string &v) {
              std::ifstream in(trim(v), std::ios::binary);
@@ -280,8 +296,8 @@ const std::map<std::string, Setter> &setters()
         {"board_code", number(&CameraConfig::board_code)},
         {"apps", setter(parseApps, [](CameraConfig &c, const std::vector<Application> &v) { c.apps = v; })},
         {"boot_version", text(&CameraConfig::boot_version)},
-        {"image_version", text(&CameraConfig::image_version)},
-        {"next_image_version", text(&CameraConfig::next_image_version)},
+        {"image_version", escapedText(&CameraConfig::image_version)},
+        {"next_image_version", escapedText(&CameraConfig::next_image_version)},
         {"kernel_version", text(&CameraConfig::kernel_version)},
         {"filesystem_version", text(&CameraConfig::filesystem_version)},
         {"driver_version", text(&CameraConfig::driver_version)},
