@@ -8,11 +8,13 @@
 #include <QRegularExpression>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -33,6 +35,10 @@ QString HostArgument(const QString& host) { return host.isEmpty() ? host : Quote
 // The single answer to a tool's question whether to trust a host key it has not stored.
 const QString HostKeyAnswer = QStringLiteral("y");
 
+// The tool folders' names: the prefix, the process number of the program, "-" and six
+// characters that make the name unique.
+const QString ToolFolderPrefix = QStringLiteral("vistello-tools-");
+
 }  // namespace
 
 TToolSession::TToolSession() = default;
@@ -41,8 +47,27 @@ TToolSession::~TToolSession() {
   if (!FFolder.isEmpty()) QDir(FFolder).removeRecursively();
 }
 
+void TToolSession::RemoveLeftBehind() {
+  const QDir temporary(QDir::tempPath());
+  const QStringList names = temporary.entryList({ToolFolderPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::System);
+  for (const QString& name : names) {
+    bool isNumber = false;
+    const qint64 owner = name.mid(ToolFolderPrefix.size()).section(u'-', 0, 0).toLongLong(&isNumber);
+    if (!isNumber || owner <= 0 || owner > std::numeric_limits<pid_t>::max()) continue;
+    // A process of that number, whoever's, may be the run itself: its folder stays. A number
+    // that came back to another process only keeps a folder longer.
+    if (::kill(pid_t(owner), 0) == 0 || errno == EPERM) continue;
+    const QByteArray path = QFile::encodeName(temporary.filePath(name));
+    struct stat folder {};
+    // Only the user's own folders, never one that a link stands for.
+    if (::lstat(path.constData(), &folder) != 0 || !S_ISDIR(folder.st_mode) || folder.st_uid != ::getuid()) continue;
+    QDir(temporary.filePath(name)).removeRecursively();
+  }
+}
+
 bool TToolSession::Open(const QString& password, QString& error) {
-  QByteArray folder = QFile::encodeName(QDir::tempPath() + QStringLiteral("/vistello-XXXXXX"));
+  QByteArray folder = QFile::encodeName(QDir::tempPath() + u'/' + ToolFolderPrefix +
+                                        QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
   if (::mkdtemp(folder.data()) == nullptr) {  // mode 0700
     error = QString::fromLocal8Bit(std::strerror(errno));
     return false;

@@ -21,13 +21,18 @@ enum TProtocolVersion : std::uint8_t { pvDefault, pvSSH1, pvSSH2 };
 // A private folder (mode 0700) for the tool runs of one update: the password file the tools
 // read (mode 0600), and their home, where they keep what they learn of host keys, so that
 // nothing of it lands in the user's own cache. Removed with everything in it when the object
-// goes, also when the update fails or is stopped.
+// goes, also when the update fails or is stopped. The folder's name carries the program's
+// process number, so that the folder of a program that was killed can be told from one in use.
 class TToolSession final {
  public:
   TToolSession();
   ~TToolSession();
   TToolSession(const TToolSession&) = delete;
   TToolSession& operator=(const TToolSession&) = delete;
+
+  // Removes the user's tool folders whose program no longer runs (killed before it could
+  // remove them), from the folder for temporary files; the program calls it when it starts.
+  static void RemoveLeftBehind();
 
   // Writes the password file; false (with the reason in `error`) when the folder or the file
   // cannot be made.

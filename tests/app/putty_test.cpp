@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <stdexcept>
 
@@ -131,6 +137,53 @@ TEST_F(StandInTools, UploadFileRunsTheCopyTool) {
   EXPECT_TRUE(Putty.UploadFile(10000, {}));
   EXPECT_EQ(Putty.GetOutput(),
             "[-l]\n[admin]\n[-pwfile]\n[/run/two words]\n[/u/my update.sh]\n[192.168.1.50:/tmp/kivo.sh]\n");
+}
+
+// A program that was killed leaves its tool folder with the password file behind: the next
+// start removes it, and leaves alone what belongs to a program still running or is no such
+// folder at all.
+TEST(TToolSession, FoldersOfProgramsThatEndedAreRemovedAtTheNextStart) {
+  QTemporaryDir temporary, elsewhere;
+  const bool wasSet = qEnvironmentVariableIsSet("TMPDIR");
+  const QByteArray before = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+  const auto restore = qScopeGuard([&] { wasSet ? qputenv("TMPDIR", before) : qunsetenv("TMPDIR"); });
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  const QString dead = QString::number(ended), alive = QString::number(getpid());
+  const struct {
+    const char* name;
+    QString folder;
+    bool link;
+    bool removed;
+  } cases[] = {
+      {"a program that ended", "vistello-tools-" + dead + "-a1B2c3", false, true},
+      {"a program that runs", "vistello-tools-" + alive + "-a1B2c3", false, false},
+      {"no process number", "vistello-tools-x" + dead + "-a1B2c3", false, false},
+      {"another name", "vistello-" + dead + "-a1B2c3", false, false},
+      {"a link to a folder", "vistello-tools-" + dead + "-link01", true, false},
+  };
+  for (const auto& c : cases) {
+    if (c.link) {
+      QFile kept(elsewhere.filePath("kept"));
+      ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+      ASSERT_TRUE(QFile::link(elsewhere.path(), temporary.filePath(c.folder)));
+    } else {
+      ASSERT_TRUE(QDir(temporary.path()).mkdir(c.folder));
+      QFile password(temporary.filePath(c.folder + "/password"));
+      ASSERT_TRUE(password.open(QIODevice::WriteOnly));
+    }
+  }
+  TToolSession session;  // this program's own run, under way
+  QString error;
+  ASSERT_TRUE(session.Open(QStringLiteral("secret"), error)) << error.toStdString();
+  EXPECT_TRUE(QFileInfo(session.Folder()).fileName().startsWith("vistello-tools-" + alive + "-"));
+
+  TToolSession::RemoveLeftBehind();
+  for (const auto& c : cases) EXPECT_EQ(QFileInfo::exists(temporary.filePath(c.folder)), !c.removed) << c.name;
+  EXPECT_TRUE(QFileInfo::exists(session.PasswordFile()));
+  EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath("kept"))) << "followed the link";
 }
 
 }  // namespace
