@@ -34,6 +34,9 @@ namespace {
 std::atomic<bool> StopRequested{false};
 std::atomic<int> RunningChildren{0};  // children running, and sessions that hold files of theirs
 std::atomic<int> StopSignal{0};
+thread_local int RunsDespiteStop = 0;  // TRunDespiteStop objects alive on this thread
+
+bool Stopping() { return StopRequested.load() && RunsDespiteStop == 0; }
 
 // A signal while a tool runs ends the tool, and the run unwinds and cleans up; the program
 // then ends by the same signal. Without a running tool the signal does what it always did.
@@ -325,7 +328,7 @@ bool RunProcess(const QString& commandLine, QString& output, QString& errorOutpu
   const auto reportStatus = qScopeGuard([&status, exitStatus] {
     if (exitStatus) *exitStatus = status;
   });
-  if (StopRequested.load()) throw TProcessesStopped();
+  if (Stopping()) throw TProcessesStopped();
   const QStringList arguments = SplitCommandLine(commandLine);
   const bool hasInput = !input.isEmpty();
   TPipeEnd inputRead, inputWrite, outputRead, outputWrite, errorRead, errorWrite;
@@ -373,7 +376,7 @@ bool RunProcess(const QString& commandLine, QString& output, QString& errorOutpu
     elapsed += PollStepMs;
     if (!ended) deliver(outputReader.Take(), errorReader.Take());
     // The program is ending: the child must not outlive it (the guard above ends it).
-    if (!ended && StopRequested.load()) throw TProcessesStopped();
+    if (!ended && Stopping()) throw TProcessesStopped();
   } while (!ended && elapsed < timeoutMs);
 
   const bool result = ended;
@@ -394,6 +397,9 @@ TProcessesStopped::TProcessesStopped()
 void StopChildProcesses() { StopRequested.store(true); }
 
 bool ChildProcessesStopped() { return StopRequested.load(); }
+
+TRunDespiteStop::TRunDespiteStop() { ++RunsDespiteStop; }
+TRunDespiteStop::~TRunDespiteStop() { --RunsDespiteStop; }
 
 TChildSessionScope::TChildSessionScope() { ++RunningChildren; }
 TChildSessionScope::~TChildSessionScope() { --RunningChildren; }

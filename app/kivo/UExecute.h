@@ -41,6 +41,16 @@ class TChildSessionScope final {
   TChildSessionScope& operator=(const TChildSessionScope&) = delete;
 };
 
+// While one lives, the runs of its thread go on although the program is ending: for the one
+// closing command that a stopped job still owes the camera, bounded by its run's time-out.
+class TRunDespiteStop final {
+ public:
+  TRunDespiteStop();
+  ~TRunDespiteStop();
+  TRunDespiteStop(const TRunDespiteStop&) = delete;
+  TRunDespiteStop& operator=(const TRunDespiteStop&) = delete;
+};
+
 class TProcessesStopped final : public std::runtime_error {
  public:
   TProcessesStopped();

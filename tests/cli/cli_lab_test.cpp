@@ -370,6 +370,20 @@ TEST_F(CliKivoUpdateUnderWay, AKilledProgramsToolEndsWithItAndItsPasswordFolderG
   EXPECT_TRUE(ToolFolders().isEmpty()) << ToolFolders().join(' ').toStdString();
 }
 
+// Stopped by a signal while the script runs, the update starts the service it stopped before
+// the program ends by that signal, and removes its tool folder.
+TEST_F(CliKivoUpdateUnderWay, AnUpdateStoppedBySIGTERMStartsTheServiceAgain) {
+  Update.terminate();
+  ASSERT_TRUE(Update.waitForFinished(20000));
+  EXPECT_EQ(Update.exitStatus(), QProcess::CrashExit) << "ends by the signal";
+  EXPECT_EQ(Commands().value(Commands().size() - 1).toStdString(), "systemctl start anprServer")
+      << Commands().join('\n').toStdString();
+  EXPECT_EQ(Commands().count("systemctl start anprServer"), 1);
+  EXPECT_EQ(State("anprServer"), "active");
+  EXPECT_TRUE(ToolFolders().isEmpty());
+  EXPECT_TRUE(ToolsRunning().isEmpty());
+}
+
 // Eight KORDEX V2 cameras; camera 3 (198.18.1.12) refuses the update command.
 class CliBatchLab : public CliOwnLab {
  protected:
