@@ -418,19 +418,25 @@ void EndBySignalReceived() {
   ::raise(signal);
 }
 
+qsizetype QuestionChoicesEnd(const QString& text, qsizetype at) {
+  static const QString choices = QStringLiteral("(y/n");
+  if (at < 0 || at > text.size() || !QStringView(text).sliced(at).startsWith(choices)) return -1;
+  const qsizetype next = at + choices.size();
+  qsizetype close = -1;
+  if (next < text.size() && text[next] == u')')
+    close = next;
+  else if (next < text.size() && text[next] == u',')
+    close = text.indexOf(u')', next);  // plink's "(y/n, Return cancels ... info)"
+  return close < 0 ? -1 : close + 1;
+}
+
 QString StripHostKeyQuestion(const QString& errorOutput) {
-  static const QString question = QStringLiteral("(y/n");
   // A warning that the host key has changed stays in full for the user to read.
   if (errorOutput.contains(QLatin1String("WARNING"))) return errorOutput;
-  for (qsizetype at = errorOutput.indexOf(question); at >= 0;
-       at = errorOutput.indexOf(question, at + 1)) {
-    const qsizetype next = at + question.size();
-    qsizetype close = -1;
-    if (next < errorOutput.size() && errorOutput[next] == u')')
-      close = next;
-    else if (next < errorOutput.size() && errorOutput[next] == u',')
-      close = errorOutput.indexOf(u')', next);  // plink's "(y/n, Return cancels ... info)"
-    if (close >= 0) return errorOutput.mid(close + 2);
+  for (qsizetype at = errorOutput.indexOf(QLatin1String("(y/n")); at >= 0;
+       at = errorOutput.indexOf(QLatin1String("(y/n"), at + 1)) {
+    const qsizetype end = QuestionChoicesEnd(errorOutput, at);
+    if (end >= 0) return errorOutput.mid(end + 1);
   }
   return errorOutput;
 }

@@ -70,3 +70,6 @@ QString QuotedArgument(const QString& argument);
 // Removes the start of a tool's error output up to and including its host-key question
 // ("(y/n)", or plink's "(y/n, ... )") and the one character after it.
 QString StripHostKeyQuestion(const QString& errorOutput);
+// Where the question's choices "(y/n)" or "(y/n, ... )" that start at `at` end: the index
+// after the ")"; -1 when no complete choices start there.
+qsizetype QuestionChoicesEnd(const QString& text, qsizetype at);

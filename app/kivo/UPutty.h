@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <utility>
 
 struct TPuttyInfo final {
   QString Host;        // the camera's host name or IPv4 address
@@ -99,6 +100,26 @@ class TPutty final {
   QString FErrorOutput;
   int FExitStatus = -1;
   QString FReportedHostKey;
+};
+
+// What a tool's error output shows of a run in which the program answers the tool's host-key
+// question itself: PuTTY's instructions to the user and its question (from "If you trust this
+// host" or "If you were expecting this change" to the choices "(y/n ...)") become one line that
+// says what was answered, so that nothing reads as waiting for the user. A question on a line
+// of its own, without the instructions, counts when the line names a key. Text that may be the
+// start of such a question waits for the rest, as the tool writes it word by word.
+class THostKeyQuestionFilter final {
+ public:
+  explicit THostKeyQuestionFilter(QString answer) : FAnswer(std::move(answer)) {}
+  // The part of the text so far that can be shown now.
+  QString Take(const QString& errorOutput);
+  // The run has ended: what is still held, as it is.
+  QString Finish();
+
+ private:
+  QString FAnswer;
+  QString FHeld;
+  bool FQuestionJustEnded = false;
 };
 
 // The first host key fingerprint ("SHA256:" and its digits) in a tool's error output.
