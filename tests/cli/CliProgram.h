@@ -25,7 +25,6 @@ class TCliProgram : public TCliFolder {
     EXPECT_TRUE(QFile::copy(NOLMAK_LIBRARY, Folder.filePath(NOLMAK_SONAME)));
 #endif
     QDir(Folder.path()).mkdir("home");
-    QDir(Folder.path()).mkdir("tmp");
   }
 
   QString Program() const { return Folder.filePath("vistello-cli"); }
@@ -35,7 +34,7 @@ class TCliProgram : public TCliFolder {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", Path("home"));
     env.insert("XDG_CONFIG_HOME", Path("home/.config"));
-    env.insert("TMPDIR", Path("tmp"));
+    env.insert("TMPDIR", Temporary.path());
     process.setProcessEnvironment(env);
     process.start(Program(), arguments);
     EXPECT_TRUE(process.waitForStarted());
@@ -54,4 +53,7 @@ class TCliProgram : public TCliFolder {
     r.Err = QString::fromUtf8(process.readAllStandardError());
     return r;
   }
+
+  // The program's folder for temporary files, apart from its own folder and home.
+  QTemporaryDir Temporary;
 };

@@ -331,14 +331,14 @@ class CliKivoUpdateUnderWay : public CliMixedLab {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
   // The update's tool folders in the program's folder for temporary files.
-  QStringList ToolFolders() const { return QDir(Path("tmp")).entryList({"vistello-tools-*"}, QDir::Dirs); }
+  QStringList ToolFolders() const { return QDir(Temporary.path()).entryList({"vistello-tools-*"}, QDir::Dirs); }
   // The processes whose command line names the program's folder for temporary files: the
   // SSH tools with their password file. One ended but not yet reaped counts as gone.
   QList<qint64> ToolsRunning() const {
     QList<qint64> found;
     for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
       QFile cmdline("/proc/" + pid + "/cmdline"), stat("/proc/" + pid + "/stat");
-      if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains(Path("tmp").toUtf8())) continue;
+      if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains(Temporary.path().toUtf8())) continue;
       if (stat.open(QIODevice::ReadOnly) && stat.readAll().split(')').value(1).trimmed().startsWith('Z')) continue;
       found << pid.toLongLong();
     }
