@@ -16,6 +16,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -179,6 +180,10 @@ const QString& TPutty::GetReportedHostKey() const { return FReportedHostKey; }
 
 namespace {
 
+// Text held for a question that does not come is shown after this many characters: PuTTY's
+// instructions and question take a few hundred.
+constexpr qsizetype MostHeld = 4096;
+
 // How PuTTY's instructions before a host-key question begin: for a new key, for a changed one.
 const QLatin1String QuestionIntroductions[] = {QLatin1String("If you trust this host"),
                                                QLatin1String("If you were expecting this change")};
@@ -212,6 +217,8 @@ bool MayBecomeQuestion(QStringView lastLine) {
 
 }  // namespace
 
+THostKeyQuestionFilter::THostKeyQuestionFilter(QString answer) : FAnswer(std::move(answer)) {}
+
 QString THostKeyQuestionFilter::Take(const QString& errorOutput) {
   FHeld += errorOutput;
   QString shown;
@@ -231,9 +238,10 @@ QString THostKeyQuestionFilter::Take(const QString& errorOutput) {
     }
     const qsizetype choices = FHeld.indexOf(QLatin1String("(y/n"), start);
     const qsizetype end = QuestionChoicesEnd(FHeld, choices);
-    if (end < 0) {  // the question is still being written
-      shown += FHeld.first(start);
-      FHeld.remove(0, start);
+    if (end < 0) {  // the question is still being written, or is none
+      const qsizetype keep = FHeld.size() - start > MostHeld ? FHeld.size() : start;
+      shown += FHeld.first(keep);
+      FHeld.remove(0, keep);
       return shown;
     }
     // The question's own words, from its line: "Store key in cache? (y/n, ...)".

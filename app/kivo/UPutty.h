@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <utility>
 
 struct TPuttyInfo final {
   QString Host;        // the camera's host name or IPv4 address
@@ -107,10 +106,11 @@ class TPutty final {
 // host" or "If you were expecting this change" to the choices "(y/n ...)") become one line that
 // says what was answered, so that nothing reads as waiting for the user. A question on a line
 // of its own, without the instructions, counts when the line names a key. Text that may be the
-// start of such a question waits for the rest, as the tool writes it word by word.
+// start of such a question waits for the rest, as the tool writes it word by word, but no longer
+// than a question's length.
 class THostKeyQuestionFilter final {
  public:
-  explicit THostKeyQuestionFilter(QString answer) : FAnswer(std::move(answer)) {}
+  explicit THostKeyQuestionFilter(QString answer);
   // The part of the text so far that can be shown now.
   QString Take(const QString& errorOutput);
   // The run has ended: what is still held, as it is.

@@ -187,6 +187,8 @@ TEST(THostKeyQuestionFilter, OtherTextIsShownAsItComes) {
        {"Update cached key: answered \"y\" by the program\nok\n", ""}},
       {"instructions without their question by the end", {"If you trust this host, enter \"y\"\n"},
        {"", "If you trust this host, enter \"y\"\n"}},
+      {"instructions without their question, and much more", {"If you trust this host\n", QString(5000, u'x')},
+       {"", "If you trust this host\n" + QString(5000, u'x'), ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
