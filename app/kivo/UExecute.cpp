@@ -207,15 +207,16 @@ QByteArray ProgramFile(const QString& name) {
   return QFile::encodeName(file);
 }
 
-// The forked child's way to the program. Only system calls from here: the other threads of
-// this program did not come along, and a lock one of them held stays held. When the program
-// cannot start, the reason goes to `failure` and the child ends.
+// The forked child tells why the program did not start (errno) through `failure`, and ends.
 [[noreturn]] void ChildFailed(int failure) {
   const int reason = errno;
   [[maybe_unused]] const ssize_t told = ::write(failure, &reason, sizeof reason);
   ::_exit(127);
 }
 
+// The forked child's way to the program. Only system calls from here: the other threads of
+// this program did not come along, and a lock one of them held stays held. When the program
+// cannot start, the reason goes to `failure` and the child ends.
 [[noreturn]] void BecomeChild(const char* program, char* const* argv, char* const* envp,
                               const std::array<int, 3>& handles, pid_t parent, int failure) {
   const auto fail = [failure] { ChildFailed(failure); };
