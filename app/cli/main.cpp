@@ -4,6 +4,7 @@
 #include "cli/UCliCommands.h"
 #include "cli/UTerminalUserInterface.h"
 #include "kivo/UExecute.h"
+#include "kivo/UPutty.h"
 #include "kordexv2/UNolmakLibrary.h"
 #include "core/UDiscoveryCore.h"
 #include "core/USettingsFile.h"
@@ -24,8 +25,10 @@
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  // An interrupted tool run ends the SSH tool and removes its password file first.
+  // An interrupted tool run ends the SSH tool and removes its password file first; a killed
+  // run could not, and its folder goes now.
   StopChildProcessesOnSignals();
+  TToolSession::RemoveLeftBehind();
   // The same name as the window's, so the settings fall back to the same configuration folder.
   QCoreApplication::setApplicationName(QStringLiteral("Vistello"));
 

@@ -1,18 +1,23 @@
 #include "kivo/UExecute.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QStringDecoder>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <memory>
@@ -29,6 +34,9 @@ namespace {
 std::atomic<bool> StopRequested{false};
 std::atomic<int> RunningChildren{0};  // children running, and sessions that hold files of theirs
 std::atomic<int> StopSignal{0};
+thread_local int RunsDespiteStop = 0;  // TRunDespiteStop objects alive on this thread
+
+bool Stopping() { return StopRequested.load() && RunsDespiteStop == 0; }
 
 // A signal while a tool runs ends the tool, and the run unwinds and cleans up; the program
 // then ends by the same signal. Without a running tool the signal does what it always did.
@@ -190,10 +198,72 @@ bool WaitForChild(pid_t pid, int childHandle, int maxMs, int& exitStatus) {
   return after == pid || (after < 0 && errno == ECHILD);
 }
 
+// The file the child runs: a name with a path separator as it is, else the first program of
+// that name on PATH, as a shell finds it; empty when there is none. Looked up before the
+// fork, since the child may only make system calls until it runs the program.
+QByteArray ProgramFile(const QString& name) {
+  if (name.isEmpty()) return {};
+  const QString file = name.contains(u'/') ? name : QStandardPaths::findExecutable(name);
+  return QFile::encodeName(file);
+}
+
+// The forked child tells why the program did not start (errno) through `failure`, and ends.
+[[noreturn]] void ChildFailed(int failure) {
+  const int reason = errno;
+  [[maybe_unused]] const ssize_t told = ::write(failure, &reason, sizeof reason);
+  ::_exit(127);
+}
+
+// The forked child's way to the program. Only system calls from here: the other threads of
+// this program did not come along, and a lock one of them held stays held. When the program
+// cannot start, the reason goes to `failure` and the child ends.
+[[noreturn]] void BecomeChild(const char* program, char* const* argv, char* const* envp,
+                              const std::array<int, 3>& handles, pid_t parent, int failure) {
+  const auto fail = [failure] { ChildFailed(failure); };
+  // Without input the child reads an empty file, never this program's terminal.
+  const int input = handles[0] >= 0 ? handles[0] : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (input < 0) fail();
+  const int from[3] = {input, handles[1], handles[2]};
+  for (int to = 0; to < 3; ++to) {
+    // A pipe end that already has its number only loses close-on-exec.
+    const bool placed = from[to] == to ? ::fcntl(to, F_SETFD, 0) == 0 : ::dup2(from[to], to) >= 0;
+    if (!placed) fail();
+  }
+  // The program's handlers do not come along; SIGPIPE ends the child as it does any program.
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0) continue;
+    if (signal == SIGPIPE || (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN)) {
+      current.sa_handler = SIG_DFL;
+      current.sa_flags = 0;
+      ::sigaction(signal, &current, nullptr);
+    }
+  }
+  if (::setsid() < 0) fail();
+#ifdef __linux__
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail();
+  // The program ended before that took effect: no signal will come, so the child goes now.
+  if (::getppid() != parent) ::_exit(127);
+#else
+  (void)parent;
+#endif
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::execve(program, argv, envp);
+  ChildFailed(failure);
+}
+
 // Starts the child with the given standard handles, in a session of its own: it has no
 // terminal to ask the user on, and a time-out can end it together with its own children.
+// The child is killed when this program ends, by any signal too (Linux's parent-death
+// signal): a tool that outlived it would go on using the camera and keep its password file
+// in use. The signal follows the thread that starts the child, and that thread waits in
+// RunProcess until the child has ended.
 pid_t StartChild(const QStringList& arguments, const QStringList& environment, int input, int output,
                  int error) {
+  const QByteArray program = ProgramFile(arguments.first());
+  if (program.isEmpty()) return -1;
   std::vector<QByteArray> bytes;
   for (const QString& a : arguments) bytes.push_back(a.toLocal8Bit());
   std::vector<char*> argv;
@@ -214,31 +284,32 @@ pid_t StartChild(const QStringList& arguments, const QStringList& environment, i
   }
   envp.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (input >= 0)
-    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-  else
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, error, STDERR_FILENO);
-
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none, pipeSignal;
-  sigemptyset(&none);
-  sigemptyset(&pipeSignal);
-  sigaddset(&pipeSignal, SIGPIPE);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-  pid_t pid = -1;
-  const int failed = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  return failed == 0 ? pid : -1;
+  // The child writes here why the program did not start; the pipe closes unread when it ran.
+  TPipeEnd failureRead, failureWrite;
+  if (!MakePipe(failureRead, failureWrite)) return -1;
+  const pid_t parent = ::getpid();
+  // No handler of this program may run in the child: every signal waits until the child has
+  // set its handlers back to the defaults.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  const pid_t pid = ::fork();
+  if (pid == 0) BecomeChild(program.constData(), argv.data(), envp.data(), {input, output, error}, parent,
+                            failureWrite.Get());
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  failureWrite.Close();
+  if (pid < 0) return -1;
+  int failure = 0;
+  ssize_t told;
+  while ((told = ::read(failureRead.Get(), &failure, sizeof failure)) < 0 && errno == EINTR) {
+  }
+  if (told > 0) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return -1;
+  }
+  return pid;
 }
 
 void Terminate(pid_t pid) {
@@ -258,7 +329,7 @@ bool RunProcess(const QString& commandLine, QString& output, QString& errorOutpu
   const auto reportStatus = qScopeGuard([&status, exitStatus] {
     if (exitStatus) *exitStatus = status;
   });
-  if (StopRequested.load()) throw TProcessesStopped();
+  if (Stopping()) throw TProcessesStopped();
   const QStringList arguments = SplitCommandLine(commandLine);
   const bool hasInput = !input.isEmpty();
   TPipeEnd inputRead, inputWrite, outputRead, outputWrite, errorRead, errorWrite;
@@ -306,7 +377,7 @@ bool RunProcess(const QString& commandLine, QString& output, QString& errorOutpu
     elapsed += PollStepMs;
     if (!ended) deliver(outputReader.Take(), errorReader.Take());
     // The program is ending: the child must not outlive it (the guard above ends it).
-    if (!ended && StopRequested.load()) throw TProcessesStopped();
+    if (!ended && Stopping()) throw TProcessesStopped();
   } while (!ended && elapsed < timeoutMs);
 
   const bool result = ended;
@@ -328,6 +399,9 @@ void StopChildProcesses() { StopRequested.store(true); }
 
 bool ChildProcessesStopped() { return StopRequested.load(); }
 
+TRunDespiteStop::TRunDespiteStop() { ++RunsDespiteStop; }
+TRunDespiteStop::~TRunDespiteStop() { --RunsDespiteStop; }
+
 TChildSessionScope::TChildSessionScope() { ++RunningChildren; }
 TChildSessionScope::~TChildSessionScope() { --RunningChildren; }
 
@@ -345,19 +419,25 @@ void EndBySignalReceived() {
   ::raise(signal);
 }
 
+qsizetype QuestionChoicesEnd(const QString& text, qsizetype at) {
+  static const QString choices = QStringLiteral("(y/n");
+  if (at < 0 || at > text.size() || !QStringView(text).sliced(at).startsWith(choices)) return -1;
+  const qsizetype next = at + choices.size();
+  qsizetype close = -1;
+  if (next < text.size() && text[next] == u')')
+    close = next;
+  else if (next < text.size() && text[next] == u',')
+    close = text.indexOf(u')', next);  // plink's "(y/n, Return cancels ... info)"
+  return close < 0 ? -1 : close + 1;
+}
+
 QString StripHostKeyQuestion(const QString& errorOutput) {
-  static const QString question = QStringLiteral("(y/n");
   // A warning that the host key has changed stays in full for the user to read.
   if (errorOutput.contains(QLatin1String("WARNING"))) return errorOutput;
-  for (qsizetype at = errorOutput.indexOf(question); at >= 0;
-       at = errorOutput.indexOf(question, at + 1)) {
-    const qsizetype next = at + question.size();
-    qsizetype close = -1;
-    if (next < errorOutput.size() && errorOutput[next] == u')')
-      close = next;
-    else if (next < errorOutput.size() && errorOutput[next] == u',')
-      close = errorOutput.indexOf(u')', next);  // plink's "(y/n, Return cancels ... info)"
-    if (close >= 0) return errorOutput.mid(close + 2);
+  for (qsizetype at = errorOutput.indexOf(QLatin1String("(y/n")); at >= 0;
+       at = errorOutput.indexOf(QLatin1String("(y/n"), at + 1)) {
+    const qsizetype end = QuestionChoicesEnd(errorOutput, at);
+    if (end >= 0) return errorOutput.mid(end + 1);
   }
   return errorOutput;
 }

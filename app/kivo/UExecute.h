@@ -41,6 +41,16 @@ class TChildSessionScope final {
   TChildSessionScope& operator=(const TChildSessionScope&) = delete;
 };
 
+// While one lives, the runs of its thread go on although the program is ending: for the one
+// closing command that a stopped job still owes the camera, bounded by its run's time-out.
+class TRunDespiteStop final {
+ public:
+  TRunDespiteStop();
+  ~TRunDespiteStop();
+  TRunDespiteStop(const TRunDespiteStop&) = delete;
+  TRunDespiteStop& operator=(const TRunDespiteStop&) = delete;
+};
+
 class TProcessesStopped final : public std::runtime_error {
  public:
   TProcessesStopped();
@@ -60,3 +70,6 @@ QString QuotedArgument(const QString& argument);
 // Removes the start of a tool's error output up to and including its host-key question
 // ("(y/n)", or plink's "(y/n, ... )") and the one character after it.
 QString StripHostKeyQuestion(const QString& errorOutput);
+// Where the question's choices "(y/n)" or "(y/n, ... )" that start at `at` end: the index
+// after the ")"; -1 when no complete choices start there.
+qsizetype QuestionChoicesEnd(const QString& text, qsizetype at);

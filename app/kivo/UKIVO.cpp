@@ -22,6 +22,9 @@ constexpr int ReadBudgetMs = 50;
 
 const QString RemoteScript = QStringLiteral("/tmp/kivo.sh");
 constexpr std::uint32_t ToolTimeoutMs = 3600000;
+// The start of the service after an update that was stopped: the user is waiting for the end.
+constexpr std::uint32_t ClosingStartTimeoutMs = 5000;
+const QString StartService = QStringLiteral("systemctl start anprServer");
 const QString ServiceRunning = QStringLiteral("active");
 
 // The update's sequence, in its order; stop and start run only for a service that runs.
@@ -262,26 +265,44 @@ bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile, TU
         serviceWasActive = TrimControl(putty.GetOutput()) == ServiceRunning;
       }
     }
-    // A failed stop changes nothing: the script runs all the same.
-    if (serviceWasActive) {
-      step(TUpdateStep::Stop);
-      run(QStringLiteral("systemctl stop anprServer 2> /dev/null"));
-    }
-    if (ok) step(TUpdateStep::Chmod);
-    if (ok && !run(QStringLiteral("chmod +x ") + RemoteScript)) {
-      ok = false;
-      error = QStringLiteral("ANPR KIVO: failed to chmod");
-    }
-    if (ok) step(TUpdateStep::Script);
-    if (ok && !run(RemoteScript)) {
-      ok = false;
-      error = QStringLiteral("ANPR KIVO: failed install update\n") + putty.GetErrorOutput();
-    }
-    // The service is started again even when the update failed.
-    if (serviceWasActive) step(TUpdateStep::Start);
-    if (serviceWasActive && !run(QStringLiteral("systemctl start anprServer"))) {
-      ok = false;
-      error = QStringLiteral("ANPR KIVO: failed to start");
+    // An update that ends early from here on (stopped by the user, or by an error) still
+    // starts the service it stopped, once and briefly, so that the camera is not left without it.
+    bool serviceStopped = false, serviceStarted = false;
+    try {
+      // A failed stop changes nothing: the script runs all the same.
+      if (serviceWasActive) {
+        step(TUpdateStep::Stop);
+        serviceStopped = true;  // also when the run is cut short: the camera may have done it
+        run(QStringLiteral("systemctl stop anprServer 2> /dev/null"));
+      }
+      if (ok) step(TUpdateStep::Chmod);
+      if (ok && !run(QStringLiteral("chmod +x ") + RemoteScript)) {
+        ok = false;
+        error = QStringLiteral("ANPR KIVO: failed to chmod");
+      }
+      if (ok) step(TUpdateStep::Script);
+      if (ok && !run(RemoteScript)) {
+        ok = false;
+        error = QStringLiteral("ANPR KIVO: failed install update\n") + putty.GetErrorOutput();
+      }
+      // The service is started again even when the update failed.
+      if (serviceWasActive) step(TUpdateStep::Start);
+      if (serviceWasActive && !run(StartService)) {
+        ok = false;
+        error = QStringLiteral("ANPR KIVO: failed to start");
+      }
+      serviceStarted = serviceWasActive;
+    } catch (...) {
+      if (serviceStopped && !serviceStarted) {
+        try {
+          const TRunDespiteStop closing;
+          step(TUpdateStep::Start);
+          putty.RunCommand(StartService, ClosingStartTimeoutMs, progress);
+        } catch (...) {
+          // What ended the update is what the caller learns.
+        }
+      }
+      throw;
     }
   }
   if (ok)

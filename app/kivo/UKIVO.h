@@ -75,6 +75,8 @@ class TFormKIVO final : public QObject {
   // Logs in, copies the update script to the camera, stops its ANPR service when it runs,
   // runs the script and starts the service again; the outcome is shown in a message box.
   // The password reaches the tools through a file in a private folder, removed at the end.
+  // An update stopped by the user (TProcessesStopped) after it stopped the service starts it
+  // again, within a few seconds, before the stop goes on to the caller.
   // The camera is held to the host key recorded for it; on first contact the key it shows is
   // recorded. A changed key is refused before the password is sent, unless the user accepts it.
   // A missing tool file throws std::runtime_error "Cannot find file <path>" after the busy

@@ -8,12 +8,15 @@
 #include <QRegularExpression>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -33,6 +36,10 @@ QString HostArgument(const QString& host) { return host.isEmpty() ? host : Quote
 // The single answer to a tool's question whether to trust a host key it has not stored.
 const QString HostKeyAnswer = QStringLiteral("y");
 
+// The tool folders' names: the prefix, the process number of the program, "-" and six
+// characters that make the name unique.
+const QString ToolFolderPrefix = QStringLiteral("vistello-tools-");
+
 }  // namespace
 
 TToolSession::TToolSession() = default;
@@ -41,8 +48,27 @@ TToolSession::~TToolSession() {
   if (!FFolder.isEmpty()) QDir(FFolder).removeRecursively();
 }
 
+void TToolSession::RemoveLeftBehind() {
+  const QDir temporary(QDir::tempPath());
+  const QStringList names = temporary.entryList({ToolFolderPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::System);
+  for (const QString& name : names) {
+    bool isNumber = false;
+    const qint64 owner = name.mid(ToolFolderPrefix.size()).section(u'-', 0, 0).toLongLong(&isNumber);
+    if (!isNumber || owner <= 0 || owner > std::numeric_limits<pid_t>::max()) continue;
+    // A process of that number, whoever's, may be the run itself: its folder stays. A number
+    // that came back to another process only keeps a folder longer.
+    if (::kill(pid_t(owner), 0) == 0 || errno == EPERM) continue;
+    const QByteArray path = QFile::encodeName(temporary.filePath(name));
+    struct stat folder {};
+    // Only the user's own folders, never one that a link stands for.
+    if (::lstat(path.constData(), &folder) != 0 || !S_ISDIR(folder.st_mode) || folder.st_uid != ::getuid()) continue;
+    QDir(temporary.filePath(name)).removeRecursively();
+  }
+}
+
 bool TToolSession::Open(const QString& password, QString& error) {
-  QByteArray folder = QFile::encodeName(QDir::tempPath() + QStringLiteral("/vistello-XXXXXX"));
+  QByteArray folder = QFile::encodeName(QDir::tempPath() + u'/' + ToolFolderPrefix +
+                                        QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
   if (::mkdtemp(folder.data()) == nullptr) {  // mode 0700
     error = QString::fromLocal8Bit(std::strerror(errno));
     return false;
@@ -133,12 +159,16 @@ bool TPutty::Run(const QString& commandLine, std::uint32_t timeoutMs, const TOut
   FExitStatus = -1;
   // The key the tool asks about stands before its question, which the error output loses.
   QString asked;
-  const TOutputCallback watch = [&asked, &callback](const QString& output, const QString& errorOutput) {
+  // A question that the input answers is not shown as one.
+  THostKeyQuestionFilter shown(input);
+  const TOutputCallback watch = [&](const QString& output, const QString& errorOutput) {
     asked += errorOutput;
-    if (callback) callback(output, errorOutput);
+    if (callback) callback(output, input.isEmpty() ? errorOutput : shown.Take(errorOutput));
   };
   const bool written = RunProcess(commandLine, FOutput, FErrorOutput, timeoutMs, watch, input, &FExitStatus,
                                   Environment());
+  const QString held = shown.Finish();
+  if (callback && !held.isEmpty()) callback(QString(), held);
   FReportedHostKey = HostKeyFingerprintIn(asked);
   return written && FExitStatus == 0;
 }
@@ -147,6 +177,83 @@ const QString& TPutty::GetOutput() const { return FOutput; }
 const QString& TPutty::GetErrorOutput() const { return FErrorOutput; }
 int TPutty::GetExitStatus() const { return FExitStatus; }
 const QString& TPutty::GetReportedHostKey() const { return FReportedHostKey; }
+
+namespace {
+
+// Text held for a question that does not come is shown after this many characters: PuTTY's
+// instructions and question take a few hundred.
+constexpr qsizetype MostHeld = 4096;
+
+// How PuTTY's instructions before a host-key question begin: for a new key, for a changed one.
+const QLatin1String QuestionIntroductions[] = {QLatin1String("If you trust this host"),
+                                               QLatin1String("If you were expecting this change")};
+
+qsizetype LineStart(const QString& text, qsizetype at) { return at <= 0 ? 0 : text.lastIndexOf(u'\n', at - 1) + 1; }
+
+// Where the first host-key question in the text begins: the start of the instructions before
+// it, else the start of a line that names a key and offers the choices; -1 when there is none.
+qsizetype QuestionStart(const QString& text) {
+  for (qsizetype line = 0; line < text.size();) {
+    const QStringView rest = QStringView(text).sliced(line);
+    for (const QLatin1String& introduction : QuestionIntroductions)
+      if (rest.startsWith(introduction)) return line;
+    const qsizetype end = text.indexOf(u'\n', line);
+    const QStringView content = end < 0 ? rest : QStringView(text).sliced(line, end - line);
+    const qsizetype choices = content.indexOf(QLatin1String("(y/n"));
+    if (choices >= 0 && content.first(choices).contains(QLatin1String("key"), Qt::CaseInsensitive)) return line;
+    if (end < 0) break;
+    line = end + 1;
+  }
+  return -1;
+}
+
+// Whether the unfinished last line may still become the start of a question's instructions.
+bool MayBecomeQuestion(QStringView lastLine) {
+  if (lastLine.isEmpty()) return false;
+  for (const QLatin1String& introduction : QuestionIntroductions)
+    if (introduction.startsWith(lastLine)) return true;
+  return false;
+}
+
+}  // namespace
+
+THostKeyQuestionFilter::THostKeyQuestionFilter(QString answer) : FAnswer(std::move(answer)) {}
+
+QString THostKeyQuestionFilter::Take(const QString& errorOutput) {
+  FHeld += errorOutput;
+  QString shown;
+  for (;;) {
+    // The blank that ends the tool's question may come after it.
+    if (FQuestionJustEnded && !FHeld.isEmpty()) {
+      if (FHeld[0] == u' ') FHeld.remove(0, 1);
+      FQuestionJustEnded = false;
+    }
+    const qsizetype start = QuestionStart(FHeld);
+    if (start < 0) {
+      const qsizetype lastLine = LineStart(FHeld, FHeld.size());
+      const qsizetype keep = MayBecomeQuestion(QStringView(FHeld).sliced(lastLine)) ? lastLine : FHeld.size();
+      shown += FHeld.first(keep);
+      FHeld.remove(0, keep);
+      return shown;
+    }
+    const qsizetype choices = FHeld.indexOf(QLatin1String("(y/n"), start);
+    const qsizetype end = QuestionChoicesEnd(FHeld, choices);
+    if (end < 0) {  // the question is still being written, or is none
+      const qsizetype keep = FHeld.size() - start > MostHeld ? FHeld.size() : start;
+      shown += FHeld.first(keep);
+      FHeld.remove(0, keep);
+      return shown;
+    }
+    // The question's own words, from its line: "Store key in cache? (y/n, ...)".
+    QString question = FHeld.sliced(LineStart(FHeld, choices), choices - LineStart(FHeld, choices)).trimmed();
+    while (question.endsWith(u'?')) question.chop(1);
+    shown += FHeld.first(start) + question + QStringLiteral(": answered \"%1\" by the program\n").arg(FAnswer);
+    FHeld.remove(0, end);
+    FQuestionJustEnded = true;
+  }
+}
+
+QString THostKeyQuestionFilter::Finish() { return std::exchange(FHeld, QString()); }
 
 QString HostKeyFingerprintIn(const QString& errorOutput) {
   static const QRegularExpression fingerprint(QStringLiteral("SHA256:[A-Za-z0-9+/]{43}"));

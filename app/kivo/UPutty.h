@@ -21,13 +21,18 @@ enum TProtocolVersion : std::uint8_t { pvDefault, pvSSH1, pvSSH2 };
 // A private folder (mode 0700) for the tool runs of one update: the password file the tools
 // read (mode 0600), and their home, where they keep what they learn of host keys, so that
 // nothing of it lands in the user's own cache. Removed with everything in it when the object
-// goes, also when the update fails or is stopped.
+// goes, also when the update fails or is stopped. The folder's name carries the program's
+// process number, so that the folder of a program that was killed can be told from one in use.
 class TToolSession final {
  public:
   TToolSession();
   ~TToolSession();
   TToolSession(const TToolSession&) = delete;
   TToolSession& operator=(const TToolSession&) = delete;
+
+  // Removes the user's tool folders whose program no longer runs (killed before it could
+  // remove them), from the folder for temporary files; the program calls it when it starts.
+  static void RemoveLeftBehind();
 
   // Writes the password file; false (with the reason in `error`) when the folder or the file
   // cannot be made.
@@ -94,6 +99,27 @@ class TPutty final {
   QString FErrorOutput;
   int FExitStatus = -1;
   QString FReportedHostKey;
+};
+
+// What a tool's error output shows of a run in which the program answers the tool's host-key
+// question itself: PuTTY's instructions to the user and its question (from "If you trust this
+// host" or "If you were expecting this change" to the choices "(y/n ...)") become one line that
+// says what was answered, so that nothing reads as waiting for the user. A question on a line
+// of its own, without the instructions, counts when the line names a key. Text that may be the
+// start of such a question waits for the rest, as the tool writes it word by word, but no longer
+// than a question's length.
+class THostKeyQuestionFilter final {
+ public:
+  explicit THostKeyQuestionFilter(QString answer);
+  // The part of the text so far that can be shown now.
+  QString Take(const QString& errorOutput);
+  // The run has ended: what is still held, as it is.
+  QString Finish();
+
+ private:
+  QString FAnswer;
+  QString FHeld;
+  bool FQuestionJustEnded = false;
 };
 
 // The first host key fingerprint ("SHA256:" and its digits) in a tool's error output.

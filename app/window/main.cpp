@@ -5,6 +5,7 @@
 #include "window/UDiscovery.h"
 #include "window/UQtUserInterface.h"
 #include "core/USettingsFile.h"
+#include "kivo/UPutty.h"
 #include "window/UToolIcons.h"
 
 #include <QApplication>
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
   // executable's folder cannot be written.
   QApplication::setApplicationName(QStringLiteral("Vistello"));
   QApplication::setWindowIcon(WindowIcon());
+  // The SSH tools' password folder of a run that was killed goes now.
+  TToolSession::RemoveLeftBehind();
 
   // The KORDEX V2 family works through the camera library; without it the program does not start.
   TNolmakLibrary library;

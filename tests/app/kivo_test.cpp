@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -304,6 +305,57 @@ TEST_F(KivoUpdate, StopSignalEndsTheToolAndRemovesThePasswordFile) {
     std::_Exit(7);
   };
   EXPECT_EXIT(interrupted(), ::testing::KilledBySignal(SIGTERM), "tool ended 1, folder removed 1, busy closed 1");
+}
+
+// An update stopped by the user (vistello-cli interrupted, the window closed) after it stopped
+// the camera's service starts the service again before it ends: once, and ended at a short
+// bound when the camera does not answer. The stand-in plink stops the program when it reaches
+// a command named in "hang", then hangs itself.
+TEST_F(KivoUpdate, StoppedUpdateStartsTheServiceItStopped) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Write("update.sh", "echo installed\n");
+  Tool("plink", "for a; do cmd=$a; done\n"
+                "printf '%s\\n' \"$cmd\" >>\"$here/log\"\n"
+                "if grep -qxF \"$cmd\" \"$here/hang\"; then kill -TERM $PPID; exec sleep 30; fi\n"
+                "case $cmd in\n"
+                "  'test login && echo ok') echo ok ;;\n"
+                "  'systemctl is-active anprServer') s=$(cat \"$here/service\"); echo \"$s\"; [ \"$s\" = active ] || exit 3 ;;\n"
+                "esac\n");
+  const QString copy = "copy " + UpdateFile();
+  const struct {
+    const char* name;
+    QByteArray service;
+    QStringList hang;
+    QStringList log;
+  } cases[] = {
+      {"while the script runs", "active", {Script}, {Login, copy, Status, Stop, Chmod, Script, Start}},
+      {"while the service is stopped", "active", {Stop}, {Login, copy, Status, Stop, Start}},
+      {"while the service is started, which hangs again", "active", {Start},
+       {Login, copy, Status, Stop, Chmod, Script, Start, Start}},
+      {"before the service was stopped", "active", {Status}, {Login, copy, Status}},
+      {"with the service not running", "inactive", {Script}, {Login, copy, Status, Chmod, Script}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("service", c.service + "\n");
+    Write("hang", c.hang.join(u'\n').toUtf8() + "\n");
+    const auto stopped = [&] {
+      StopChildProcessesOnSignals();
+      QElapsedTimer clock;
+      clock.start();
+      try {
+        Form.UpdateDevice(Info, UpdateFile());
+      } catch (const TProcessesStopped&) {
+        const QStringList log = Log();
+        // Well before the hanging tool's 30 s: the start after the stop has a bound of its own.
+        std::fprintf(stderr, "log as expected %d, ended in time %d\n%s\n", log == c.log, clock.elapsed() < 20000,
+                     qPrintable(log.join(u'|')));
+        EndBySignalReceived();
+      }
+      std::_Exit(7);
+    };
+    EXPECT_EXIT(stopped(), ::testing::KilledBySignal(SIGTERM), "log as expected 1, ended in time 1");
+  }
 }
 
 TEST_F(KivoUpdate, FileNameWithAQuoteReachesTheCopyToolWhole) {

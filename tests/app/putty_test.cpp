@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <stdexcept>
 
@@ -131,6 +137,114 @@ TEST_F(StandInTools, UploadFileRunsTheCopyTool) {
   EXPECT_TRUE(Putty.UploadFile(10000, {}));
   EXPECT_EQ(Putty.GetOutput(),
             "[-l]\n[admin]\n[-pwfile]\n[/run/two words]\n[/u/my update.sh]\n[192.168.1.50:/tmp/kivo.sh]\n");
+}
+
+// plink 0.78's error output on first contact, as it writes it to a pipe: what it tells of the
+// key, its instructions and its question; then the same with the question shown as answered.
+const QString KeyShown = QStringLiteral(
+    "The host key is not cached for this server:\n"
+    "  198.18.1.10 (port 22)\n"
+    "You have no guarantee that the server is the computer you\n"
+    "think it is.\n"
+    "The server's ssh-ed25519 key fingerprint is:\n"
+    "  ssh-ed25519 255 SHA256:nXjrBdo5S/FuTGM03jYYHvwF/4KfMikdBhZLiFV07kc\n");
+const QString FirstContact = KeyShown + QStringLiteral(
+    "If you trust this host, enter \"y\" to add the key to Plink's\n"
+    "cache and carry on connecting.\n"
+    "If you want to carry on connecting just once, without adding\n"
+    "the key to the cache, enter \"n\".\n"
+    "If you do not trust this host, press Return to abandon the\n"
+    "connection.\n"
+    "Store key in cache? (y/n, Return cancels connection, i for more info) ");
+const QString FirstContactAnswered = KeyShown + QStringLiteral("Store key in cache: answered \"y\" by the program\n");
+
+TEST(THostKeyQuestionFilter, TheAnsweredQuestionIsShownAsAnsweredWhereverTheTextIsCut) {
+  const QString text = FirstContact + "Access denied\n";
+  const QString expected = FirstContactAnswered + "Access denied\n";
+  for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+    THostKeyQuestionFilter filter(QStringLiteral("y"));
+    QString shown = filter.Take(text.first(cut));
+    shown += filter.Take(text.sliced(cut));
+    EXPECT_EQ((shown + filter.Finish()).toStdString(), expected.toStdString()) << "cut at " << cut;
+  }
+  THostKeyQuestionFilter filter(QStringLiteral("y"));
+  QString shown;
+  for (const QChar c : text) shown += filter.Take(QString(c));
+  EXPECT_EQ((shown + filter.Finish()).toStdString(), expected.toStdString()) << "one character at a time";
+}
+
+TEST(THostKeyQuestionFilter, OtherTextIsShownAsItComes) {
+  const struct {
+    const char* name;
+    QStringList chunks;
+    QStringList shown;  // by each chunk, then by the end of the run
+  } cases[] = {
+      {"the script's output", {"unpacking\n50%", " done\n"}, {"unpacking\n50%", " done\n", ""}},
+      {"a line that begins like the instructions waits only until it differs",
+       {"If yo", "u see this, reboot\n"}, {"", "If you see this, reboot\n", ""}},
+      {"a question that names no key", {"Overwrite? (y/n) "}, {"Overwrite? (y/n) ", ""}},
+      {"a question that names a key, alone", {"Update cached key? (y/n) ok\n"},
+       {"Update cached key: answered \"y\" by the program\nok\n", ""}},
+      {"instructions without their question by the end", {"If you trust this host, enter \"y\"\n"},
+       {"", "If you trust this host, enter \"y\"\n"}},
+      {"instructions without their question, and much more", {"If you trust this host\n", QString(5000, u'x')},
+       {"", "If you trust this host\n" + QString(5000, u'x'), ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    THostKeyQuestionFilter filter(QStringLiteral("y"));
+    QStringList shown;
+    for (const QString& chunk : c.chunks) shown << filter.Take(chunk);
+    shown << filter.Finish();
+    EXPECT_EQ(shown.join(u'|').toStdString(), c.shown.join(u'|').toStdString());
+  }
+}
+
+// A program that was killed leaves its tool folder with the password file behind: the next
+// start removes it, and leaves alone what belongs to a program still running or is no such
+// folder at all.
+TEST(TToolSession, FoldersOfProgramsThatEndedAreRemovedAtTheNextStart) {
+  QTemporaryDir temporary, elsewhere;
+  const bool wasSet = qEnvironmentVariableIsSet("TMPDIR");
+  const QByteArray before = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+  const auto restore = qScopeGuard([&] { wasSet ? qputenv("TMPDIR", before) : qunsetenv("TMPDIR"); });
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  const QString dead = QString::number(ended), alive = QString::number(getpid());
+  const struct {
+    const char* name;
+    QString folder;
+    bool link;
+    bool removed;
+  } cases[] = {
+      {"a program that ended", "vistello-tools-" + dead + "-a1B2c3", false, true},
+      {"a program that runs", "vistello-tools-" + alive + "-a1B2c3", false, false},
+      {"no process number", "vistello-tools-x" + dead + "-a1B2c3", false, false},
+      {"another name", "vistello-" + dead + "-a1B2c3", false, false},
+      {"a link to a folder", "vistello-tools-" + dead + "-link01", true, false},
+  };
+  for (const auto& c : cases) {
+    if (c.link) {
+      QFile kept(elsewhere.filePath("kept"));
+      ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+      ASSERT_TRUE(QFile::link(elsewhere.path(), temporary.filePath(c.folder)));
+    } else {
+      ASSERT_TRUE(QDir(temporary.path()).mkdir(c.folder));
+      QFile password(temporary.filePath(c.folder + "/password"));
+      ASSERT_TRUE(password.open(QIODevice::WriteOnly));
+    }
+  }
+  TToolSession session;  // this program's own run, under way
+  QString error;
+  ASSERT_TRUE(session.Open(QStringLiteral("secret"), error)) << error.toStdString();
+  EXPECT_TRUE(QFileInfo(session.Folder()).fileName().startsWith("vistello-tools-" + alive + "-"));
+
+  TToolSession::RemoveLeftBehind();
+  for (const auto& c : cases) EXPECT_EQ(QFileInfo::exists(temporary.filePath(c.folder)), !c.removed) << c.name;
+  EXPECT_TRUE(QFileInfo::exists(session.PasswordFile()));
+  EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath("kept"))) << "followed the link";
 }
 
 }  // namespace

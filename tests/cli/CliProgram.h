@@ -1,6 +1,7 @@
 // The built vistello-cli as a technician runs it: a copy in a folder of its own with the camera
 // library beside it, as the program is shipped, a settings file there when the test writes one,
-// and a home of its own, so that no real settings are read or touched.
+// and a home and a folder for temporary files of its own, so that no real settings are read or
+// touched.
 #pragma once
 
 #include "CliFolder.h"
@@ -28,15 +29,21 @@ class TCliProgram : public TCliFolder {
 
   QString Program() const { return Folder.filePath("vistello-cli"); }
 
-  // Runs the program with the arguments and the text on its standard input, to its end.
-  TCliResult Cli(const QStringList& arguments, const QByteArray& input = {}) const {
-    QProcess process;
+  // Starts the program with the arguments, with the test's home and folder for temporary files.
+  void Start(QProcess& process, const QStringList& arguments) const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", Path("home"));
     env.insert("XDG_CONFIG_HOME", Path("home/.config"));
+    env.insert("TMPDIR", Temporary.path());
     process.setProcessEnvironment(env);
     process.start(Program(), arguments);
     EXPECT_TRUE(process.waitForStarted());
+  }
+
+  // Runs the program with the arguments and the text on its standard input, to its end.
+  TCliResult Cli(const QStringList& arguments, const QByteArray& input = {}) const {
+    QProcess process;
+    Start(process, arguments);
     process.write(input);
     process.closeWriteChannel();
     EXPECT_TRUE(process.waitForFinished(120000)) << arguments.join(' ').toStdString();
@@ -46,4 +53,7 @@ class TCliProgram : public TCliFolder {
     r.Err = QString::fromUtf8(process.readAllStandardError());
     return r;
   }
+
+  // The program's folder for temporary files, apart from its own folder and home.
+  QTemporaryDir Temporary;
 };

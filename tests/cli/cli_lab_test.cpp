@@ -6,15 +6,20 @@
 #include "KordexV2LabTest.h"
 #include "core/UDiscoveryCore.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <map>
+
+#include <signal.h>
 
 namespace {
 
@@ -434,6 +439,90 @@ TEST_F(CliMixedLab, UpdateOfAKIVOCameraOverSSHAndAFailedLoginInTheWindowsWords) 
       Cli(With({"update", camera, Path("kivo.sh"), "--family", "KIVO", "--user", user, "--yes"}), "wrong\n");
   EXPECT_EQ(denied.Status, 1);
   EXPECT_TRUE(denied.Err.contains("\nANPR KIVO: failed to login:\n")) << denied.Err.toStdString();
+}
+
+// The KIVO camera's update with a script that runs for a minute, started in the background;
+// back once the camera runs the script, with the service stopped for it.
+class CliKivoUpdateUnderWay : public CliMixedLab {
+ protected:
+  void SetUp() override {
+    CliMixedLab::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (QStandardPaths::findExecutable("plink").isEmpty()) GTEST_SKIP() << "needs the PuTTY tools (putty-tools)";
+    WriteFile("kivo.sh", "#!/bin/sh\necho installing\nsleep 60\n");
+    WriteFile("password", QByteArray::fromStdString(lab_->value("LAB_SSH_PASSWORD")) + "\n");
+    Start(Update, With({"update", QString::fromStdString(lab_->value("LAB_SSH_HOST")), Path("kivo.sh"), "--family",
+                        "KIVO", "--user", QString::fromStdString(lab_->value("LAB_SSH_USER")), "--password-file",
+                        Path("password"), "--yes"}));
+    QElapsedTimer waited;
+    waited.start();
+    while (!Commands().contains(kScript) && Update.state() == QProcess::Running && waited.elapsed() < 60000)
+      QThread::msleep(50);
+    ASSERT_TRUE(Commands().contains(kScript)) << Update.readAllStandardError().toStdString();
+    ASSERT_EQ(State("anprServer"), "inactive");
+  }
+
+  // What the camera's SSH server ran, one line a command, and the state it keeps.
+  QStringList Commands() const {
+    return QString::fromUtf8(ReadCameraFile("commands")).split(u'\n', Qt::SkipEmptyParts);
+  }
+  std::string State(const QString& name) const { return ReadCameraFile(name).trimmed().toStdString(); }
+  QByteArray ReadCameraFile(const QString& name) const {
+    QFile file(QString::fromStdString(lab_->value("LAB_SSH_DIR")) + "/state/" + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  // The update's tool folders in the program's folder for temporary files.
+  QStringList ToolFolders() const { return QDir(Temporary.path()).entryList({"vistello-tools-*"}, QDir::Dirs); }
+  // The processes whose command line names the program's folder for temporary files: the
+  // SSH tools with their password file. One ended but not yet reaped counts as gone.
+  QList<qint64> ToolsRunning() const {
+    QList<qint64> found;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+      QFile cmdline("/proc/" + pid + "/cmdline"), stat("/proc/" + pid + "/stat");
+      if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains(Temporary.path().toUtf8())) continue;
+      if (stat.open(QIODevice::ReadOnly) && stat.readAll().split(')').value(1).trimmed().startsWith('Z')) continue;
+      found << pid.toLongLong();
+    }
+    return found;
+  }
+
+  static inline const QString kScript = QStringLiteral("/tmp/kivo.sh");
+  QProcess Update;
+};
+
+// Killed outright, the program cannot clean up: its SSH tool ends with it all the same, and
+// the next start removes the tool folder with the password file that it left.
+TEST_F(CliKivoUpdateUnderWay, AKilledProgramsToolEndsWithItAndItsPasswordFolderGoesAtTheNextStart) {
+  ASSERT_EQ(ToolsRunning().size(), 1);
+  // Named by the program's process number.
+  const QStringList folders = ToolFolders();
+  ASSERT_EQ(folders.size(), 1);
+  ASSERT_TRUE(folders[0].startsWith(QStringLiteral("vistello-tools-%1-").arg(Update.processId())))
+      << folders[0].toStdString();
+  ::kill(pid_t(Update.processId()), SIGKILL);
+  ASSERT_TRUE(Update.waitForFinished(10000));
+  QElapsedTimer waited;
+  waited.start();
+  while (!ToolsRunning().isEmpty() && waited.elapsed() < 5000) QThread::msleep(50);
+  EXPECT_TRUE(ToolsRunning().isEmpty()) << "plink outlived the program";
+  EXPECT_EQ(ToolFolders(), folders) << "left behind, with the password file";
+
+  EXPECT_EQ(Cli({"--help"}).Status, 0);
+  EXPECT_TRUE(ToolFolders().isEmpty()) << ToolFolders().join(' ').toStdString();
+}
+
+// Stopped by a signal while the script runs, the update starts the service it stopped before
+// the program ends by that signal, and removes its tool folder.
+TEST_F(CliKivoUpdateUnderWay, AnUpdateStoppedBySIGTERMStartsTheServiceAgain) {
+  Update.terminate();
+  ASSERT_TRUE(Update.waitForFinished(20000));
+  EXPECT_EQ(Update.exitStatus(), QProcess::CrashExit) << "ends by the signal";
+  EXPECT_EQ(Commands().value(Commands().size() - 1).toStdString(), "systemctl start anprServer")
+      << Commands().join('\n').toStdString();
+  EXPECT_EQ(Commands().count("systemctl start anprServer"), 1);
+  EXPECT_EQ(State("anprServer"), "active");
+  EXPECT_TRUE(ToolFolders().isEmpty());
+  EXPECT_TRUE(ToolsRunning().isEmpty());
 }
 
 // Eight KORDEX V2 cameras; camera 3 (198.18.1.12) refuses the update command.

@@ -1,11 +1,12 @@
 // The shared library's dynamic symbol table holds the exported functions and the
-// methods of the exported class, and nothing else of ours. The same holds for the
-// export table of the Windows build's DLL, when the test command names it in
-// NOLMAK_WINDOWS_DLL.
+// methods of the exported class, and nothing else of ours, each in the version node of
+// the release that added it. The same names stand in the export table of the Windows
+// build's DLL, when the test command names it in NOLMAK_WINDOWS_DLL.
 #include <cxxabi.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -29,10 +30,10 @@ std::string demangled(const std::string &name)
     return status == 0 && text ? std::string(text.get()) : name;
 }
 
-// Defined dynamic symbols, without their version suffix.
-std::set<std::string> definedSymbols(const std::string &library)
+// Defined dynamic symbols, each with the version node it is bound to.
+std::map<std::string, std::string> versionedSymbols(const std::string &library)
 {
-    std::set<std::string> names;
+    std::map<std::string, std::string> names;
     const std::string command = "nm -D --defined-only " + library;
     FILE *pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -44,9 +45,18 @@ std::set<std::string> definedSymbols(const std::string &library)
         // "A" lines name the version node itself, not a symbol.
         if (!(in >> address >> type >> name) || type == "A")
             continue;
-        names.insert(name.substr(0, name.find('@')));
+        const size_t at = name.find('@');
+        names[name.substr(0, at)] = at == std::string::npos ? std::string() : name.substr(name.find_first_not_of('@', at));
     }
     EXPECT_EQ(pclose(pipe), 0) << command;
+    return names;
+}
+
+std::set<std::string> definedSymbols(const std::string &library)
+{
+    std::set<std::string> names;
+    for (const auto &[name, version] : versionedSymbols(library))
+        names.insert(name);
     return names;
 }
 
@@ -109,6 +119,26 @@ void expectTheFunctionsAndTheClassMethodsOnly(const std::set<std::string> &symbo
 TEST(Exports, TheFunctionsAndTheClassMethodsOnly)
 {
     expectTheFunctionsAndTheClassMethodsOnly(definedSymbols(NOLMAK_LIBRARY));
+}
+
+// A program built against a later interface fails to load against an older library
+// instead of at its first call: what 1.1 added, the C function and the class's update
+// with a progress callback, is bound to NOLMAK_1.1, everything else to NOLMAK_1.
+TEST(Exports, WhatEachReleaseAddedCarriesItsVersion)
+{
+    const std::map<std::string, std::string> symbols = versionedSymbols(NOLMAK_LIBRARY);
+    ASSERT_FALSE(symbols.empty());
+    const auto addedIn11 = [](const std::string &symbol) {
+        const std::string name = demangled(symbol);
+        return name == "nolmak_update_gpg_progress" ||
+               (name.rfind("Wendaro::Nolmak::Nolmak::updateGPG(", 0) == 0 && name.find("void (*)(") != std::string::npos);
+    };
+    int added = 0;
+    for (const auto &[symbol, version] : symbols) {
+        added += addedIn11(symbol) ? 1 : 0;
+        EXPECT_EQ(version, addedIn11(symbol) ? "NOLMAK_1.1" : "NOLMAK_1") << demangled(symbol);
+    }
+    EXPECT_EQ(added, 2) << "the function and the overload of 1.1 are both exported";
 }
 
 TEST(Exports, WindowsDllExportsTheSame)

@@ -318,8 +318,17 @@ TEST_F(KivoUpdateLab, HostKeyIsRecordedOnFirstContactAndHeldToLater)
     EXPECT_FALSE(QFileInfo::exists(home_.filePath(QStringLiteral(".putty/sshhostkeys"))))
         << "the user's own key cache was written";
 
+    // plink's question, which the update answers itself, is shown as answered, with the key it
+    // was about, and nothing of it asks the user for anything.
+    const QString progress = ui_.Progress.join(u'\n');
+    EXPECT_TRUE(progress.contains(QStringLiteral("not cached"))) << progress.toStdString();
+    EXPECT_TRUE(progress.contains(first)) << progress.toStdString();
+    EXPECT_TRUE(progress.contains(QStringLiteral("Store key in cache: answered \"y\" by the program")))
+        << progress.toStdString();
+    for (const char *asking : {"(y/n", "enter \"", "press Return"})
+        EXPECT_FALSE(progress.contains(QLatin1String(asking))) << progress.toStdString();
+
     // Held to the recorded key, the second update needs no question: none is answered.
-    EXPECT_TRUE(ui_.Progress.join(u'\n').contains(QStringLiteral("not cached")));
     setState("commands", "");
     ui_.Progress.clear();
     EXPECT_TRUE(update());
