@@ -40,7 +40,8 @@ std::optional<TEcho> EchoBySocket(std::uint32_t address, int timeoutMs) {
     outcome = TEcho::Silent;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) break;
       pollfd p{fd, POLLIN, 0};
       if (poll(&p, 1, int(left.count())) <= 0) break;
