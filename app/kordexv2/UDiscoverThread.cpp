@@ -46,8 +46,8 @@ void TDiscoverThread::Search(void* handle) {
     FillKordexV2Device(FInfo, devices[i]);
     addresses.push_back(FInfo.IPAddress.toLatin1());
   }
-  // Every camera's information is asked for at once; each row goes in the order the cameras
-  // were found, as soon as its own information is in.
+  // The cameras' information is asked of several at a time; each row goes in the order the
+  // cameras were found, as soon as its own information is in.
   TInfoRequests requests(FLibrary, FInterfaceAddress, std::move(addresses));
   for (int32_t i = 0; i < count; ++i) {
     FillKordexV2Device(FInfo, devices[i]);

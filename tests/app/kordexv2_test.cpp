@@ -373,7 +373,9 @@ TEST_F(KordexV2Test, SearchAsksSeveralCamerasAtOnceAndKeepsTheSdksOrder) {
       EXPECT_EQ(Rows[i].IPAddress.toStdString(), "10.1.0." + std::to_string(i + 1));
       EXPECT_EQ(Rows[i].Gateway, Rows[i].IPAddress) << "each row with its own camera's information";
     }
-    if (c.mostAtOnce > 0) EXPECT_EQ(Sdk.MostInFlight, c.mostAtOnce);
+    if (c.mostAtOnce > 0) {
+      EXPECT_EQ(Sdk.MostInFlight, c.mostAtOnce);
+    }
     EXPECT_TRUE(Sdk.AllReleased());
   }
 }
