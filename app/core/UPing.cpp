@@ -1,11 +1,10 @@
 #include "core/UPing.h"
 
 #include "core/UAddressCheck.h"
+#include "kivo/UExecute.h"
 
 #include <QHostAddress>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
+#include <QStringList>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -14,13 +13,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <optional>
 
 namespace {
 
-// Beyond its own time-out, what the tool may take to start and end before it is stopped.
+// Beyond its own time-out, what the tool may take to start and end before it is ended.
 constexpr int kToolGraceMs = 2000;
 
 // Through a datagram ICMP socket, which needs no privilege where ping_group_range admits the
@@ -63,28 +63,19 @@ std::optional<TEcho> EchoBySocket(std::uint32_t address, int timeoutMs) {
 // Through the ping tool: one echo, numeric output, the reply awaited for timeoutMs. Its exit
 // status tells: 0 a reply came, 1 none came, anything else it could not send one.
 TEcho EchoByTool(std::uint32_t address, int timeoutMs, const QString& pingTool) {
-  const QString tool = pingTool.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("ping")) : pingTool;
-  if (tool.isEmpty()) return TEcho::NotSent;
-  QProcess ping;
-  // Its time-out is read as a decimal number, which other locales would spell differently.
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-  ping.setProcessEnvironment(environment);
-  ping.setProcessChannelMode(QProcess::MergedChannels);
-  ping.setStandardOutputFile(QProcess::nullDevice());
   // The address goes as the number's own dotted text, after "--": nothing typed reaches the
-  // tool as an option.
-  ping.start(tool, {QStringLiteral("-n"), QStringLiteral("-q"), QStringLiteral("-c"), QStringLiteral("1"),
-                    QStringLiteral("-W"), QString::number(std::max(timeoutMs, 1) / 1000.0, 'f', 3),
-                    QStringLiteral("--"), QHostAddress(address).toString()});
-  if (!ping.waitForStarted(kToolGraceMs)) return TEcho::NotSent;
-  if (!ping.waitForFinished(timeoutMs + kToolGraceMs)) {
-    ping.kill();
-    ping.waitForFinished(kToolGraceMs);
-    return TEcho::NotSent;
-  }
-  if (ping.exitStatus() != QProcess::NormalExit) return TEcho::NotSent;
-  switch (ping.exitCode()) {
+  // tool as an option. Its time-out is read as a decimal number, which other locales would
+  // spell differently.
+  const QStringList arguments{QStringLiteral("-n"), QStringLiteral("-q"), QStringLiteral("-c"), QStringLiteral("1"),
+                              QStringLiteral("-W"), QString::number(std::max(timeoutMs, 1) / 1000.0, 'f', 3),
+                              QStringLiteral("--"), QHostAddress(address).toString()};
+  QString commandLine = QuotedArgument(pingTool.isEmpty() ? QStringLiteral("ping") : pingTool);
+  for (const QString& argument : arguments) commandLine += QLatin1Char(' ') + QuoteArgument(argument);
+  QString output, errorOutput;
+  int status = -1;
+  RunProcess(commandLine, output, errorOutput, std::uint32_t(timeoutMs + kToolGraceMs), {}, {}, &status,
+             {QStringLiteral("LC_ALL=C")});
+  switch (status) {
     case 0: return TEcho::Answered;
     case 1: return TEcho::Silent;
     default: return TEcho::NotSent;

@@ -14,5 +14,6 @@ enum class TEcho {
 // system admits the user to unprivileged ping sockets (net.ipv4.ping_group_range) one of those
 // is used; where it refuses the socket or the echo, the system's ping tool, which carries the
 // privilege to send echoes itself (pingTool names it; empty: the one found on PATH). The tool
-// runs with a time-out of its own and is ended if it overruns it.
+// runs as the program's other tools run (RunProcess), with a time-out of its own, and is ended
+// if it overruns it.
 TEcho SendEcho(const QString& address, int timeoutMs, const QString& pingTool = {});
