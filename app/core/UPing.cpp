@@ -66,7 +66,8 @@ TEcho EchoByTool(std::uint32_t address, int timeoutMs, const QString& pingTool) 
   // The address goes as the number's own dotted text, after "--": nothing typed reaches the
   // tool as an option. Its time-out is read as a decimal number, which other locales would
   // spell differently.
-  const QStringList arguments{QStringLiteral("-n"), QStringLiteral("-q"), QStringLiteral("-c"), QStringLiteral("1"),
+  const QStringList arguments{QStringLiteral("-n"), QStringLiteral("-q"),
+                              QStringLiteral("-c"), QStringLiteral("1"),
                               QStringLiteral("-W"), QString::number(std::max(timeoutMs, 1) / 1000.0, 'f', 3),
                               QStringLiteral("--"), QHostAddress(address).toString()};
   QString commandLine = QuotedArgument(pingTool.isEmpty() ? QStringLiteral("ping") : pingTool);
