@@ -16,6 +16,10 @@
 // "All networks"), against the cameras the lab holds: bench/search-bench runs it for 50
 // cameras per family, 1000 cameras, and 300 cameras that lose one datagram in 30.
 //
+// With the argument "kordexv2" it measures only a KORDEX V2 search from the lab's PC address,
+// against the discovery's 1000 ms window and the information's 5 s time-out: bench/
+// silent-bench runs it with 0, 1 and 5 cameras among ten that never tell their information.
+//
 // With the argument "batch" it updates 8 KORDEX V2 cameras from one 64 MiB file in one
 // batch, as many at once as the batch allows (the default 4, then all 8), and prints the
 // aggregate upload rate (8 x 64 MiB over the time from the batch's start to the last upload's
@@ -186,6 +190,7 @@ int main(int argc, char** argv) {
   if (argc >= 3 && QLatin1String(argv[1]) == QLatin1String("--sink")) return rawSink(argv[2]);
   const bool searchOnly = argc > 1 && QLatin1String(argv[1]) == QLatin1String("search");
   const bool batch = argc > 1 && QLatin1String(argv[1]) == QLatin1String("batch");
+  const bool kordexV2Only = argc > 1 && QLatin1String(argv[1]) == QLatin1String("kordexv2");
   const char* pcIp = std::getenv("LAB_PC_IP");
   if (pcIp == nullptr) {
     std::fprintf(stderr, "run it on the PC host of a lab: scripts/lab --cameras 150 ... -- vistello_ui_bench\n");
@@ -216,6 +221,23 @@ int main(int argc, char** argv) {
           .arg(CamerasPresent())
           .arg(FamilyCounts(core.DeviceTable()))
           .arg(kLongestWindowMs);
+    });
+    return 0;
+  }
+  if (kordexV2Only) {
+    constexpr int kWindowMs = 1000, kInformationMs = 5000;
+    core.SelectFamily(ANPR_KORDEX_V2);
+    Measure("search", [&] {
+      core.Search();
+      int told = 0;  // the rows that carry the camera's information
+      for (int row = 0; row < core.DeviceTable().rowCount(); ++row)
+        told += core.DeviceTable().Cell(row, colFIRMWARE).isEmpty() ? 0 : 1;
+      return QStringLiteral("%1 of %2 cameras, %3 with information; window %4 ms, information %5 ms")
+          .arg(core.DeviceTable().rowCount())
+          .arg(CamerasPresent())
+          .arg(told)
+          .arg(kWindowMs)
+          .arg(kInformationMs);
     });
     return 0;
   }

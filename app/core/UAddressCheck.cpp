@@ -2,6 +2,9 @@
 
 #include "core/UDeviceTable.h"
 #include "core/UPing.h"
+#include "base/UUserInterface.h"
+
+#include <QAbstractEventDispatcher>
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -9,7 +12,10 @@
 #include <QTcpSocket>
 
 #include <array>
+#include <atomic>
+#include <exception>
 #include <memory>
+#include <thread>
 
 std::optional<std::uint32_t> ParseIPv4(const QString& text) {
   const QStringList parts = text.split(QLatin1Char('.'));
@@ -80,11 +86,17 @@ QString AddressRefusal(const TAddressChange& change, const TDeviceTableModel& ta
   if (QString found = SubnetRefusal(change); !found.isEmpty()) return found;
   if (QString found = TableRefusal(change, table); !found.isEmpty()) return found;
   if (change.Address == change.OldAddress || !probe) return {};
-  const QString answer = probe(change.Address);
-  return answer.isEmpty() ? QString() : QStringLiteral("a host answers at %1 (%2)").arg(change.Address, answer);
+  const THostFound found = probe(change.Address);
+  if (!found.Answer.isEmpty()) return QStringLiteral("a host answers at %1 (%2)").arg(change.Address, found.Answer);
+  if (!found.EchoSent)
+    return QStringLiteral(
+               "nothing answered at %1 over TCP, and no ICMP echo could be sent to look further (neither a "
+               "ping socket nor the ping tool could send one)")
+        .arg(change.Address);
+  return {};
 }
 
-QString ProbeHost(const QString& address, int timeoutMs) {
+THostFound ProbeHost(const QString& address, int timeoutMs, const QString& pingTool) {
   const QHostAddress host(address);
   if (host.protocol() != QAbstractSocket::IPv4Protocol) return {};
   static constexpr std::array<quint16, 3> kPorts{80, 22, 42000};
@@ -102,10 +114,37 @@ QString ProbeHost(const QString& address, int timeoutMs) {
     QTcpSocket& socket = *sockets[i];
     socket.waitForConnected(int(std::max<qint64>(1, timeoutMs - clock.elapsed())));
     if (socket.state() == QAbstractSocket::ConnectedState)
-      return QStringLiteral("TCP port %1 accepted a connection").arg(kPorts[i]);
+      return {QStringLiteral("TCP port %1 accepted a connection").arg(kPorts[i])};
     if (socket.error() == QAbstractSocket::ConnectionRefusedError)
-      return QStringLiteral("TCP port %1 refused the connection").arg(kPorts[i]);
+      return {QStringLiteral("TCP port %1 refused the connection").arg(kPorts[i])};
   }
-  if (EchoAnswered(address, timeoutMs)) return QStringLiteral("it answered an ICMP echo");
-  return {};
+  switch (SendEcho(address, timeoutMs, pingTool)) {
+    case TEcho::Answered: return {QStringLiteral("it answered an ICMP echo")};
+    case TEcho::Silent: return {};
+    case TEcho::NotSent: break;
+  }
+  return {QString(), false};
+}
+
+THostFound ProbeAside(const THostProbe& probe, const QString& address, TUserInterface& ui) {
+  // The waiting thread's dispatcher, woken when the probe is done; the slice only bounds a
+  // missed wake.
+  constexpr int kSliceMs = 50;
+  QAbstractEventDispatcher* const waiting = QAbstractEventDispatcher::instance();
+  THostFound found;
+  std::exception_ptr error;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    try {
+      found = probe(address);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    done.store(true, std::memory_order_release);
+    if (waiting != nullptr) waiting->wakeUp();
+  });
+  while (!done.load(std::memory_order_acquire)) ui.WaitForEvents(kSliceMs);
+  worker.join();
+  if (error) std::rethrow_exception(error);
+  return found;
 }

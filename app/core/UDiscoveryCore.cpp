@@ -442,8 +442,9 @@ TOutcome TDiscoveryCore::ApplyNetworkSettings(const TNetWorkInfo& camera, const 
   if (!settings.DHCP) {
     const TAddressChange change{camera.MACAddress, camera.IPAddress, settings.IPAddress, settings.NetMask,
                                 settings.Gateway};
-    const THostProbe probe = FHostProbe ? FHostProbe : [](const QString& address) {
-      return ProbeHost(address, kProbeTimeoutMs);
+    const THostProbe probe = [this](const QString& address) {
+      if (FHostProbe) return ProbeAside(FHostProbe, address, FUI);
+      return ProbeAside([](const QString& at) { return ProbeHost(at, kProbeTimeoutMs); }, address, FUI);
     };
     if (const QString found = AddressRefusal(change, FDeviceTable, probe); !found.isEmpty()) {
       const QString refusal = QStringLiteral("Error: the new address is refused: ") + found + QLatin1Char('.');

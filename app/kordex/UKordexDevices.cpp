@@ -71,7 +71,7 @@ std::unique_ptr<TKordexSearch> TKordexDevices::StartSearch(const QString& localA
         if (sink) sink(*camera);
         return true;
       },
-      std::move(underWay));
+      std::move(underWay), [this](const QString& line) { FUI.AppendProgress(line); });
 }
 
 TKordexAnswer TKordexDevices::HandleKordexReply(const unsigned char* answer, int length) {

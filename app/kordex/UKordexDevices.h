@@ -33,7 +33,8 @@ class TKordexDevices final {
   // address it answers from, however many requests it answers. Searches that run
   // at the same time keep the addresses of them all; the first to start forgets those of the
   // last search. The search must end before this object goes. Throws std::runtime_error when
-  // the socket cannot be bound or the request not sent.
+  // the socket cannot be bound or the first request not sent; a repeated request that cannot
+  // be sent is a progress line of the user interface, and the search goes on.
   std::unique_ptr<TKordexSearch> StartSearch(const QString& localAddress, TDeviceCallback sink);
 
   // The reply callback of every KORDEX command: the answer decoded (see TKordexAnswer); a

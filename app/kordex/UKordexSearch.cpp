@@ -24,8 +24,14 @@ std::vector<QByteArray> DiscoverDatagrams() {
 
 }  // namespace
 
-TKordexSearch::TKordexSearch(const QString& localAddress, TAnswerTaker take, std::shared_ptr<void> held)
-    : FSocket(new QUdpSocket(this)), FTake(std::move(take)), FHeld(std::move(held)), FBuffer(DatagramRoom) {
+TKordexSearch::TKordexSearch(const QString& localAddress, TAnswerTaker take, std::shared_ptr<void> held,
+                             TWarning warn)
+    : FSocket(new QUdpSocket(this)),
+      FTake(std::move(take)),
+      FHeld(std::move(held)),
+      FWarn(std::move(warn)),
+      FLocalAddress(localAddress),
+      FBuffer(DatagramRoom) {
   FSocket->setProxy(QNetworkProxy::NoProxy);
   BindKordexSocket(*FSocket, localAddress);
   FSocket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, AnswerReceiveBufferBytes);
@@ -41,6 +47,21 @@ TKordexSearch::TKordexSearch(const QString& localAddress, TAnswerTaker take, std
 TKordexSearch::~TKordexSearch() = default;
 
 void TKordexSearch::Send() { SendKordexDatagrams(*FSocket, DiscoverDatagrams()); }
+
+void TKordexSearch::SendAgain() {
+  try {
+    Send();
+  } catch (const std::runtime_error& e) {
+    // The first request went out: the cameras that heard it answer all the same.
+    if (FWarned) return;
+    FWarned = true;
+    if (FWarn)
+      FWarn(QStringLiteral("Warning: the KORDEX request was not repeated from %1 (%2); the search goes on with "
+                           "the cameras that answer the first one.")
+                .arg(FLocalAddress.isEmpty() ? QStringLiteral("every interface") : FLocalAddress,
+                     QString::fromLocal8Bit(e.what())));
+  }
+}
 
 void TKordexSearch::ReadAnswers() {
   // Cameras answer at the same time: each one's pieces are joined apart from the others'.
@@ -62,7 +83,7 @@ bool TKordexSearch::Running() {
   if (FOver) return false;
   ReadAnswers();
   const qint64 now = FClock.elapsed();
-  if (FProbes.TakeDue(now) > 0) Send();
+  if (FProbes.TakeDue(now) > 0) SendAgain();
   if (now - FLastAnswerMs >= SilenceMs || now >= TFormWendaro::ExchangeLimitMs) {
     End();
     return false;

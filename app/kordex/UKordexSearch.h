@@ -25,10 +25,15 @@ class TKordexSearch final : public QObject {
   // answers the repeated request again does not.
   using TAnswerTaker = std::function<bool(const unsigned char* answer, int length, quint32 from)>;
 
+  // One line for the user about the search, which goes on.
+  using TWarning = std::function<void(const QString& line)>;
+
   // Binds to the interface address (empty: every interface) and sends the first request.
-  // Throws std::runtime_error when the socket cannot be bound or the request not sent.
-  // held is kept until the search ends.
-  TKordexSearch(const QString& localAddress, TAnswerTaker take, std::shared_ptr<void> held = {});
+  // Throws std::runtime_error when the socket cannot be bound or the first request not sent;
+  // a repeated request that cannot be sent is told to warn, once, and the search goes on with
+  // the answers to the requests that went out. held is kept until the search ends.
+  TKordexSearch(const QString& localAddress, TAnswerTaker take, std::shared_ptr<void> held = {},
+                TWarning warn = {});
   ~TKordexSearch() override;
 
   // Reads the answers waiting, sends a request that is due and ends the window when its
@@ -39,12 +44,16 @@ class TKordexSearch final : public QObject {
  private:
   void ReadAnswers();
   void Send();
+  void SendAgain();
   void End();
   void ArmWake();
 
   QUdpSocket* FSocket;
   TAnswerTaker FTake;
   std::shared_ptr<void> FHeld;
+  TWarning FWarn;
+  QString FLocalAddress;
+  bool FWarned = false;
   TWendaroAnswerBuffer FAnswer;
   std::vector<char> FBuffer;
   TProbeSchedule FProbes;

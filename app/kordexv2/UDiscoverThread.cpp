@@ -1,9 +1,11 @@
 #include "kordexv2/UDiscoverThread.h"
 
+#include "kordexv2/UInfoRequests.h"
 #include "kordexv2/UKordexV2Record.h"
 #include "kordexv2/UNolmakHandle.h"
 
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,12 +39,19 @@ void TDiscoverThread::Search(void* handle) {
   FLibrary.DiscoverAllDevices(handle, kSearchMs, MaxCameras, 0);
   int32_t count = 0;
   const DiscoveryDev_T* devices = FLibrary.LastFoundDevices(handle, &count);
-  if (devices == nullptr) return;
+  if (devices == nullptr || count <= 0) return;
+  std::vector<QByteArray> addresses;
+  addresses.reserve(std::size_t(count));
   for (int32_t i = 0; i < count; ++i) {
     FillKordexV2Device(FInfo, devices[i]);
-    DeviceInfo_T details{};
-    FLibrary.GetInfo(handle, FInfo.IPAddress.toLatin1().constData(), &details, 0);
-    FillKordexV2Network(FInfo, details);
+    addresses.push_back(FInfo.IPAddress.toLatin1());
+  }
+  // The cameras' information is asked of several at a time; each row goes in the order the
+  // cameras were found, as soon as its own information is in.
+  TInfoRequests requests(FLibrary, FInterfaceAddress, std::move(addresses));
+  for (int32_t i = 0; i < count; ++i) {
+    FillKordexV2Device(FInfo, devices[i]);
+    FillKordexV2Network(FInfo, requests.Take(std::size_t(i)));
     // An error of the callback, or a search cancelled by its owner, ends the work here.
     FError = FHandOver->HandOver(FInfo);
     if (FError) return;

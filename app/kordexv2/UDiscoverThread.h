@@ -1,6 +1,7 @@
 // The KORDEX V2 discovery on a thread of its own: one SDK handle, a 1000 ms search from the
-// chosen interface address for as many cameras as answer, then each camera's information,
-// each camera handed as a row to the hand-over, for the thread that owns it.
+// chosen interface address for as many cameras as answer, then the cameras' information, asked
+// of several at once (TInfoRequests), each camera handed as a row to the hand-over in the order
+// found, for the thread that owns it.
 #pragma once
 
 #include "kordexv2/UDeviceHandOver.h"

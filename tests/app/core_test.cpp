@@ -599,7 +599,7 @@ TEST_F(CoreTest, ATakenAddressIsSentOnlyWhenTheUserInsistsAndTheCameraIsAwaitedT
   QStringList probed;
   core.SetHostProbe([&](const QString& address) {
     probed << address;
-    return QString();
+    return THostFound{};
   });
   TSettingsPanel panel = core.Panel();
   panel.IP[3] = "20";

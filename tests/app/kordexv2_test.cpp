@@ -1,6 +1,7 @@
 // The KORDEX V2 back-end without a network: binding libnolmak by name, turning the SDK's
 // records into rows, and the worker threads and commands over a scripted stand-in for the
 // library, whose calls each test then checks.
+#include "kordexv2/UInfoRequests.h"
 #include "kordexv2/UKordexV2Record.h"
 #include "kordexv2/UNolmakLibrary.h"
 #include "kordexv2/UThreadState.h"
@@ -11,9 +12,11 @@
 #include "test_path.h"
 
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
@@ -182,6 +185,12 @@ struct TFakeSdk {
     int32_t percent;
   };
   std::vector<TReading> Readings;
+  // The information requests: a camera listed here keeps its answer back until the condition
+  // holds (tested under the lock), or for a second at most, which counts as held too long.
+  std::map<std::string, std::function<bool()>> HoldUntil;
+  std::condition_variable InfoChanged;
+  int Asked = 0, InFlight = 0, MostInFlight = 0, Answered = 0;
+  bool HeldTooLong = false;
 
   void Reset() {
     std::lock_guard guard(Lock);
@@ -192,6 +201,9 @@ struct TFakeSdk {
     Result = 1;
     Calls.clear();
     Readings.clear();
+    HoldUntil.clear();
+    Asked = InFlight = MostInFlight = Answered = 0;
+    HeldTooLong = false;
   }
   void Call(const std::string& call) {
     std::lock_guard guard(Lock);
@@ -237,6 +249,17 @@ TNolmakLibrary FakeLibrary() {
   };
   library.GetInfo = [](void*, const char* remote, DeviceInfo_T* info, int32_t report) -> int32_t {
     Sdk.Call("get_info " + Text(remote) + " " + std::to_string(report));
+    {
+      std::unique_lock lock(Sdk.Lock);
+      ++Sdk.Asked;
+      Sdk.MostInFlight = std::max(Sdk.MostInFlight, ++Sdk.InFlight);
+      Sdk.InfoChanged.notify_all();
+      if (const auto held = Sdk.HoldUntil.find(Text(remote)); held != Sdk.HoldUntil.end())
+        if (!Sdk.InfoChanged.wait_for(lock, std::chrono::seconds(1), held->second)) Sdk.HeldTooLong = true;
+      --Sdk.InFlight;
+      ++Sdk.Answered;
+      Sdk.InfoChanged.notify_all();
+    }
     const auto found = Sdk.Details.find(Text(remote));
     if (found == Sdk.Details.end()) return 0;  // not reached: the record stays as given
     *info = found->second;
@@ -299,9 +322,62 @@ TEST_F(KordexV2Test, SearchHandsEveryCameraInTheSdksOrderEachRowAfresh) {
                                     "10.1.0.1"}.Info()));
   EXPECT_EQ(Rows[1], (TKordexV2Row{"10.1.0.3", "00:50:C2:52:00:03", 3, "THREE", "", false, "0.0.0.0",
                                     "0.0.0.0"}.Info()));
-  EXPECT_EQ(Sdk.Calls, (std::vector<std::string>{"set_local_ip 198.18.0.1", "discover 1000 4096 0",
-                                                 "get_info 10.1.0.9 0", "get_info 10.1.0.3 0"}));
+  // The discovery's handle, then one per information request under way, each bound to the
+  // chosen interface; every camera asked once.
+  ASSERT_GE(Sdk.Calls.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(Sdk.Calls.begin(), Sdk.Calls.begin() + 2),
+            (std::vector<std::string>{"set_local_ip 198.18.0.1", "discover 1000 4096 0"}));
+  std::vector<std::string> requests(Sdk.Calls.begin() + 2, Sdk.Calls.end());
+  std::sort(requests.begin(), requests.end());
+  EXPECT_EQ(requests, (std::vector<std::string>{"get_info 10.1.0.3 0", "get_info 10.1.0.9 0",
+                                                "set_local_ip 198.18.0.1", "set_local_ip 198.18.0.1"}));
   EXPECT_TRUE(UI.Errors.isEmpty());
+}
+
+// The cameras' information is asked of several at once: a camera that keeps its answer back
+// holds up no other camera's request, only the rows after its own, which still come in the
+// SDK's order; no more requests run at once than the bound.
+TEST_F(KordexV2Test, SearchAsksSeveralCamerasAtOnceAndKeepsTheSdksOrder) {
+  const struct {
+    const char* what;
+    int cameras;
+    std::function<void(int cameras)> hold;
+    int mostAtOnce;  // 0: not looked at
+  } cases[] = {
+      {"the first camera answers after all the others", 10,
+       [](int cameras) { Sdk.HoldUntil["10.1.0.1"] = [cameras] { return Sdk.Answered == cameras - 1; }; }, 0},
+      {"every camera waits until the most allowed ask at once", 12,
+       [](int cameras) {
+         for (int i = 1; i <= cameras; ++i)
+           Sdk.HoldUntil["10.1.0." + std::to_string(i)] = [cameras] {
+             return Sdk.MostInFlight == int(TInfoRequests::MaxAtOnce) || Sdk.Asked == cameras;
+           };
+       },
+       int(TInfoRequests::MaxAtOnce)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sdk.Reset();
+    Rows.clear();
+    for (int i = 1; i <= c.cameras; ++i) {
+      const std::string ip = "10.1.0." + std::to_string(i);
+      const std::string mac = std::string(i < 10 ? "00:50:C2:52:00:0" : "00:50:C2:52:00:") + std::to_string(i);
+      Sdk.Devices.push_back(Device(ip, mac, i, "CAM", {}));
+      Sdk.Details[ip] = Details(1, 0, "255.255.0.0", ip);
+    }
+    c.hold(c.cameras);
+    Search();
+    EXPECT_FALSE(Sdk.HeldTooLong) << "a camera's answer held up the requests to the others";
+    ASSERT_EQ(Rows.size(), std::size_t(c.cameras));
+    for (int i = 0; i < c.cameras; ++i) {
+      EXPECT_EQ(Rows[i].IPAddress.toStdString(), "10.1.0." + std::to_string(i + 1));
+      EXPECT_EQ(Rows[i].Gateway, Rows[i].IPAddress) << "each row with its own camera's information";
+    }
+    if (c.mostAtOnce > 0) {
+      EXPECT_EQ(Sdk.MostInFlight, c.mostAtOnce);
+    }
+    EXPECT_TRUE(Sdk.AllReleased());
+  }
 }
 
 TEST_F(KordexV2Test, SearchWithoutCamerasOrWithoutAHandleAddsNoRow) {
@@ -324,8 +400,7 @@ TEST_F(KordexV2Test, AnErrorOfTheCallbackEndsTheSearchAndReachesTheCaller) {
   Sdk.Devices = {Device("10.1.0.1", "00:50:C2:52:00:01", 1, "ONE", {}),
                  Device("10.1.0.2", "00:50:C2:52:00:02", 2, "TWO", {})};
   EXPECT_THROW(Search([](const TNetWorkInfo&) { throw std::runtime_error("table full"); }), std::runtime_error);
-  EXPECT_EQ(Rows.size(), 1u);
-  EXPECT_EQ(Sdk.Calls.back(), "get_info 10.1.0.1 0");  // the second camera is not asked
+  EXPECT_EQ(Rows.size(), 1u);  // the second camera is not handed over
 }
 
 TEST_F(KordexV2Test, UpdateGivesTheSdksResult) {

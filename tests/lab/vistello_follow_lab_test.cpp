@@ -6,11 +6,13 @@
 // with 2.7.0); the spare address 198.18.1.13 belongs to the camera host but to no camera.
 #include "KordexV2LabTest.h"
 #include "RecordingUserInterface.h"
+#include "core/UAddressCheck.h"
 #include "core/UDiscoveryCore.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -136,6 +138,42 @@ TEST_F(FollowLab, ATakenAddressIsRefusedAndNothingIsSentUnlessTheUserInsists) {
   Core->SetFollowTimeout(3000);
   setIP("13");
   EXPECT_EQ(lab_->recordLinesWith({"cmd=0xAA01", "cam=198.18.1.10 "}).size(), 1u);
+}
+
+// A host that answers only echoes: the camera host drops every TCP segment to the spare
+// address, so only an ICMP echo finds it. The PC host refuses unprivileged ping sockets (the
+// system's default in a fresh network namespace), so the echo goes through the ping tool;
+// where no tool could send it either, the check says that it could not look.
+TEST_F(FollowLab, AHostThatAnswersOnlyEchoesIsFoundOrTheCheckSaysItCouldNotLook) {
+  const std::string dropTcp = "ip netns exec " + lab_->value("LAB_CAM_NS") +
+                              " nft -f - <<EOF\n"
+                              "table inet echo_only {\n"
+                              "  chain in {\n"
+                              "    type filter hook input priority 0;\n"
+                              "    ip daddr 198.18.1.13 meta l4proto tcp drop\n"
+                              "  }\n"
+                              "}\n"
+                              "EOF";
+  ASSERT_EQ(std::system(dropTcp.c_str()), 0);
+  Select("198.18.1.10");
+  TSettingsPanel panel = Core->Panel();
+  panel.DHCP = false;
+  panel.IP[3] = QStringLiteral("13");
+  Core->EditPanel(panel);
+  const QString refused = QStringLiteral("Error: the new address is refused: ");
+
+  EXPECT_EQ(Core->ApplyNetworkSettings(Core->Device(), Core->Panel().Settings()).Kind, TOutcome::Failed);
+  EXPECT_EQ(UI.AddressQuestions, QStringList{refused + "a host answers at 198.18.1.13 (it answered an ICMP echo)."
+                                                       "\n\nSend the settings all the same?"});
+
+  UI.AddressQuestions.clear();
+  Core->SetHostProbe([](const QString& address) { return ProbeHost(address, 500, QStringLiteral("/nonexistent/ping")); });
+  EXPECT_EQ(Core->ApplyNetworkSettings(Core->Device(), Core->Panel().Settings()).Kind, TOutcome::Failed);
+  EXPECT_EQ(UI.AddressQuestions,
+            QStringList{refused + "nothing answered at 198.18.1.13 over TCP, and no ICMP echo could be sent to look "
+                                  "further (neither a ping socket nor the ping tool could send one)."
+                                  "\n\nSend the settings all the same?"});
+  EXPECT_TRUE(lab_->recordLinesWith({"cmd=0xAA01"}).empty()) << "nothing was sent";
 }
 
 }  // namespace

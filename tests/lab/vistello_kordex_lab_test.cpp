@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -52,9 +54,12 @@ struct Program {
     std::vector<TNetWorkInfo> Found;
     std::vector<qint64> FoundAtMs;
     QElapsedTimer Clock;
+    std::function<void()> OnFound; // after each camera found
     TKordexDevices Devices{Wendaro, UI, [this](const TNetWorkInfo &info) {
                                Found.push_back(info);
                                FoundAtMs.push_back(Clock.elapsed());
+                               if (OnFound)
+                                   OnFound();
                            }};
 };
 
@@ -160,6 +165,44 @@ TEST_F(KordexTimingLab, AnswersHalfASecondApartBothArriveAndTheSearchEndsAfterAS
     EXPECT_GE(gap, 400) << gap;
     EXPECT_GE(silence, 800) << silence;
     EXPECT_LE(silence, 2500) << silence;
+}
+
+// The first request goes out, and then the PC host refuses every datagram to the KORDEX port
+// (a firewall rule added as the first camera answers): the repeated requests cannot be sent.
+// That is told once, and the search goes on: the second camera, which answers the first
+// request half a second late, is still found.
+TEST_F(KordexTimingLab, ARepeatedRequestThatCannotBeSentIsToldAndTheSearchGoesOn)
+{
+    Program program(lab_->pcIp());
+    const std::string refuse = "ip netns exec " + lab_->value("LAB_PC_NS") +
+                               " nft -f - <<EOF\n"
+                               "table inet no_kordex {\n"
+                               "  chain out {\n"
+                               "    type filter hook output priority 0;\n"
+                               "    udp dport " + std::to_string(TFormWendaro::KordexPort) + " drop\n"
+                               "  }\n"
+                               "}\n"
+                               "EOF";
+    int refused = -1;
+    program.OnFound = [&] {
+        if (refused < 0)
+            refused = std::system(refuse.c_str());
+    };
+    program.Clock.start();
+    EXPECT_NO_THROW(program.Devices.SearchKordexDevices());
+    ASSERT_EQ(refused, 0);
+    EXPECT_EQ(program.Found.size(), 2u);
+    // Told once, naming the interface; the socket's own words for the refusal are the system's.
+    ASSERT_EQ(program.UI.Progress.size(), 1) << program.UI.Progress.join('\n').toStdString();
+    const QString warning = program.UI.Progress[0];
+    EXPECT_TRUE(warning.startsWith("Warning: the KORDEX request was not repeated from " +
+                                   QString::fromStdString(lab_->pcIp()) + " (Cannot send the KORDEX request: "))
+        << warning.toStdString();
+    EXPECT_TRUE(warning.endsWith("); the search goes on with the cameras that answer the first one."))
+        << warning.toStdString();
+    EXPECT_TRUE(program.UI.Errors.isEmpty());
+    // Only the first request reached the cameras.
+    EXPECT_EQ(lab_->recordLinesWith({"via=kordex", "cmd=0x1000", "mac=all", "cam=198.18.1.10 "}).size(), 1u);
 }
 
 // ------------------------------------------------------------------ commands

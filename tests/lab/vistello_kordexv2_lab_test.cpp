@@ -123,4 +123,47 @@ TEST_F(HostileKordexV2Lab, SearchAddsTheCameraBesideOneWhoseAnswerCannotBeRead) 
   EXPECT_TRUE(UI.Errors.isEmpty());
 }
 
+// Eight cameras answer the discovery one after the other, the last address first (each one's
+// answers wait 80 ms more than the next one's); five of them (198.18.1.10, .12, .13, .15, .16)
+// never answer the request for their information. Each of those costs the information's
+// time-out once, side by side, not one after the other: the search ends well within the
+// window and two time-outs (one after the other they took 25 s more), with every camera
+// listed in the order it answered.
+class SilentInformationKordexV2Lab : public KordexV2Lab {
+ protected:
+  static constexpr int kCameras = 8;
+  static bool Silent(int camera) { return camera == 1 || camera == 3 || camera == 4 || camera == 6 || camera == 7; }
+
+  std::vector<std::string> camsimArgs() const override {
+    std::vector<std::string> args = {"--cameras", std::to_string(kCameras)};
+    for (int camera = 1; camera <= kCameras; ++camera) {
+      args.insert(args.end(), {"--set", std::to_string(camera) + ".delay_ms=" + std::to_string((kCameras + 1 - camera) * 80)});
+      if (Silent(camera)) args.insert(args.end(), {"--set", std::to_string(camera) + ".silent_commands=0xAA03"});
+    }
+    return args;
+  }
+};
+
+TEST_F(SilentInformationKordexV2Lab, SilentCamerasCostTheirOwnTimeOnlyAndEveryCameraIsListedInAnswerOrder) {
+  constexpr qint64 kWindowMs = 1000, kInformationMs = 5000;
+  std::vector<TNetWorkInfo> rows;
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_TRUE(SearchKordexV2Devices(Library, UI, PC(), [&](const TNetWorkInfo& row) { rows.push_back(row); }));
+  const qint64 took = clock.elapsed();
+  EXPECT_LT(took, kWindowMs + 2 * kInformationMs);
+
+  ASSERT_EQ(rows.size(), std::size_t(kCameras));
+  for (int i = 0; i < kCameras; ++i) {
+    const int camera = kCameras - i;
+    SCOPED_TRACE(camera);
+    const TNetWorkInfo& row = rows[std::size_t(i)];
+    EXPECT_EQ(row.IPAddress, QStringLiteral("198.18.1.%1").arg(9 + camera));
+    // A camera that kept its information back is listed with what its discovery answer told.
+    EXPECT_EQ(row.Firmware, Silent(camera) ? QString() : QStringLiteral("2.6.0-r17"));
+    EXPECT_EQ(row.NetMask, Silent(camera) ? QStringLiteral("0.0.0.0") : QStringLiteral("255.254.0.0"));
+  }
+  EXPECT_EQ(lab_->recordLinesWith({"cmd=0xAA03"}).size(), std::size_t(kCameras));  // each asked once
+}
+
 }  // namespace

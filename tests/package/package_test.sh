@@ -33,7 +33,10 @@ for f in usr/bin/vistello usr/bin/vistello-cli usr/share/man/man1/vistello.1.gz 
   [ -e "$work/vistello/$f" ] || fail "vistello lacks $f"
 done
 dpkg-deb -f "$packages"/vistello_*.deb Depends | grep -q "libnolmak1 (= " || fail "vistello does not depend on libnolmak1"
-dpkg-deb -f "$packages"/vistello_*.deb Recommends | grep -qx "putty-tools" || fail "vistello does not recommend putty-tools"
+recommends=$(dpkg-deb -f "$packages"/vistello_*.deb Recommends | tr -d ' ' | tr ',' '\n')
+for tool in putty-tools iputils-ping; do
+  grep -qx "$tool" <<<"$recommends" || fail "vistello does not recommend $tool"
+done
 
 # What runs in the throw-away root.
 cat >"$work/inside.sh" <<'INSIDE'

@@ -122,6 +122,9 @@ void Camera::handle(const Request &request, Replier &replier, const std::atomic<
             reply(replier, request.header, 0, nullptr, 0, Malformed::None);
         return;
     }
+    // A camera that is found but never tells its information: silent_commands=0xAA03.
+    if (!m.silent_commands.empty() && appliesTo(m.silent_commands, command))
+        return;
     if (m.delay_ms > 0 && !pause(m.delay_ms, stopping))
         return;
     const Malformed how = appliesTo(m.malformed_commands, command) ? m.malformed : Malformed::None;
