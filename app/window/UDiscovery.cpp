@@ -31,6 +31,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QStatusBar>
+#include <QTimer>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QTabWidget>
@@ -44,6 +45,9 @@
 #include <utility>
 
 namespace {
+
+// How long the status bar says that the start took another interface.
+constexpr int kInterfaceNoteMs = 15000;
 
 // The font of a cell: 13 pixels high but in the family and description columns.
 QFont CellFont(QFont font, int column) {
@@ -548,8 +552,10 @@ void TFormDiscovery::BindCore() {
   connect(&FCore, &TDiscoveryCore::FamilySelected, EditANPRList, &QComboBox::setCurrentIndex);
   connect(&FCore, &TDiscoveryCore::InterfacesListed, this, &TFormDiscovery::ShowInterfaces);
   connect(&FCore, &TDiscoveryCore::InterfaceSelected, EditNICList, &QComboBox::setCurrentIndex);
+  // Over the panels for a while: the counts of the first search must not hide it at once.
+  // Shown once the window is: the status bar hides only panels that are visible.
   connect(&FCore, &TDiscoveryCore::InterfaceReplaced, this, [this](const QString& text) {
-    if (StatusPanels[0] != nullptr) StatusPanels[0]->setText(text);
+    QTimer::singleShot(0, this, [this, text] { statusBar()->showMessage(text, kInterfaceNoteMs); });
   });
   connect(&FCore, &TDiscoveryCore::LoginLoaded, this, [this] {
     EditUser->setText(FCore.User());
