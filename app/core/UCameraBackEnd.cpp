@@ -92,6 +92,13 @@ class TKordexBackEnd final : public TCameraBackEnd {
     return TStepResult::Failed(QStringLiteral("Error: failed to write network settings"));
   }
 
+  // Settings written with the reboot declined wait in device.ini: the reboot applies them.
+  QString AddressAfterReboot(const QString& localAddress, const TNetWorkInfo& camera) override {
+    FWendaro.SetLocalAddress(localAddress);
+    if (const std::optional<QString> address = FKordex.AddressAfterReboot(camera.MACAddress)) return *address;
+    return TCameraBackEnd::AddressAfterReboot(localAddress, camera);
+  }
+
   TStepResult Reboot(const QString& localAddress, const QString& mac) override {
     FWendaro.SetLocalAddress(localAddress);
     // The family shows the reboot notice or the camera's error itself.
@@ -225,6 +232,10 @@ TStepResult TCameraBackEnd::ApplyNetworkSettings(const QString&, const QString&,
 TStepResult TCameraBackEnd::Reboot(const QString&, const QString&) { return TStepResult::Failed(); }
 
 QString TCameraBackEnd::ReadFirmware(const QString&, const TNetWorkInfo& camera) { return camera.Firmware; }
+
+QString TCameraBackEnd::AddressAfterReboot(const QString&, const TNetWorkInfo& camera) {
+  return camera.DHCP ? QString() : camera.IPAddress;
+}
 
 TStepResult TCameraBackEnd::Update(const QString&, const TNetWorkInfo&, const QString&, const TPuttyInfo&,
                                    TUserInterface&) {

@@ -82,6 +82,11 @@ class TCameraBackEnd {
   virtual TStepResult Reboot(const QString& localAddress, const QString& mac);
   // The firmware version the camera reports now; by default what its search answer carried.
   virtual QString ReadFirmware(const QString& localAddress, const TNetWorkInfo& camera);
+  // Where the camera will answer after its next reboot, asked before it reboots: a fixed
+  // address, or empty for one that takes its address from DHCP and may come back anywhere.
+  // By default where the search found it; a family that keeps settings written for the next
+  // reboot says where those put it.
+  virtual QString AddressAfterReboot(const QString& localAddress, const TNetWorkInfo& camera);
   // Sends the file to the camera; login is used by a family whose update needs one. What the
   // update shows goes to `shownBy` (the update's log).
   virtual TStepResult Update(const QString& localAddress, const TNetWorkInfo& camera, const QString& file,

@@ -536,12 +536,13 @@ TOutcome TDiscoveryCore::UpdateFirmware(const TNetWorkInfo& camera, const QStrin
   try {
     // Read before the camera goes away, so the follow can tell whether the version changed.
     const QString before = FirmwareNow(*backEnd, camera);
+    const QString after = backEnd->AddressAfterReboot(CommandNetwork(camera), camera);
     const TStepResult updated = backEnd->Update(CommandNetwork(camera), camera, file, FPuttyInfo, log);
     if (!updated.Done)
       return updated.Error.isEmpty() ? TOutcome::Failure(updated.Error) : Fail(updated.Error, log);
     // A family that shows its own outcome has told the user already.
     if (!can.UpdateNeedsLogin) log.ShowInformation(QStringLiteral("Update finished. Device is rebooting ..."));
-    return FollowCamera(camera, before, AddressAfterReboot(camera), log);
+    return FollowCamera(camera, before, after, log);
   } catch (const std::exception& e) {
     return Fail(QString::fromLocal8Bit(e.what()), log);
   }
@@ -571,10 +572,12 @@ TOutcome TDiscoveryCore::Reboot(const TNetWorkInfo& camera) {
   if (!FUI.Confirm(QStringLiteral("Reboot now?"))) return TOutcome::DeclinedByUser();
   try {
     const QString before = FirmwareNow(*backEnd, camera);
+    const QString network = CommandNetwork(camera);
+    const QString after = backEnd->AddressAfterReboot(network, camera);
     // KORDEX shows its reboot notice, or its error, itself; the follow tells the rest.
-    const TStepResult rebooted = backEnd->Reboot(CommandNetwork(camera), camera.MACAddress);
+    const TStepResult rebooted = backEnd->Reboot(network, camera.MACAddress);
     if (!rebooted.Done) return rebooted.Error.isEmpty() ? TOutcome::Failure(rebooted.Error) : Fail(rebooted.Error);
-    return FollowCamera(camera, before, AddressAfterReboot(camera), FUI);
+    return FollowCamera(camera, before, after, FUI);
   } catch (const std::exception& e) {
     return Fail(QString::fromLocal8Bit(e.what()));
   }
@@ -586,12 +589,6 @@ QString TDiscoveryCore::FirmwareNow(TCameraBackEnd& backEnd, const TNetWorkInfo&
   } catch (const std::exception&) {
     return {};  // only the follow's message misses it; the command itself goes on
   }
-}
-
-// A camera with a fixed address comes back there: an answer in its name from elsewhere is not
-// the camera followed. One that takes its address from DHCP may come back anywhere.
-QString TDiscoveryCore::AddressAfterReboot(const TNetWorkInfo& camera) {
-  return camera.DHCP ? QString() : camera.IPAddress;
 }
 
 TOutcome TDiscoveryCore::FollowCamera(const TNetWorkInfo& camera, const QString& firmwareBefore,
@@ -761,7 +758,10 @@ TDiscoveryCore::TBatchEnd TDiscoveryCore::RunBatchJob(const TNetWorkInfo& camera
       end.Done = true;  // not followed, or nothing to follow it by
       return end;
     }
-    const TOutcome waited = WaitForCamera(*backEnd, camera, network, AddressAfterReboot(camera), log, end.Seen);
+    // A camera with a fixed address comes back there: an answer in its name from elsewhere is
+    // not the camera followed.
+    const TOutcome waited =
+        WaitForCamera(*backEnd, camera, network, backEnd->AddressAfterReboot(network, camera), log, end.Seen);
     end.Done = waited.IsDone();
     end.Text = BatchReason(waited.Text);
   } catch (const std::exception& e) {

@@ -248,7 +248,6 @@ class TDiscoveryCore final : public QObject {
   TOutcome Fail(const QString& text);
   TOutcome Fail(const QString& text, TUserInterface& shownBy);
   const TNolmakLibrary& Nolmak() const;
-  static QString AddressAfterReboot(const TNetWorkInfo& camera);
   // The firmware version the camera reports before it goes away; empty when it cannot be read.
   QString FirmwareNow(TCameraBackEnd& backEnd, const TNetWorkInfo& camera) const;
   // Searches for the camera by its MAC address until it answers (at `address`, when given)

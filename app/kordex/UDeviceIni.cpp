@@ -102,3 +102,13 @@ QStringList RewriteDeviceIni(const QStringList& lines, const TNetWorkInfo& setti
   ini.WriteString(network, QStringLiteral("DHCP"), settings.DHCP ? QStringLiteral("1") : QStringLiteral("0"));
   return ini.Lines();
 }
+
+std::optional<QString> DeviceIniAddress(const QStringList& lines) {
+  const TDeviceIniDocument ini(lines);
+  const QString network = QStringLiteral("Network ETH_IMX_0");
+  if (ini.ReadString(network, QStringLiteral("DHCP")) == QStringLiteral("1")) return QString();
+  const std::optional<QString> address = ini.ReadString(network, QStringLiteral("IP"));
+  quint32 value = 0;
+  if (!address || !ParseIPv4(*address, value)) return std::nullopt;
+  return *address;
+}

@@ -39,3 +39,7 @@ class TDeviceIniDocument final {
 // one as characters; the host name is written as UTF-8, the encoding the search reads it in,
 // and a host name equal to what the file holds keeps the file's own bytes.
 QStringList RewriteDeviceIni(const QStringList& lines, const TNetWorkInfo& settings);
+
+// Where the camera answers once it rebooted with the file's network settings: its address, or
+// empty when it takes one from DHCP; nothing when the file names no valid address.
+std::optional<QString> DeviceIniAddress(const QStringList& lines);

@@ -129,6 +129,11 @@ bool TKordexDevices::WriteKordexFile(const QString& mac, const QString& fileName
   return Done(Exchange(mac, CommandCountDown, message));
 }
 
+std::optional<QString> TKordexDevices::AddressAfterReboot(const QString& mac) {
+  const std::optional<QStringList> lines = ReadKordexFile(mac, DeviceIniName);
+  return lines ? DeviceIniAddress(*lines) : std::nullopt;
+}
+
 bool TKordexDevices::WriteKordexNetworkSettings(const QString& mac, const TNetWorkInfo& settings) {
   const std::optional<QStringList> lines = ReadKordexFile(mac, DeviceIniName);
   return lines && WriteKordexFile(mac, DeviceIniName, RewriteDeviceIni(*lines, settings));

@@ -57,6 +57,9 @@ class TKordexDevices final {
   // Reads device.ini, writes the record's host name, address, netmask, gateway and DHCP flag
   // into it and writes it back; nothing is written when the read fails.
   bool WriteKordexNetworkSettings(const QString& mac, const TNetWorkInfo& settings);
+  // Where the camera answers after its next reboot, by the settings of its device.ini (empty
+  // for DHCP); nothing when the file cannot be read or names no valid address.
+  std::optional<QString> AddressAfterReboot(const QString& mac);
 
  private:
   // The last complete answer of the exchange, decoded; nothing when none came.

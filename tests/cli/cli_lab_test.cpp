@@ -418,6 +418,20 @@ TEST_F(CliMixedLab, SearchOfEveryFamilyListsTheRowsOfTheWindowsSearch) {
   EXPECT_EQ(families, (QStringList{"KIVO", "KORDEX", "KORDEX V2"}));
 }
 
+// A KORDEX camera keeps settings written with the reboot declined for its next reboot: a
+// later reboot follows it to the address they give, not to the one it had.
+TEST_F(CliMixedLab, SettingsWrittenWithTheRebootDeclinedAreFollowedToTheirAddressAtTheNextReboot) {
+  const TCliResult set = Cli(With({"set-ip", "00:50:C2:52:01:0C", "--ip", "198.18.1.20", "--netmask", "255.254.0.0",
+                                   "--gateway", "198.18.0.1"}));
+  ASSERT_EQ(set.Status, 0) << set.Err.toStdString();
+  EXPECT_TRUE(set.Err.contains("Network settings changed. Reboot now? No (--reboot answers Yes)")) << set.Err.toStdString();
+  const TCliResult reboot = Cli(With({"reboot", "198.18.1.12", "--yes"}));
+  EXPECT_EQ(reboot.Status, 0) << reboot.Err.toStdString();
+  EXPECT_TRUE(reboot.Err.contains("Waiting for the camera 00:50:C2:52:01:0C to answer at 198.18.1.20 (up to 110 s)"))
+      << reboot.Err.toStdString();
+  EXPECT_TRUE(reboot.Err.contains("The camera 00:50:C2:52:01:0C is back at 198.18.1.20.")) << reboot.Err.toStdString();
+}
+
 TEST_F(CliMixedLab, UpdateOfAKIVOCameraOverSSHAndAFailedLoginInTheWindowsWords) {
   if (QStandardPaths::findExecutable("plink").isEmpty()) GTEST_SKIP() << "needs the PuTTY tools (putty-tools)";
   WriteFile("kivo.sh", "#!/bin/sh\necho installed\n");
