@@ -203,8 +203,9 @@ TEST_F(MovesLab, AKordexV2CameraRestartsAtTheAddressOfItsNewSettings)
         Message info;
         ASSERT_EQ(camera.exchange(request(NTCP_CMD_GET_DEVICE_INFO), info), NTCP_OK);
         EXPECT_EQ(info.text(MV_DATA_CODE_IP), step.to);
-        if (std::string(step.from) != step.to)
+        if (std::string(step.from) != step.to) {
             EXPECT_FALSE(listens(step.from)) << "port 42000 still open at the old address";
+        }
     }
     EXPECT_EQ(lab_->recordLinesWith({"cam=198.18.1.10 moved to 198.18.1.20"}).size(), 1u);
     EXPECT_EQ(lab_->recordLinesWith({"cam=198.18.1.20 moved to 198.18.1.10"}).size(), 1u);
