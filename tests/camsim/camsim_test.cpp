@@ -189,6 +189,43 @@ TEST(CamsimAnswers, SetInterfaceRequests)
     }
 }
 
+// The wired interface carries the camera's address: its new settings move the camera (DHCP
+// hands back the address it has); another interface's leave it where it is.
+TEST(CamsimAnswers, SettingsOfTheWiredInterfaceGiveTheCameraItsAddress)
+{
+    struct Case {
+        const char *name;
+        const char *interface;
+        bool dhcp;
+        const char *ip;
+        const char *camera_ip;
+    } cases[] = {
+        {"wired, fixed", "eth0", false, "198.18.1.20", "198.18.1.20"},
+        {"wired, dhcp", "eth0", true, "", "198.18.1.10"},
+        {"wireless, fixed", "wlan0", false, "10.42.0.9", "198.18.1.10"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        camsim::CameraConfig camera;
+        camera.ip = "198.18.1.10";
+        camera.interfaces = {{"eth0", false, "m", "198.18.1.10", "255.254.0.0", "198.18.0.1", false, "", "", 0, 0},
+                             {"wlan0", false, "w", "10.42.0.1", "255.255.255.0", "10.42.0.1", false, "", "", 0, 0}};
+        camsim::Payload request;
+        request.putText(MV_DATA_CODE_INTERFACE_NAME, c.interface);
+        if (c.dhcp) {
+            request.putLong(MV_DATA_CODE_DHCP, 1);
+        } else {
+            request.putText(MV_DATA_CODE_IP, c.ip);
+            request.putText(MV_DATA_CODE_NETMASK, "255.254.0.0");
+            request.putText(MV_DATA_CODE_GATEWAY, "198.18.0.1");
+        }
+        bool wired = false;
+        ASSERT_TRUE(camsim::kordexv2::applySetInterface(camera, request.data(), request.size(), &wired));
+        EXPECT_EQ(camera.ip, c.camera_ip);
+        EXPECT_EQ(wired, std::string(c.interface) == "eth0");
+    }
+}
+
 TEST(CamsimRecorder, LineNamesTheMessageAndItsPayload)
 {
     NTCPHeader_T h{};

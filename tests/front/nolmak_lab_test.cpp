@@ -319,14 +319,17 @@ TEST_F(FrontLab, NetworkSettingsAndReboot)
                        result),
               "SEND SET ITF name:eth0 ip:198.18.1.50 nm:255.254.0.0 gw:198.18.0.1\nDONE\n");
     EXPECT_EQ(result, 1);
-    ASSERT_EQ(nolmak_get_info(sdk_, kCam1.c_str(), &info, 0), 1);
+    // The camera restarted at its new address.
+    const std::string moved = "198.18.1.50";
+    EXPECT_EQ(nolmak_get_info(sdk_, kCam1.c_str(), &info, 0), 0);
+    ASSERT_EQ(nolmak_get_info(sdk_, moved.c_str(), &info, 0), 1);
     EXPECT_EQ(info.interfaces[0].dhcp, 0);
     EXPECT_STREQ(info.interfaces[0].ip, "198.18.1.50");
 
-    EXPECT_EQ(reported([&] { return nolmak_send_reboot(sdk_, kCam1.c_str(), 0x100 | 1); }, result),
-              "SEND REBOOT (safeboot:YES) from 198.18.0.1 to 198.18.1.10\nDONE\n");
+    EXPECT_EQ(reported([&] { return nolmak_send_reboot(sdk_, moved.c_str(), 0x100 | 1); }, result),
+              "SEND REBOOT (safeboot:YES) from 198.18.0.1 to 198.18.1.50\nDONE\n");
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(lab_->recordLinesWith({"cmd=0xAA02", "cam=198.18.1.10 "}).size(), 1u);
+    EXPECT_EQ(lab_->recordLinesWith({"cmd=0xAA02", "cam=198.18.1.50 "}).size(), 1u);
 }
 
 // An operation that fails after its connection was opened closes it again: the next

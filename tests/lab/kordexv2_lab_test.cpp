@@ -144,9 +144,11 @@ TEST_F(DiscoveryLab, SetInterfaceByMacChangesOnlyThatCamera)
     EXPECT_EQ(acks[0].header.command, NTCP_CMD_SET_NETWORK_INTERFACE);
     EXPECT_EQ(acks[0].header.flags & NTCP_FLAG_ERROR, 0u);
 
+    // That camera restarted at its new address; the others stay where they are.
     for (const auto &ip : lab_->cameraIps()) {
-        SCOPED_TRACE(ip);
-        Connection c(lab_->pcIp(), ip);
+        const std::string now = ip == "198.18.1.11" ? "198.18.7.7" : ip;
+        SCOPED_TRACE(now);
+        Connection c(lab_->pcIp(), now);
         ASSERT_TRUE(c.ok());
         Message info;
         ASSERT_EQ(c.exchange(request(NTCP_CMD_GET_DEVICE_INFO), info), NTCP_OK);
@@ -154,8 +156,9 @@ TEST_F(DiscoveryLab, SetInterfaceByMacChangesOnlyThatCamera)
         ASSERT_FALSE(interfaces.empty());
         Message wired;
         wired.payload = interfaces[0];
-        EXPECT_EQ(wired.text(MV_DATA_CODE_IP), ip == "198.18.1.11" ? "198.18.7.7" : ip);
+        EXPECT_EQ(wired.text(MV_DATA_CODE_IP), now);
     }
+    EXPECT_FALSE(Connection(lab_->pcIp(), "198.18.1.11").ok());
     const auto recorded = lab_->recordLinesWith({"cmd=0xAA01"});
     ASSERT_EQ(recorded.size(), 1u);
     EXPECT_NE(recorded[0].find("cam=198.18.1.11 "), std::string::npos);

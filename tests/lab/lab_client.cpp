@@ -1,5 +1,8 @@
 #include "lab_client.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -161,8 +164,11 @@ std::vector<Message> broadcast(const std::string &local, const NTCPHeader_T &hea
             Message m;
             uint8_t *data = nullptr;
             int32_t size = 0;
-            const int32_t r = Protocol_recv_ext(&context, &m.header, &data, &size, 0);
+            sockaddr_in from{};
+            const int32_t r = Protocol_recv_from(&context, &m.header, &data, &size, 0, &from);
             take(m, data, size);
+            char ip[INET_ADDRSTRLEN] = {};
+            m.sender = inet_ntop(AF_INET, &from.sin_addr, ip, sizeof ip) != nullptr ? ip : "";
             if (r == NTCP_OK)
                 answers.push_back(m);
             else if (r != NTCP_ERR_TIMEOUT && results != nullptr)

@@ -17,6 +17,7 @@ namespace lab {
 struct Message {
     NTCPHeader_T header{};
     std::vector<uint8_t> payload;
+    std::string sender; // a datagram answer: the address it came from
 
     // Field readers over the payload; the result of the library's reader is in *result.
     std::string text(int32_t code, int32_t *result = nullptr) const;

@@ -9,9 +9,11 @@
 #include <mutex>
 #include <thread>
 
+#include "host_address.h"
 #include "job_queue.h"
 #include "kordex_camera.h"
 #include "kordex_wire.h"
+#include "recorder.h"
 #include "runtime/byte_order.h"
 #include "transport/cross_socket.h"
 
@@ -69,7 +71,7 @@ struct Job {
 
 class KordexFamily final : public CameraFamily {
 public:
-    KordexFamily(std::vector<CameraConfig> configs, Recorder &recorder)
+    KordexFamily(std::vector<CameraConfig> configs, Recorder &recorder) : recorder_(recorder)
     {
         int index = 0;
         for (auto &c : configs)
@@ -83,8 +85,14 @@ public:
 
 private:
     struct Slot {
-        Slot(CameraConfig config, int index, Recorder &recorder) : camera(std::move(config), index, recorder) {}
+        Slot(CameraConfig config, int index, Recorder &recorder)
+            : camera(std::move(config), index, recorder), home_ip(camera.ip()), bound_ip(home_ip)
+        {
+        }
         Camera camera;
+        const std::string home_ip; // its first address: the interface it is on takes the new ones
+        // The socket its answers leave from, on its address (used by its own thread only);
+        // null: the camera has no address it can use.
         CrossSocket_T *reply_socket = nullptr;
         std::string bound_ip;
         JobQueue<Job> jobs;
@@ -98,6 +106,7 @@ private:
     void answer(Slot &slot, const std::vector<uint8_t> &message, const sockaddr_in &peer, const uint8_t target[8]);
     void rebind(Slot &slot);
 
+    Recorder &recorder_;
     std::vector<std::unique_ptr<Slot>> slots_;
     std::atomic<bool> stopping_{false};
     CrossSocket_T *broadcast_socket_ = nullptr;
@@ -112,7 +121,6 @@ bool KordexFamily::start(std::string &error)
         return false;
     }
     for (auto &slot : slots_) {
-        slot->bound_ip = slot->camera.ip();
         if (crossSocket_OpenSocket(slot->bound_ip.c_str(), 0, CROSS_SOCKET_UDP, 0, &slot->reply_socket, 0, 0) !=
             NTCP_OK) {
             error = "cannot bind a UDP socket to " + slot->bound_ip + " (is the address on this host?)";
@@ -209,7 +217,7 @@ void KordexFamily::answer(Slot &slot, const std::vector<uint8_t> &message, const
 {
     char ip[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &peer.sin_addr, ip, sizeof ip);
-    if (crossSocket_ConnectSocket(slot.reply_socket, ip, ntohs(peer.sin_port), 0) != NTCP_OK)
+    if (slot.reply_socket == nullptr || crossSocket_ConnectSocket(slot.reply_socket, ip, ntohs(peer.sin_port), 0) != NTCP_OK)
         return;
     const CameraConfig state = slot.camera.snapshot();
     const Misbehaviour &m = state.misbehave;
@@ -237,16 +245,23 @@ void KordexFamily::answer(Slot &slot, const std::vector<uint8_t> &message, const
     }
 }
 
-// After a reboot the camera answers from its new address when this host has it.
+// After a reboot the camera answers from its new address only. A camera whose address
+// cannot be had is silent until a reboot gives it one.
 void KordexFamily::rebind(Slot &slot)
 {
     const std::string ip = slot.camera.ip();
     if (ip == slot.bound_ip)
         return;
     CrossSocket_T *socket = nullptr;
-    if (crossSocket_OpenSocket(ip.c_str(), 0, CROSS_SOCKET_UDP, 0, &socket, 0, 0) != NTCP_OK)
-        return;
-    crossSocket_CloseSocket(&slot.reply_socket);
+    std::string error;
+    if (!takeAddress(ip, slot.home_ip, error))
+        recorder_.recordText("cam=" + slot.bound_ip + " move to " + ip + " failed: " + error);
+    else if (crossSocket_OpenSocket(ip.c_str(), 0, CROSS_SOCKET_UDP, 0, &socket, 0, 0) != NTCP_OK)
+        recorder_.recordText("cam=" + slot.bound_ip + " move to " + ip + " failed: cannot bind there");
+    else
+        recorder_.recordText("cam=" + slot.bound_ip + " moved to " + ip);
+    if (slot.reply_socket != nullptr)
+        crossSocket_CloseSocket(&slot.reply_socket);
     slot.reply_socket = socket;
     slot.bound_ip = ip;
 }

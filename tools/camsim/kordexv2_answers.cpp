@@ -172,7 +172,7 @@ void writeFeedback(Payload &out, const UpdateStep &step)
     out.putText(MV_DATA_CODE_UPDATE_MESSAGE, step.text);
 }
 
-bool applySetInterface(CameraConfig &camera, const uint8_t *payload, int32_t size)
+bool applySetInterface(CameraConfig &camera, const uint8_t *payload, int32_t size, bool *wired)
 {
     if (payload == nullptr || size <= 0)
         return false;
@@ -217,6 +217,12 @@ bool applySetInterface(CameraConfig &camera, const uint8_t *payload, int32_t siz
         next.wifi_channel = channel.present ? channel.value : 0;
     }
     *it = next;
+    // The first interface is the wired one, whose address is the camera's.
+    const bool first = it == camera.interfaces.begin();
+    if (first)
+        camera.ip = next.ip;
+    if (wired != nullptr)
+        *wired = first;
     return true;
 }
 

@@ -25,9 +25,10 @@ DateTime_T toDateTime(const ClockTime &time, bool month_first);
 ClockTime gmtClock(const CameraConfig &camera, int64_t now_ms);
 ClockTime localClock(const CameraConfig &camera, int64_t now_ms);
 
-// Applies a set-interface request to the camera; gives false when the request names
-// no interface or one the camera does not have.
-bool applySetInterface(CameraConfig &camera, const uint8_t *payload, int32_t size);
+// Applies a set-interface request to the camera; new settings of its first (wired)
+// interface give the camera its address, DHCP keeping the one it has, and set `*wired`.
+// Gives false when the request names no interface or one the camera does not have.
+bool applySetInterface(CameraConfig &camera, const uint8_t *payload, int32_t size, bool *wired = nullptr);
 // Reads a factory block; false when a field is malformed or an announced head is missing.
 bool readFactory(FactoryParam_T &out, const uint8_t *payload, int32_t size);
 // The factory codes text of a set request; nullopt when absent or malformed.

@@ -48,11 +48,17 @@ constexpr int32_t kFillerCode = 1;
 
 } // namespace
 
-Camera::Camera(CameraConfig config, Recorder &recorder) : config_(std::move(config)), ip_(config_.ip), recorder_(recorder)
+Camera::Camera(CameraConfig config, Recorder &recorder) : config_(std::move(config)), recorder_(recorder)
 {
     if (const auto octets = parseMac(config_.mac))
         for (size_t i = 0; i < NTCP_MAC_ADDRESS_SIZE; ++i)
             wire_mac_[i] = (*octets)[NTCP_MAC_ADDRESS_SIZE - 1 - i];
+}
+
+std::string Camera::ip() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return config_.ip;
 }
 
 CameraConfig Camera::snapshot() const
@@ -107,11 +113,12 @@ void Camera::reply(Replier &replier, const NTCPHeader_T &request, int32_t error,
 
 void Camera::handle(const Request &request, Replier &replier, const std::atomic<bool> &stopping)
 {
+    const std::string address = ip();
     if (request.upload != nullptr)
-        recorder_.record(ip_, replier.via(), replier.peer(), request.header, request.payload, request.size,
+        recorder_.record(address, replier.via(), replier.peer(), request.header, request.payload, request.size,
                          static_cast<int32_t>(request.upload->kept().size()), request.upload->summary());
     else
-        recorder_.record(ip_, replier.via(), replier.peer(), request.header, request.payload, request.size);
+        recorder_.record(address, replier.via(), replier.peer(), request.header, request.payload, request.size);
     const CameraConfig state = snapshot();
     const Misbehaviour &m = state.misbehave;
     const int32_t command = request.header.command;
@@ -135,6 +142,7 @@ void Camera::handle(const Request &request, Replier &replier, const std::atomic<
 
     Payload out(m.omit_codes);
     int32_t error = 0;
+    bool restarted = false;
     switch (command) {
     case NTCP_CMD_DISCOVERY:
         writeDescription(out, state);
@@ -150,8 +158,18 @@ void Camera::handle(const Request &request, Replier &replier, const std::atomic<
         break;
     case NTCP_CMD_SET_NETWORK_INTERFACE: {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!applySetInterface(config_, request.payload, request.size))
+        bool wired = false;
+        if (!applySetInterface(config_, request.payload, request.size, &wired)) {
             error = kErrorBadRequest;
+            break;
+        }
+        // Settings of the wired interface take effect at once: the camera answers, then
+        // restarts its network (at the new address, if it has one) and is away for its
+        // reboot time.
+        if (wired) {
+            goAway();
+            restarted = true;
+        }
         break;
     }
     case NTCP_CMD_REBOOT:
@@ -159,7 +177,7 @@ void Camera::handle(const Request &request, Replier &replier, const std::atomic<
         // has the answer belongs to the camera after the reboot and stays open.
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            reboot_until_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(m.reboot_ms);
+            goAway();
             comeBackNewer();
         }
         ++epoch_;
@@ -202,6 +220,8 @@ void Camera::handle(const Request &request, Replier &replier, const std::atomic<
         error = kErrorUnknownCommand;
         break;
     }
+    if (restarted && network_restart_)
+        network_restart_();
     if (how == Malformed::Field) {
         if (out.size() == 0)
             out.putLong(kFillerCode, 0);
@@ -214,6 +234,10 @@ void Camera::handle(const Request &request, Replier &replier, const std::atomic<
         if (i > 0 && m.flood_interval_ms > 0 && !pause(m.flood_interval_ms, stopping))
             return;
         reply(replier, request.header, error, out.data(), out.size(), how);
+    }
+    if (restarted) {
+        ++epoch_;
+        replier.drop();
     }
 }
 
@@ -259,8 +283,13 @@ void Camera::runUpdate(const Request &request, Replier &replier, const CameraCon
     replier.send(message, nullptr, 0, Malformed::None);
     // The installed image takes over at the reboot that ends an update.
     std::lock_guard<std::mutex> lock(mutex_);
-    reboot_until_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(m.reboot_ms);
+    goAway();
     comeBackNewer();
+}
+
+void Camera::goAway()
+{
+    reboot_until_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.misbehave.reboot_ms);
 }
 
 void Camera::comeBackNewer()

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -49,10 +50,11 @@ class Camera final {
 public:
     Camera(CameraConfig config, Recorder &recorder);
 
-    const std::string &ip() const { return ip_; }
+    // The camera's address: it changes with new settings of its wired interface.
+    std::string ip() const;
     // Whether a broadcast is meant for this camera: no target MAC, or its own.
     bool addressedBy(const NTCPHeader_T &header) const;
-    // Changes at every reboot; connections opened before it close.
+    // Changes at every reboot and every restart of the network; connections opened before it close.
     uint32_t epoch() const { return epoch_.load(); }
 
     // Records the request and answers it (or not, as the camera misbehaves).
@@ -63,9 +65,15 @@ public:
     // A copy of the current state, e.g. for tests.
     CameraConfig snapshot() const;
 
+    // Called when new network settings take effect, before the camera acknowledges them:
+    // whatever serves the camera moves to its new address (ip()) there. Set before it serves.
+    void onNetworkRestart(std::function<void()> restart) { network_restart_ = std::move(restart); }
+
 private:
     // The image version after a reboot (mutex_ held).
     void comeBackNewer();
+    // Silent for the reboot time from now (mutex_ held).
+    void goAway();
     bool rebooting() const;
     bool answerKeepAlive();
     void reply(Replier &replier, const NTCPHeader_T &request, int32_t error, const uint8_t *payload, int32_t size,
@@ -75,13 +83,13 @@ private:
 
     mutable std::mutex mutex_;
     CameraConfig config_;
-    const std::string ip_;
     uint8_t wire_mac_[NTCP_MAC_ADDRESS_SIZE] = {};
     Recorder &recorder_;
     std::atomic<uint32_t> epoch_{0};
     std::atomic<int32_t> discovery_answers_{0};
     int32_t keepalives_seen_ = 0;
     std::chrono::steady_clock::time_point reboot_until_{};
+    std::function<void()> network_restart_;
 };
 
 } // namespace kordexv2

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "client/ntcp_common.h"
+#include "host_address.h"
 #include "job_queue.h"
 #include "kivo_server.h"
 #include "kordex_server.h"
@@ -157,6 +158,8 @@ public:
     bool send(const NTCPHeader_T &header, const uint8_t *payload, int32_t size, Malformed how) override
     {
         std::lock_guard<std::mutex> lock(context_.lock);
+        if (context_.socket == nullptr)
+            return false; // the camera has no address it can answer from
         char ip[INET_ADDRSTRLEN] = {};
         inet_ntop(AF_INET, &peer_.sin_addr, ip, sizeof ip);
         if (crossSocket_ConnectSocket(context_.socket, ip, ntohs(peer_.sin_port), 0) != NTCP_OK)
@@ -193,10 +196,13 @@ private:
 class KordexV2Family final : public CameraFamily {
 public:
     KordexV2Family(std::vector<CameraConfig> configs, const SimOptions &options, Recorder &recorder)
-        : port_(options.port)
+        : port_(options.port), recorder_(recorder)
     {
-        for (auto &c : configs)
+        for (auto &c : configs) {
             slots_.push_back(std::make_unique<Slot>(std::move(c), recorder));
+            Slot *slot = slots_.back().get();
+            slot->camera.onNetworkRestart([this, slot] { moveSockets(*slot); });
+        }
     }
     ~KordexV2Family() override { stop(); }
 
@@ -206,10 +212,21 @@ public:
 
 private:
     struct Slot {
-        Slot(CameraConfig config, Recorder &recorder) : camera(std::move(config), recorder) {}
+        Slot(CameraConfig config, Recorder &recorder)
+            : camera(std::move(config), recorder), home_ip(camera.ip()), bound_ip(home_ip)
+        {
+        }
         Camera camera;
+        const std::string home_ip; // its first address: the interface it is on takes the new ones
+        // The sockets on the camera's address; a move replaces them. Only the acceptor
+        // waits on the listener and only the datagram worker sends on the reply socket, so
+        // each closes the ones a move retired; null: the camera has no address it can use.
+        std::mutex sockets_mutex;
+        std::string bound_ip;
         CrossSocket_T *listener = nullptr;
         CrossSocket_T *reply_socket = nullptr; // datagram answers leave from the camera's own address
+        std::vector<CrossSocket_T *> retired_listeners;
+        std::vector<CrossSocket_T *> retired_replies;
         JobQueue<UdpJob> jobs;
         std::thread worker;
     };
@@ -224,8 +241,11 @@ private:
     void serveConnection(Slot &slot, CrossSocket_T *socket, std::string peer, Connection &self);
     bool readMessage(const uint8_t *first, int32_t first_length, const sockaddr_in &from, UdpJob &job);
     void reapConnections(bool all);
+    bool openSockets(const std::string &ip, CrossSocket_T *&listener, CrossSocket_T *&reply_socket);
+    void moveSockets(Slot &slot);
 
     uint16_t port_;
+    Recorder &recorder_;
     std::vector<std::unique_ptr<Slot>> slots_;
     std::atomic<bool> stopping_{false};
     bool started_ = false;
@@ -291,12 +311,9 @@ bool KordexV2Family::start(std::string &error)
         return false;
     }
     for (auto &slot : slots_) {
-        const std::string &ip = slot->camera.ip();
-        if (crossSocket_OpenSocket(ip.c_str(), 0, CROSS_SOCKET_UDP, 0, &slot->reply_socket, 0, 0) != NTCP_OK ||
-            crossSocket_OpenSocket(ip.c_str(), port_, CROSS_SOCKET_TCP, CROSS_SOCKET_OPTION_REUSE_ADDRESS,
-                                   &slot->listener, 0, 0) != NTCP_OK ||
-            crossSocket_ListenSocketTCP(slot->listener) != NTCP_OK) {
-            error = "cannot listen on " + ip + ":" + std::to_string(port_) + " (is the address on this host?)";
+        if (!openSockets(slot->bound_ip, slot->listener, slot->reply_socket)) {
+            error = "cannot listen on " + slot->bound_ip + ":" + std::to_string(port_) +
+                    " (is the address on this host?)";
             stop();
             return false;
         }
@@ -317,9 +334,11 @@ void KordexV2Family::stop()
     stopping_ = true;
     if (datagram_thread_.joinable())
         datagram_thread_.join();
-    for (auto &slot : slots_)
+    for (auto &slot : slots_) {
+        std::lock_guard<std::mutex> lock(slot->sockets_mutex);
         if (slot->listener != nullptr)
             crossSocket_WakeWaiter(slot->listener);
+    }
     for (auto &t : accept_threads_)
         t.join();
     accept_threads_.clear();
@@ -330,13 +349,65 @@ void KordexV2Family::stop()
     }
     reapConnections(true);
     for (auto &slot : slots_) {
-        if (slot->listener != nullptr)
-            crossSocket_CloseSocket(&slot->listener);
-        if (slot->reply_socket != nullptr)
-            crossSocket_CloseSocket(&slot->reply_socket);
+        slot->retired_listeners.push_back(slot->listener);
+        slot->retired_replies.push_back(slot->reply_socket);
+        for (auto *retired : {&slot->retired_listeners, &slot->retired_replies}) {
+            for (CrossSocket_T *socket : *retired)
+                if (socket != nullptr)
+                    crossSocket_CloseSocket(&socket);
+            retired->clear();
+        }
+        slot->listener = nullptr;
+        slot->reply_socket = nullptr;
     }
     if (broadcast_socket_ != nullptr)
         crossSocket_CloseSocket(&broadcast_socket_);
+}
+
+// The camera's listener and datagram socket on `ip`; false (and none) when either fails.
+bool KordexV2Family::openSockets(const std::string &ip, CrossSocket_T *&listener, CrossSocket_T *&reply_socket)
+{
+    if (crossSocket_OpenSocket(ip.c_str(), 0, CROSS_SOCKET_UDP, 0, &reply_socket, 0, 0) == NTCP_OK &&
+        crossSocket_OpenSocket(ip.c_str(), port_, CROSS_SOCKET_TCP, CROSS_SOCKET_OPTION_REUSE_ADDRESS, &listener, 0,
+                               0) == NTCP_OK &&
+        crossSocket_ListenSocketTCP(listener) == NTCP_OK)
+        return true;
+    if (listener != nullptr)
+        crossSocket_CloseSocket(&listener);
+    if (reply_socket != nullptr)
+        crossSocket_CloseSocket(&reply_socket);
+    return false;
+}
+
+// After new network settings the camera answers at its new address only: its sockets
+// move there, the old listener refusing connections at once (its acknowledgement still
+// goes out on the connection, or from the datagram socket, it came by). A camera whose
+// address cannot be had is silent until new settings give it one.
+void KordexV2Family::moveSockets(Slot &slot)
+{
+    const std::string ip = slot.camera.ip();
+    std::lock_guard<std::mutex> lock(slot.sockets_mutex);
+    if (ip == slot.bound_ip)
+        return;
+    CrossSocket_T *listener = nullptr;
+    CrossSocket_T *reply_socket = nullptr;
+    std::string error;
+    if (!takeAddress(ip, slot.home_ip, error))
+        recorder_.recordText("cam=" + slot.bound_ip + " move to " + ip + " failed: " + error);
+    else if (!openSockets(ip, listener, reply_socket))
+        recorder_.recordText("cam=" + slot.bound_ip + " move to " + ip + " failed: cannot listen there");
+    else
+        recorder_.recordText("cam=" + slot.bound_ip + " moved to " + ip);
+    if (slot.listener != nullptr) {
+        crossSocket_Shutdown(slot.listener);
+        crossSocket_WakeWaiter(slot.listener);
+        slot.retired_listeners.push_back(slot.listener);
+    }
+    if (slot.reply_socket != nullptr)
+        slot.retired_replies.push_back(slot.reply_socket);
+    slot.listener = listener;
+    slot.reply_socket = reply_socket;
+    slot.bound_ip = ip;
 }
 
 // Reads the packets of one message that began with `first` from `from`, decoding
@@ -400,11 +471,18 @@ void KordexV2Family::receiveDatagrams()
 void KordexV2Family::serveDatagrams(Slot &slot)
 {
     ProtocolContext_T context;
-    initContext(context, slot.reply_socket);
+    initContext(context, nullptr);
     for (;;) {
         UdpJob job;
         if (!slot.jobs.pop(job, stopping_))
             return;
+        {
+            std::lock_guard<std::mutex> lock(slot.sockets_mutex);
+            for (CrossSocket_T *&socket : slot.retired_replies)
+                crossSocket_CloseSocket(&socket);
+            slot.retired_replies.clear();
+            context.socket = slot.reply_socket;
+        }
         UdpReplier replier(context, job.peer);
         Request request;
         request.header = job.header;
@@ -420,11 +498,23 @@ void KordexV2Family::acceptConnections(Slot &slot)
 {
     while (!stopping_) {
         reapConnections(false);
-        if (crossSocket_WaitReadable(slot.listener, 100) != NTCP_OK)
+        CrossSocket_T *listener = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(slot.sockets_mutex);
+            for (CrossSocket_T *&socket : slot.retired_listeners)
+                crossSocket_CloseSocket(&socket);
+            slot.retired_listeners.clear();
+            listener = slot.listener;
+        }
+        if (listener == nullptr) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
+        if (crossSocket_WaitReadable(listener, 100) != NTCP_OK)
             continue;
         CrossSocket_T *socket = nullptr;
         sockaddr_in peer{};
-        if (crossSocket_AcceptSocketTCP(slot.listener, &socket, &peer) != NTCP_OK)
+        if (crossSocket_AcceptSocketTCP(listener, &socket, &peer) != NTCP_OK)
             continue;
         std::lock_guard<std::mutex> lock(connections_mutex_);
         Connection &c = connections_.emplace_back();
