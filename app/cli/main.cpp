@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   const TCliOptions& options = parsed.Options;
   const QString command = CliCommandName(options.Command);
   if (!parsed.Ok()) {
-    const QString hint = options.Command == TCliCommand::None ? QStringLiteral(" (see 'vistello-cli --help')")
+    const QString hint = options.Command == TCliCommand::None ? QCoreApplication::translate("CliMain", " (see 'vistello-cli --help')")
                                                                : QString();
     err.write(QStringLiteral("vistello-cli: %1%2%3\n")
                   .arg(command.isEmpty() ? QString() : command + QStringLiteral(": "), parsed.Error, hint)

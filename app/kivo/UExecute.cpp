@@ -393,7 +393,10 @@ bool RunProcess(const QString& commandLine, QString& output, QString& errorOutpu
 }
 
 TProcessesStopped::TProcessesStopped()
-    : std::runtime_error("Stopped: the program is ending, and the tool it ran was ended with it") {}
+    : std::runtime_error(QCoreApplication::translate("TProcessesStopped",
+                                                 "Stopped: the program is ending, and the tool it ran was ended with it")
+                             .toLocal8Bit()
+                             .toStdString()) {}
 
 void StopChildProcesses() { StopRequested.store(true); }
 

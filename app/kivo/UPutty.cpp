@@ -89,7 +89,7 @@ QString TToolSession::PasswordFile() const { return FFolder + QStringLiteral("/p
 
 void TPutty::CheckToolFile(const QString& path) {
   if (!QFileInfo(path).isFile())
-    throw std::runtime_error("Cannot find file " + path.toLocal8Bit().toStdString());
+    throw std::runtime_error(QCoreApplication::translate("TPutty", "Cannot find file %1").arg(path).toLocal8Bit().toStdString());
 }
 
 QString TPutty::UploadToolPath() const { return PuttyPath + UploadTool; }

@@ -5,7 +5,7 @@
 
 namespace {
 
-std::exception_ptr Cancelled() { return std::make_exception_ptr(std::runtime_error("the search was cancelled")); }
+std::exception_ptr Cancelled() { return std::make_exception_ptr(std::runtime_error(QCoreApplication::translate("DeviceHandOver", "the search was cancelled").toLocal8Bit().toStdString())); }
 
 }  // namespace
 
