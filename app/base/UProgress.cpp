@@ -2,6 +2,7 @@
 
 #include "base/UText.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 

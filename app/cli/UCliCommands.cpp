@@ -7,6 +7,7 @@
 #include "core/UDiscoveryCore.h"
 #include "core/UTableExport.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>

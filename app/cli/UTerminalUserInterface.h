@@ -6,6 +6,7 @@
 #include "base/UUserInterface.h"
 #include "cli/UProgressThrottle.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <QString>

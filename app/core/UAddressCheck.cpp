@@ -6,6 +6,7 @@
 
 #include <QAbstractEventDispatcher>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QNetworkProxy>

@@ -2,6 +2,8 @@
 
 #include "base/UText.h"
 
+#include <QCoreApplication>
+
 QString BatchStatusText(const TProgressReading& reading) {
   switch (reading.Kind) {
     case TProgressReading::prUpload: {

@@ -8,6 +8,7 @@
 #include "kordex/UWendaro.h"
 #include "kordexv2/UWendaroV2.h"
 
+#include <QCoreApplication>
 #include <array>
 
 namespace {

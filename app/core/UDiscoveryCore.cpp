@@ -13,6 +13,7 @@
 #include "core/UTableExport.h"
 #include "core/UBatchUpdate.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -1,5 +1,6 @@
 #include "core/UUpdateLog.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>

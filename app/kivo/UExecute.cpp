@@ -1,5 +1,6 @@
 #include "kivo/UExecute.h"
 
+#include <QCoreApplication>
 #include <QByteArray>
 #include <QFile>
 #include <QScopeGuard>

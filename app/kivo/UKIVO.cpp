@@ -3,6 +3,7 @@
 #include "kivo/UHostKeys.h"
 #include "base/UText.h"
 
+#include <QCoreApplication>
 #include <QNetworkInterface>
 #include <QNetworkProxy>
 #include <QScopeGuard>

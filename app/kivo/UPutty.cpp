@@ -2,6 +2,7 @@
 
 #include "kivo/UExecute.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

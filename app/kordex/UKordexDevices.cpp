@@ -7,6 +7,7 @@
 #include "base/UProbeWindow.h"
 #include "base/UUserInterface.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <utility>
 

@@ -2,6 +2,7 @@
 
 #include "base/UUserInterface.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QNetworkProxy>

@@ -1,5 +1,6 @@
 #include "kordexv2/UDeviceHandOver.h"
 
+#include <QCoreApplication>
 #include <QAbstractEventDispatcher>
 #include <stdexcept>
 

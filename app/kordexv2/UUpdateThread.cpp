@@ -2,6 +2,7 @@
 
 #include "kordexv2/UNolmakHandle.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 namespace {

@@ -8,6 +8,7 @@
 #include "base/UProbeWindow.h"
 
 
+#include <QCoreApplication>
 #include <stdexcept>
 
 namespace {
