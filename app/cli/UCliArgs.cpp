@@ -74,7 +74,7 @@ bool Serves(const TOptionShape& option, TCliCommand command) {
 // "A, B or C"; "A and B" with the conjunction "and".
 QString Listed(QStringList items, const QString& conjunction) {
   const QString last = items.takeLast();
-  return items.isEmpty() ? last : items.join(QCoreApplication::translate("CliArgs", ", ")) + QLatin1Char(' ') + conjunction + QLatin1Char(' ') + last;
+  return items.isEmpty() ? last : items.join(QStringLiteral(", ")) + QLatin1Char(' ') + conjunction + QLatin1Char(' ') + last;
 }
 
 QString FamilyList(const QList<std::int32_t>& families, const QString& conjunction) {

@@ -53,9 +53,10 @@ int TCliCommands::Failed(const QString& text) {
 }
 
 QString TCliCommands::CameraName() const {
-  return (FOptions.TargetKind == TCliTargetKind::MAC ? QCoreApplication::translate("TCliCommands", "the camera with the MAC address ")
-                                                     : QCoreApplication::translate("TCliCommands", "the camera with the IP address ")) +
-         FOptions.Target;
+  return (FOptions.TargetKind == TCliTargetKind::MAC
+              ? QCoreApplication::translate("TCliCommands", "the camera with the MAC address %1")
+              : QCoreApplication::translate("TCliCommands", "the camera with the IP address %1"))
+      .arg(FOptions.Target);
 }
 
 int TCliCommands::Interfaces() {
@@ -322,7 +323,7 @@ int TCliCommands::UpdateBatch(const QString& file, const QString& user, const QS
     return Failed(QCoreApplication::translate("TCliCommands", "no %1 camera answered the search (interface %2)")
                       .arg(CliFamilyName(FCore.Family()), FCore.NetworkIF()));
   }
-  FOut.write(QCoreApplication::translate("TCliCommands", "%1 of %2 cameras updated, %3 failed\n").arg(total - failed).arg(total).arg(failed).toUtf8());
+  FOut.write(QStringLiteral("%1 of %2 cameras updated, %3 failed\n").arg(total - failed).arg(total).arg(failed).toUtf8());
   return failed == 0 ? CliExitOK : CliExitFailed;
 }
 

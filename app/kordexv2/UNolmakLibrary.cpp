@@ -77,9 +77,9 @@ bool TNolmakLibrary::Bind(void* library, const QString& path, QString& error) {
   bound.SendReboot = reinterpret_cast<decltype(&nolmak_send_reboot)>(dlsym(library, "nolmak_send_reboot"));
   if (!missing.isEmpty()) {
     dlclose(library);
-    error = QCoreApplication::translate("NolmakLibrary", "The camera library %1 lacks the function%2 %3.")
-                .arg(path, missing.size() > 1 ? QStringLiteral("s") : QString(),
-                     missing.join(QStringLiteral(", ")));
+    error = (missing.size() > 1 ? QCoreApplication::translate("NolmakLibrary", "The camera library %1 lacks the functions %2.")
+                                : QCoreApplication::translate("NolmakLibrary", "The camera library %1 lacks the function %2."))
+                .arg(path, missing.join(QStringLiteral(", ")));
     return false;
   }
   // Never closed: a worker thread may still be inside the library when its waiter returns.
