@@ -92,7 +92,7 @@ bool HasControlCharacter(const QString& text) {
 QString Quoted(const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
 
 QString NotAMACAddress(const QString& word) {
-  return QStringLiteral("%1 is not a MAC address (six pairs of hexadecimal digits, like 00:1A:2B:3C:4D:5E)")
+  return QCoreApplication::translate("CliArgs", "%1 is not a MAC address (six pairs of hexadecimal digits, like 00:1A:2B:3C:4D:5E)")
       .arg(Quoted(word));
 }
 
@@ -158,7 +158,7 @@ QString Apply(TCliOptions& o, const QString& name, const QString& value) {
     bool number = false;
     const int seconds = value.toInt(&number);
     if (!number || seconds < 1 || seconds > CliMaxTimeoutSeconds)
-      return QStringLiteral("%1 is not a number of seconds from 1 to %2 for --timeout").arg(Quoted(value)).arg(CliMaxTimeoutSeconds);
+      return QCoreApplication::translate("CliArgs", "%1 is not a number of seconds from 1 to %2 for --timeout").arg(Quoted(value)).arg(CliMaxTimeoutSeconds);
     o.TimeoutSeconds = seconds;
   }
   return {};
@@ -198,7 +198,7 @@ QString TakeUpdateWords(TCliOptions& o, const QStringList& words) {
 
 // search --wait-for: the cameras' MAC addresses.
 QString TakeWaitForWords(TCliOptions& o, const QStringList& words) {
-  if (words.isEmpty()) return QStringLiteral("--wait-for needs the MAC address of at least one camera");
+  if (words.isEmpty()) return QCoreApplication::translate("CliArgs", "--wait-for needs the MAC address of at least one camera");
   for (const QString& word : words) {
     if (!IsCliMACAddress(word)) return NotAMACAddress(word);
     o.WaitForMACs << word;

@@ -111,7 +111,7 @@ int TCliCommands::WaitFor() {
     if (!RunSearch()) return CliExitFailed;
     missing.removeIf([this](const QString& mac) { return !RowsOf({mac, TCliTargetKind::MAC}).isEmpty(); });
     if (missing.isEmpty() || clock.elapsed() >= qint64(seconds) * 1000) break;
-    FUI.Note(QStringLiteral("search: not seen yet after %1 s of up to %2 s: %3")
+    FUI.Note(QCoreApplication::translate("TCliCommands", "search: not seen yet after %1 s of up to %2 s: %3")
                  .arg(clock.elapsed() / 1000)
                  .arg(seconds)
                  .arg(missing.join(QStringLiteral(", "))));
@@ -120,7 +120,7 @@ int TCliCommands::WaitFor() {
   }
   FOut.write(FormatTable(DeviceTableRows(FCore.DeviceTable()), FOptions.Format).toUtf8());
   if (missing.isEmpty()) return CliExitOK;
-  return Failed(QStringLiteral("not seen within %1 s: %2").arg(seconds).arg(missing.join(QStringLiteral(", "))));
+  return Failed(QCoreApplication::translate("TCliCommands", "not seen within %1 s: %2").arg(seconds).arg(missing.join(QStringLiteral(", "))));
 }
 
 QList<int> TCliCommands::RowsOf(const TCliTarget& target) const {

@@ -248,7 +248,7 @@ QString THostKeyQuestionFilter::Take(const QString& errorOutput) {
     // The question's own words, from its line: "Store key in cache? (y/n, ...)".
     QString question = FHeld.sliced(LineStart(FHeld, choices), choices - LineStart(FHeld, choices)).trimmed();
     while (question.endsWith(u'?')) question.chop(1);
-    shown += FHeld.first(start) + question + QStringLiteral(": answered \"%1\" by the program\n").arg(FAnswer);
+    shown += FHeld.first(start) + question + QCoreApplication::translate("TPutty", ": answered \"%1\" by the program\n").arg(FAnswer);
     FHeld.remove(0, end);
     FQuestionJustEnded = true;
   }

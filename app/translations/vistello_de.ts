@@ -241,174 +241,6 @@ Schnittstelle. Die letzte Zeile der Liste, &quot;All networks&quot;, ist --inter
 </translation>
     </message>
     <message>
-        <source>Usage: vistello-cli search [--family ALL|KORDEX|KORDEX-V2|KIVO] [--interface ADDRESS|all]
-                           [--format table|csv|json]
-
-Searches for cameras as &quot;Search devices&quot; does and prints the device table, every
-column, on standard output; the column Network names the local interface each
-camera answered on.
-
-  --family F       the family to search; default: Vistello&apos;s chosen family
-  --interface A    the local IPv4 address to search from, or all: every interface
-                   that is up, at once; default: Vistello&apos;s
-  --format F       table (default; cells cut at 60 characters), csv (header of column
-                   titles; control characters shown as ?), or json (an array of
-                   objects keyed by the column titles; whole texts, escaped)
-
-Only the table goes to standard output; every other line goes to standard error.
-</source>
-        <translation>Aufruf: vistello-cli search [--family ALL|KORDEX|KORDEX-V2|KIVO] [--interface ADRESSE|all]
-                           [--format table|csv|json]
-
-Sucht Kameras wie &quot;Search devices&quot; und gibt die Gerätetabelle mit allen Spalten
-auf der Standardausgabe aus; die Spalte Network nennt die lokale Schnittstelle,
-auf der die Kamera geantwortet hat.
-
-  --family F       die zu suchende Familie; Vorgabe: die in Vistello gewählte
-  --interface A    die lokale IPv4-Adresse, von der aus gesucht wird, oder all: alle
-                   aktiven Schnittstellen zugleich; Vorgabe: die von Vistello
-  --format F       table (Vorgabe; Zellen nach 60 Zeichen abgeschnitten), csv (Kopfzeile
-                   mit den Spaltentiteln; Steuerzeichen als ?) oder json (ein Array
-                   von Objekten mit den Spaltentiteln als Schlüssel; ganze Texte,
-                   maskiert)
-
-Nur die Tabelle geht auf die Standardausgabe; alle anderen Zeilen auf die
-Standardfehlerausgabe.
-</translation>
-    </message>
-    <message>
-        <source>Usage: vistello-cli set-ip MAC --ip A.B.C.D --netmask A.B.C.D --gateway A.B.C.D
-                           [--dhcp] [--hostname NAME] [--family KORDEX|KORDEX-V2]
-                           [--interface ADDRESS] [--reboot]
-
-Changes the network settings of a KORDEX or KORDEX V2 camera as &quot;Set IP&quot; does,
-after a search of its family finds the camera by its MAC address.
-
-  --ip, --netmask, --gateway   the fixed address; with --dhcp, any not given keep
-                               the camera&apos;s present values
-  --dhcp           the camera takes its address from DHCP
-  --hostname N     the camera&apos;s host name (KORDEX only); default: unchanged
-  --family F       the family to search; default: Vistello&apos;s chosen family when it
-                   is KORDEX or KORDEX-V2, else all
-  --interface A    the local IPv4 address to search from, or all; default: Vistello&apos;s
-  --reboot         answer Yes to &quot;Network settings changed. Reboot now?&quot; (KORDEX);
-                   without it the camera is not rebooted
-  --force          send a fixed address that the checks found taken (held by another
-                   camera of the search, answered at by a host, or outside the
-                   gateway&apos;s subnet); without it nothing is sent
-
-Once the camera has moved it is followed until it answers at its new address.
-</source>
-        <translation>Aufruf: vistello-cli set-ip MAC --ip A.B.C.D --netmask A.B.C.D --gateway A.B.C.D
-                           [--dhcp] [--hostname NAME] [--family KORDEX|KORDEX-V2]
-                           [--interface ADRESSE] [--reboot]
-
-Ändert die Netzwerkeinstellungen einer KORDEX- oder KORDEX-V2-Kamera wie &quot;Set IP&quot;,
-nachdem eine Suche ihrer Familie die Kamera über ihre MAC-Adresse gefunden hat.
-
-  --ip, --netmask, --gateway   die feste Adresse; mit --dhcp behalten nicht
-                               angegebene Werte die der Kamera
-  --dhcp           die Kamera bezieht ihre Adresse per DHCP
-  --hostname N     der Hostname der Kamera (nur KORDEX); Vorgabe: unverändert
-  --family F       die zu suchende Familie; Vorgabe: die in Vistello gewählte, wenn
-                   sie KORDEX oder KORDEX-V2 ist, sonst alle
-  --interface A    die lokale IPv4-Adresse, von der aus gesucht wird, oder all;
-                   Vorgabe: die von Vistello
-  --reboot         beantwortet &quot;Network settings changed. Reboot now?&quot; mit Ja
-                   (KORDEX); ohne die Option wird die Kamera nicht neu gestartet
-  --force          sendet eine feste Adresse, die die Prüfungen als belegt erkannt
-                   haben (von einer anderen Kamera der Suche gehalten, von einem
-                   Gerät beantwortet oder außerhalb des Subnetzes des Gateways);
-                   ohne die Option wird nichts gesendet
-
-Hat die Kamera die Adresse gewechselt, wird sie verfolgt, bis sie unter der neuen
-Adresse antwortet.
-</translation>
-    </message>
-    <message>
-        <source>Usage: vistello-cli update MAC-or-IP... FILE [--family KORDEX-V2|KIVO] [--interface ADDRESS]
-                           [--user U] [--password-file F] [--yes] [--accept-new-host-key]
-       vistello-cli update --all FILE --family KORDEX-V2|KIVO [options]
-
-Updates a camera&apos;s firmware as &quot;Update OS&quot; (KORDEX V2) or &quot;Update KIVO&quot; does,
-after a search finds the camera by its MAC or IP address. Progress goes to
-standard error.
-
-  --family F         the family to search; default: Vistello&apos;s chosen family when it
-                     is KORDEX-V2 or KIVO, else all
-  --interface A      the local IPv4 address to search from, or all; default: Vistello&apos;s
-  --user U           the SSH user of a KIVO camera; default: Vistello&apos;s
-  --password-file F  the SSH password of a KIVO camera, the first line of F; without
-                     it, the first line of standard input when that is not a terminal
-  --yes              answer Yes to &quot;Update now?&quot;; without it nothing is updated
-  --accept-new-host-key  a KIVO camera whose SSH host key is not the one recorded:
-                     record its new key and update; without it the update is refused
-
-  --all              every camera of the family that answers the search
-
-The camera is then followed until it answers again; one that does not is a failure.
-Several cameras (or --all) are updated a few at once, as many as the settings&apos;
-batch_updates (default 4); a line for each on standard output as it ends, then a
-summary. The exit status is 1 when any failed.
-</source>
-        <translation>Aufruf: vistello-cli update MAC-oder-IP... DATEI [--family KORDEX-V2|KIVO] [--interface ADRESSE]
-                           [--user U] [--password-file F] [--yes] [--accept-new-host-key]
-        vistello-cli update --all DATEI --family KORDEX-V2|KIVO [Optionen]
-
-Aktualisiert die Firmware einer Kamera wie &quot;Update OS&quot; (KORDEX V2) oder &quot;Update
-KIVO&quot;, nachdem eine Suche die Kamera über ihre MAC- oder IP-Adresse gefunden hat.
-Der Fortschritt geht auf die Standardfehlerausgabe.
-
-  --family F         die zu suchende Familie; Vorgabe: die in Vistello gewählte,
-                     wenn sie KORDEX-V2 oder KIVO ist, sonst alle
-  --interface A      die lokale IPv4-Adresse, von der aus gesucht wird, oder all;
-                     Vorgabe: die von Vistello
-  --user U           der SSH-Benutzer einer KIVO-Kamera; Vorgabe: der von Vistello
-  --password-file F  das SSH-Passwort einer KIVO-Kamera, die erste Zeile von F; ohne
-                     die Option die erste Zeile der Standardeingabe, wenn diese kein
-                     Terminal ist
-  --yes              beantwortet &quot;Update now?&quot; mit Ja; ohne die Option wird nichts
-                     aktualisiert
-  --accept-new-host-key  eine KIVO-Kamera, deren SSH-Hostschlüssel nicht der
-                     gespeicherte ist: neuen Schlüssel speichern und updaten; ohne
-                     die Option wird das Update abgelehnt
-
-  --all              jede Kamera der Familie, die auf die Suche antwortet
-
-Danach wird die Kamera verfolgt, bis sie wieder antwortet; antwortet sie nicht,
-ist das ein Fehler. Mehrere Kameras (oder --all) werden zu mehreren gleichzeitig
-aktualisiert, so viele wie batch_updates in den Einstellungen (Vorgabe 4); für
-jede eine Zeile auf der Standardausgabe, sobald sie fertig ist, dann eine
-Zusammenfassung. Der Exit-Status ist 1, wenn eine fehlgeschlagen ist.
-</translation>
-    </message>
-    <message>
-        <source>Usage: vistello-cli reboot MAC-or-IP [--family KORDEX|KORDEX-V2] [--interface ADDRESS] [--yes]
-
-Reboots a KORDEX or KORDEX V2 camera as the &quot;Reboot&quot; menu entry does, after a search
-finds it by its MAC or IP address, and follows it until it answers again; one that
-does not is a failure.
-
-  --family F       the family to search; default: Vistello&apos;s chosen family when it
-                   is KORDEX or KORDEX-V2, else all
-  --interface A    the local IPv4 address to search from; default: Vistello&apos;s
-  --yes            answer Yes to &quot;Reboot now?&quot;; without it nothing is rebooted
-</source>
-        <translation>Aufruf: vistello-cli reboot MAC-oder-IP [--family KORDEX|KORDEX-V2] [--interface ADRESSE] [--yes]
-
-Startet eine KORDEX- oder KORDEX-V2-Kamera neu wie der Menüpunkt &quot;Reboot&quot;, nachdem
-eine Suche sie über ihre MAC- oder IP-Adresse gefunden hat, und verfolgt sie, bis
-sie wieder antwortet; antwortet sie nicht, ist das ein Fehler.
-
-  --family F       die zu suchende Familie; Vorgabe: die in Vistello gewählte, wenn
-                   sie KORDEX oder KORDEX-V2 ist, sonst alle
-  --interface A    die lokale IPv4-Adresse, von der aus gesucht wird; Vorgabe: die
-                   von Vistello
-  --yes            beantwortet &quot;Reboot now?&quot; mit Ja; ohne die Option wird nichts
-                   neu gestartet
-</translation>
-    </message>
-    <message>
         <source>Usage: vistello-cli COMMAND [OPTIONS]
 
 Vistello&apos;s commands from a terminal, with Vistello&apos;s settings as defaults.
@@ -436,6 +268,225 @@ Befehle:
 
 &apos;vistello-cli BEFEHL --help&apos; sagt mehr. Exit-Status: 0 Erfolg, 1 Vorgang
 fehlgeschlagen, 2 falsche Kommandozeile.
+</translation>
+    </message>
+    <message>
+        <source>%1 is not a number of seconds from 1 to %2 for --timeout</source>
+        <translation>%1 ist keine Sekundenzahl von 1 bis %2 für --timeout</translation>
+    </message>
+    <message>
+        <source>--wait-for needs the MAC address of at least one camera</source>
+        <translation>--wait-for braucht die MAC-Adresse mindestens einer Kamera</translation>
+    </message>
+    <message>
+        <source>--timeout needs --wait-for</source>
+        <translation>--timeout braucht --wait-for</translation>
+    </message>
+    <message>
+        <source>Usage: vistello-cli search [--family ALL|KORDEX|KORDEX-V2|KIVO] [--interface ADDRESS|all]
+                           [--format table|csv|json] [--wait-for MAC... [--timeout SECONDS]]
+
+Searches for cameras as &quot;Search devices&quot; does and prints the device table, every
+column, on standard output; the column Network names the local interface each
+camera answered on.
+
+  --family F       the family to search; default: Vistello&apos;s chosen family
+  --interface A    the local IPv4 address to search from, or all: every interface
+                   that is up, at once; default: Vistello&apos;s
+  --format F       table (default; cells cut at 60 characters), csv (header of column
+                   titles; a cell that starts with = + - or @ gets a &apos; in front and
+                   quotes, so that a spreadsheet takes it for text), or json (an
+                   array of objects keyed by the column titles; whole texts)
+  --wait-for       search again and again until every camera whose MAC address is
+                   given (one or more words) has answered, then print the last
+                   search&apos;s table; exit status 1, naming the cameras not seen,
+                   when the time is up first
+  --timeout S      how long --wait-for searches at most, in seconds; default 120
+
+Control characters, bidirectional controls and line separators of camera texts are
+shown as escapes such as \u202E in the table and CSV; JSON escapes them.
+Only the table goes to standard output; every other line goes to standard error.
+</source>
+        <translation>Aufruf: vistello-cli search [--family ALL|KORDEX|KORDEX-V2|KIVO] [--interface ADRESSE|all]
+                           [--format table|csv|json] [--wait-for MAC... [--timeout SEKUNDEN]]
+
+Sucht Kameras wie &quot;Search devices&quot; und gibt die Gerätetabelle mit allen Spalten
+auf der Standardausgabe aus; die Spalte Network nennt die lokale Schnittstelle,
+auf der die Kamera geantwortet hat.
+
+  --family F       die zu suchende Familie; Vorgabe: die in Vistello gewählte
+  --interface A    die lokale IPv4-Adresse, von der aus gesucht wird, oder all: alle
+                   aktiven Schnittstellen zugleich; Vorgabe: die von Vistello
+  --format F       table (Vorgabe; Zellen nach 60 Zeichen abgeschnitten), csv (Kopfzeile
+                   mit den Spaltentiteln; eine Zelle, die mit = + - oder @ beginnt,
+                   bekommt ein &apos; davor und Anführungszeichen, damit eine
+                   Tabellenkalkulation sie als Text nimmt) oder json (ein Array von
+                   Objekten mit den Spaltentiteln als Schlüssel; ganze Texte)
+  --wait-for       sucht immer wieder, bis jede Kamera, deren MAC-Adresse angegeben
+                   ist (ein oder mehrere Wörter), geantwortet hat, und gibt dann die
+                   Tabelle der letzten Suche aus; Exit-Status 1 mit den nicht
+                   gesehenen Kameras, wenn die Zeit vorher abläuft
+  --timeout S      wie lange --wait-for höchstens sucht, in Sekunden; Vorgabe 120
+
+Nur die Tabelle geht auf die Standardausgabe; alle anderen Zeilen auf die
+Standardfehlerausgabe.
+
+Steuerzeichen, bidirektionale Steuerzeichen und Zeilentrenner in Texten der
+Kameras erscheinen in Tabelle und CSV als Escapes wie \u202E; JSON maskiert sie.
+</translation>
+    </message>
+    <message>
+        <source>Usage: vistello-cli set-ip MAC --ip A.B.C.D --netmask A.B.C.D --gateway A.B.C.D
+                           [--dhcp] [--hostname NAME] [--family KORDEX|KORDEX-V2]
+                           [--interface ADDRESS] [--reboot] [--force] [--no-follow]
+
+Changes the network settings of a KORDEX or KORDEX V2 camera as &quot;Set IP&quot; does,
+after a search of its family finds the camera by its MAC address.
+
+  --ip, --netmask, --gateway   the fixed address; with --dhcp, any not given keep
+                               the camera&apos;s present values
+  --dhcp           the camera takes its address from DHCP
+  --hostname N     the camera&apos;s host name (KORDEX only); default: unchanged
+  --family F       the family to search; default: Vistello&apos;s chosen family when it
+                   is KORDEX or KORDEX-V2, else all
+  --interface A    the local IPv4 address to search from, or all; default: Vistello&apos;s
+  --reboot         answer Yes to &quot;Network settings changed. Reboot now?&quot; (KORDEX);
+                   without it the camera is not rebooted
+  --force          send a fixed address that the checks found taken (held by another
+                   camera of the search, answered at by a host, or outside the
+                   gateway&apos;s subnet); without it nothing is sent
+
+  --no-follow      end once the settings are sent (and the reboot with --reboot);
+                   the camera is not waited for
+
+Once the camera has moved it is followed until it answers at its new address;
+with --no-follow, &apos;vistello-cli search --wait-for MAC&apos; checks later that it is back.
+</source>
+        <translation>Aufruf: vistello-cli set-ip MAC --ip A.B.C.D --netmask A.B.C.D --gateway A.B.C.D
+                           [--dhcp] [--hostname NAME] [--family KORDEX|KORDEX-V2]
+                           [--interface ADRESSE] [--reboot] [--force] [--no-follow]
+
+Ändert die Netzwerkeinstellungen einer KORDEX- oder KORDEX-V2-Kamera wie &quot;Set IP&quot;,
+nachdem eine Suche ihrer Familie die Kamera über ihre MAC-Adresse gefunden hat.
+
+  --ip, --netmask, --gateway   die feste Adresse; mit --dhcp behalten nicht
+                               angegebene Werte die der Kamera
+  --dhcp           die Kamera bezieht ihre Adresse per DHCP
+  --hostname N     der Hostname der Kamera (nur KORDEX); Vorgabe: unverändert
+  --family F       die zu suchende Familie; Vorgabe: die in Vistello gewählte, wenn
+                   sie KORDEX oder KORDEX-V2 ist, sonst alle
+  --interface A    die lokale IPv4-Adresse, von der aus gesucht wird, oder all;
+                   Vorgabe: die von Vistello
+  --reboot         beantwortet &quot;Network settings changed. Reboot now?&quot; mit Ja
+                   (KORDEX); ohne die Option wird die Kamera nicht neu gestartet
+  --force          sendet eine feste Adresse, die die Prüfungen als belegt erkannt
+                   haben (von einer anderen Kamera der Suche gehalten, von einem
+                   Gerät beantwortet oder außerhalb des Subnetzes des Gateways);
+                   ohne die Option wird nichts gesendet
+  --no-follow      endet, sobald die Einstellungen gesendet sind (und mit --reboot
+                   der Neustart); auf die Kamera wird nicht gewartet
+
+Hat die Kamera die Adresse gewechselt, wird sie verfolgt, bis sie unter der neuen
+Adresse antwortet; mit --no-follow prüft &apos;vistello-cli search --wait-for MAC&apos;
+später, ob sie wieder da ist.
+</translation>
+    </message>
+    <message>
+        <source>Usage: vistello-cli update MAC-or-IP... FILE [--family KORDEX-V2|KIVO] [--interface ADDRESS]
+                           [--user U] [--password-file F] [--yes] [--accept-new-host-key]
+                           [--no-follow]
+       vistello-cli update --all FILE --family KORDEX-V2|KIVO [options]
+
+Updates a camera&apos;s firmware as &quot;Update OS&quot; (KORDEX V2) or &quot;Update KIVO&quot; does,
+after a search finds the camera by its MAC or IP address. Progress goes to
+standard error.
+
+  --family F         the family to search; default: Vistello&apos;s chosen family when it
+                     is KORDEX-V2 or KIVO, else all
+  --interface A      the local IPv4 address to search from, or all; default: Vistello&apos;s
+  --user U           the SSH user of a KIVO camera; default: Vistello&apos;s
+  --password-file F  the SSH password of a KIVO camera, the first line of F; without
+                     it, the first line of standard input when that is not a terminal
+  --yes              answer Yes to &quot;Update now?&quot;; without it nothing is updated
+  --accept-new-host-key  a KIVO camera whose SSH host key is not the one recorded:
+                     record its new key and update; without it the update is refused
+
+  --all              every camera of the family that answers the search
+  --no-follow        end once the update has run; the camera is not waited for
+
+The camera is then followed until it answers again; one that does not is a failure.
+With --no-follow, &apos;vistello-cli search --wait-for MAC...&apos; checks later that it is back.
+Several cameras (or --all) are updated a few at once, as many as the settings&apos;
+batch_updates (default 4); a line for each on standard output as it ends, then a
+summary. The exit status is 1 when any failed.
+</source>
+        <translation>Aufruf: vistello-cli update MAC-oder-IP... DATEI [--family KORDEX-V2|KIVO] [--interface ADRESSE]
+                           [--user U] [--password-file F] [--yes] [--accept-new-host-key]
+                           [--no-follow]
+        vistello-cli update --all DATEI --family KORDEX-V2|KIVO [Optionen]
+
+Aktualisiert die Firmware einer Kamera wie &quot;Update OS&quot; (KORDEX V2) oder &quot;Update
+KIVO&quot;, nachdem eine Suche die Kamera über ihre MAC- oder IP-Adresse gefunden hat.
+Der Fortschritt geht auf die Standardfehlerausgabe.
+
+  --family F         die zu suchende Familie; Vorgabe: die in Vistello gewählte,
+                     wenn sie KORDEX-V2 oder KIVO ist, sonst alle
+  --interface A      die lokale IPv4-Adresse, von der aus gesucht wird, oder all;
+                     Vorgabe: die von Vistello
+  --user U           der SSH-Benutzer einer KIVO-Kamera; Vorgabe: der von Vistello
+  --password-file F  das SSH-Passwort einer KIVO-Kamera, die erste Zeile von F; ohne
+                     die Option die erste Zeile der Standardeingabe, wenn diese kein
+                     Terminal ist
+  --yes              beantwortet &quot;Update now?&quot; mit Ja; ohne die Option wird nichts
+                     aktualisiert
+  --accept-new-host-key  eine KIVO-Kamera, deren SSH-Hostschlüssel nicht der
+                     gespeicherte ist: neuen Schlüssel speichern und updaten; ohne
+                     die Option wird das Update abgelehnt
+
+  --no-follow        endet, sobald das Update gelaufen ist; auf die Kamera wird
+                     nicht gewartet
+  --all              jede Kamera der Familie, die auf die Suche antwortet
+
+Danach wird die Kamera verfolgt, bis sie wieder antwortet; antwortet sie nicht,
+ist das ein Fehler. Mehrere Kameras (oder --all) werden zu mehreren gleichzeitig
+aktualisiert, so viele wie batch_updates in den Einstellungen (Vorgabe 4); für
+jede eine Zeile auf der Standardausgabe, sobald sie fertig ist, dann eine
+Zusammenfassung. Der Exit-Status ist 1, wenn eine fehlgeschlagen ist.
+Mit --no-follow prüft &apos;vistello-cli search --wait-for MAC...&apos; später, ob sie
+wieder da sind.
+</translation>
+    </message>
+    <message>
+        <source>Usage: vistello-cli reboot MAC-or-IP [--family KORDEX|KORDEX-V2] [--interface ADDRESS] [--yes]
+                           [--no-follow]
+
+Reboots a KORDEX or KORDEX V2 camera as the &quot;Reboot&quot; menu entry does, after a search
+finds it by its MAC or IP address, and follows it until it answers again; one that
+does not is a failure.
+
+  --family F       the family to search; default: Vistello&apos;s chosen family when it
+                   is KORDEX or KORDEX-V2, else all
+  --interface A    the local IPv4 address to search from; default: Vistello&apos;s
+  --yes            answer Yes to &quot;Reboot now?&quot;; without it nothing is rebooted
+  --no-follow      end once the camera has taken the reboot; it is not waited for,
+                   and &apos;vistello-cli search --wait-for MAC&apos; checks later that it is back
+</source>
+        <translation>Aufruf: vistello-cli reboot MAC-oder-IP [--family KORDEX|KORDEX-V2] [--interface ADRESSE] [--yes]
+                           [--no-follow]
+
+Startet eine KORDEX- oder KORDEX-V2-Kamera neu wie der Menüpunkt &quot;Reboot&quot;, nachdem
+eine Suche sie über ihre MAC- oder IP-Adresse gefunden hat, und verfolgt sie, bis
+sie wieder antwortet; antwortet sie nicht, ist das ein Fehler.
+
+  --family F       die zu suchende Familie; Vorgabe: die in Vistello gewählte, wenn
+                   sie KORDEX oder KORDEX-V2 ist, sonst alle
+  --interface A    die lokale IPv4-Adresse, von der aus gesucht wird; Vorgabe: die
+                   von Vistello
+  --yes            beantwortet &quot;Reboot now?&quot; mit Ja; ohne die Option wird nichts
+                   neu gestartet
+  --no-follow      endet, sobald die Kamera den Neustart angenommen hat; auf sie
+                   wird nicht gewartet, und &apos;vistello-cli search --wait-for MAC&apos;
+                   prüft später, ob sie wieder da ist
 </translation>
     </message>
 </context>
@@ -623,6 +674,14 @@ fehlgeschlagen, 2 falsche Kommandozeile.
     <message>
         <source>the camera with the IP address %1</source>
         <translation>die Kamera mit der IP-Adresse %1</translation>
+    </message>
+    <message>
+        <source>search: not seen yet after %1 s of up to %2 s: %3</source>
+        <translation>search: nach %1 s von bis zu %2 s noch nicht gesehen: %3</translation>
+    </message>
+    <message>
+        <source>not seen within %1 s: %2</source>
+        <translation>nicht innerhalb von %1 s gesehen: %2</translation>
     </message>
 </context>
 <context>
@@ -853,6 +912,10 @@ Einstellungen trotzdem senden?</translation>
     <message>
         <source>Failed: %1</source>
         <translation>Fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>updated, not followed</source>
+        <translation>aktualisiert, nicht verfolgt</translation>
     </message>
 </context>
 <context>
@@ -1197,6 +1260,12 @@ Neuen Schlüssel übernehmen und updaten?</translation>
     <message>
         <source>Cannot find file %1</source>
         <translation>Datei %1 nicht gefunden</translation>
+    </message>
+    <message>
+        <source>: answered &quot;%1&quot; by the program
+</source>
+        <translation>: vom Programm mit &quot;%1&quot; beantwortet
+</translation>
     </message>
 </context>
 <context>

@@ -241,172 +241,6 @@ ninguna interfaz. La última fila de la lista, &quot;All networks&quot;, es --in
 </translation>
     </message>
     <message>
-        <source>Usage: vistello-cli search [--family ALL|KORDEX|KORDEX-V2|KIVO] [--interface ADDRESS|all]
-                           [--format table|csv|json]
-
-Searches for cameras as &quot;Search devices&quot; does and prints the device table, every
-column, on standard output; the column Network names the local interface each
-camera answered on.
-
-  --family F       the family to search; default: Vistello&apos;s chosen family
-  --interface A    the local IPv4 address to search from, or all: every interface
-                   that is up, at once; default: Vistello&apos;s
-  --format F       table (default; cells cut at 60 characters), csv (header of column
-                   titles; control characters shown as ?), or json (an array of
-                   objects keyed by the column titles; whole texts, escaped)
-
-Only the table goes to standard output; every other line goes to standard error.
-</source>
-        <translation>Uso: vistello-cli search [--family ALL|KORDEX|KORDEX-V2|KIVO] [--interface DIRECCIÓN|all]
-                         [--format table|csv|json]
-
-Busca cámaras como &quot;Search devices&quot; e imprime la tabla de equipos, todas las
-columnas, en la salida estándar; la columna Network indica la interfaz local en
-la que respondió cada cámara.
-
-  --family F       la familia a buscar; por defecto: la elegida en Vistello
-  --interface A    la dirección IPv4 local desde la que buscar, o all: todas las
-                   interfaces activas a la vez; por defecto: la de Vistello
-  --format F       table (por defecto; celdas cortadas a 60 caracteres), csv (cabecera
-                   con los títulos de columna; caracteres de control como ?) o json
-                   (un array de objetos con los títulos de columna como claves;
-                   textos completos, escapados)
-
-Solo la tabla va a la salida estándar; todas las demás líneas van a la salida de
-error.
-</translation>
-    </message>
-    <message>
-        <source>Usage: vistello-cli set-ip MAC --ip A.B.C.D --netmask A.B.C.D --gateway A.B.C.D
-                           [--dhcp] [--hostname NAME] [--family KORDEX|KORDEX-V2]
-                           [--interface ADDRESS] [--reboot]
-
-Changes the network settings of a KORDEX or KORDEX V2 camera as &quot;Set IP&quot; does,
-after a search of its family finds the camera by its MAC address.
-
-  --ip, --netmask, --gateway   the fixed address; with --dhcp, any not given keep
-                               the camera&apos;s present values
-  --dhcp           the camera takes its address from DHCP
-  --hostname N     the camera&apos;s host name (KORDEX only); default: unchanged
-  --family F       the family to search; default: Vistello&apos;s chosen family when it
-                   is KORDEX or KORDEX-V2, else all
-  --interface A    the local IPv4 address to search from, or all; default: Vistello&apos;s
-  --reboot         answer Yes to &quot;Network settings changed. Reboot now?&quot; (KORDEX);
-                   without it the camera is not rebooted
-  --force          send a fixed address that the checks found taken (held by another
-                   camera of the search, answered at by a host, or outside the
-                   gateway&apos;s subnet); without it nothing is sent
-
-Once the camera has moved it is followed until it answers at its new address.
-</source>
-        <translation>Uso: vistello-cli set-ip MAC --ip A.B.C.D --netmask A.B.C.D --gateway A.B.C.D
-                         [--dhcp] [--hostname NOMBRE] [--family KORDEX|KORDEX-V2]
-                         [--interface DIRECCIÓN] [--reboot]
-
-Cambia los ajustes de red de una cámara KORDEX o KORDEX V2 como &quot;Set IP&quot;, después
-de que una búsqueda de su familia encuentre la cámara por su dirección MAC.
-
-  --ip, --netmask, --gateway   la dirección fija; con --dhcp, los valores no
-                               indicados conservan los de la cámara
-  --dhcp           la cámara toma su dirección por DHCP
-  --hostname N     el nombre de host de la cámara (solo KORDEX); por defecto:
-                   sin cambios
-  --family F       la familia a buscar; por defecto: la elegida en Vistello si es
-                   KORDEX o KORDEX-V2, si no todas
-  --interface A    la dirección IPv4 local desde la que buscar, o all; por defecto:
-                   la de Vistello
-  --reboot         responde Sí a &quot;Network settings changed. Reboot now?&quot; (KORDEX);
-                   sin ella la cámara no se reinicia
-  --force          envía una dirección fija que las comprobaciones vieron ocupada
-                   (la tiene otra cámara de la búsqueda, responde un equipo, o está
-                   fuera de la subred de la puerta de enlace); sin ella no se envía
-                   nada
-
-Cuando la cámara cambia de dirección, se la sigue hasta que responde en la nueva.
-</translation>
-    </message>
-    <message>
-        <source>Usage: vistello-cli update MAC-or-IP... FILE [--family KORDEX-V2|KIVO] [--interface ADDRESS]
-                           [--user U] [--password-file F] [--yes] [--accept-new-host-key]
-       vistello-cli update --all FILE --family KORDEX-V2|KIVO [options]
-
-Updates a camera&apos;s firmware as &quot;Update OS&quot; (KORDEX V2) or &quot;Update KIVO&quot; does,
-after a search finds the camera by its MAC or IP address. Progress goes to
-standard error.
-
-  --family F         the family to search; default: Vistello&apos;s chosen family when it
-                     is KORDEX-V2 or KIVO, else all
-  --interface A      the local IPv4 address to search from, or all; default: Vistello&apos;s
-  --user U           the SSH user of a KIVO camera; default: Vistello&apos;s
-  --password-file F  the SSH password of a KIVO camera, the first line of F; without
-                     it, the first line of standard input when that is not a terminal
-  --yes              answer Yes to &quot;Update now?&quot;; without it nothing is updated
-  --accept-new-host-key  a KIVO camera whose SSH host key is not the one recorded:
-                     record its new key and update; without it the update is refused
-
-  --all              every camera of the family that answers the search
-
-The camera is then followed until it answers again; one that does not is a failure.
-Several cameras (or --all) are updated a few at once, as many as the settings&apos;
-batch_updates (default 4); a line for each on standard output as it ends, then a
-summary. The exit status is 1 when any failed.
-</source>
-        <translation>Uso: vistello-cli update MAC-o-IP... ARCHIVO [--family KORDEX-V2|KIVO] [--interface DIRECCIÓN]
-                         [--user U] [--password-file F] [--yes] [--accept-new-host-key]
-     vistello-cli update --all ARCHIVO --family KORDEX-V2|KIVO [opciones]
-
-Actualiza el firmware de una cámara como &quot;Update OS&quot; (KORDEX V2) o &quot;Update KIVO&quot;,
-después de que una búsqueda encuentre la cámara por su dirección MAC o IP. El
-progreso va a la salida de error.
-
-  --family F         la familia a buscar; por defecto: la elegida en Vistello si es
-                     KORDEX-V2 o KIVO, si no todas
-  --interface A      la dirección IPv4 local desde la que buscar, o all; por
-                     defecto: la de Vistello
-  --user U           el usuario SSH de una cámara KIVO; por defecto: el de Vistello
-  --password-file F  la contraseña SSH de una cámara KIVO, la primera línea de F;
-                     sin ella, la primera línea de la entrada estándar si no es un
-                     terminal
-  --yes              responde Sí a &quot;Update now?&quot;; sin ella no se actualiza nada
-  --accept-new-host-key  una cámara KIVO cuya clave de host SSH no es la guardada:
-                     guardar su nueva clave y actualizar; sin ella se rechaza la
-                     actualización
-
-  --all              todas las cámaras de la familia que responden a la búsqueda
-
-Después se sigue la cámara hasta que vuelve a responder; si no responde, es un
-fallo. Varias cámaras (o --all) se actualizan unas pocas a la vez, tantas como
-batch_updates en los ajustes (4 por defecto); una línea por cada una en la salida
-estándar al terminar, y luego un resumen. El código de salida es 1 si alguna
-falló.
-</translation>
-    </message>
-    <message>
-        <source>Usage: vistello-cli reboot MAC-or-IP [--family KORDEX|KORDEX-V2] [--interface ADDRESS] [--yes]
-
-Reboots a KORDEX or KORDEX V2 camera as the &quot;Reboot&quot; menu entry does, after a search
-finds it by its MAC or IP address, and follows it until it answers again; one that
-does not is a failure.
-
-  --family F       the family to search; default: Vistello&apos;s chosen family when it
-                   is KORDEX or KORDEX-V2, else all
-  --interface A    the local IPv4 address to search from; default: Vistello&apos;s
-  --yes            answer Yes to &quot;Reboot now?&quot;; without it nothing is rebooted
-</source>
-        <translation>Uso: vistello-cli reboot MAC-o-IP [--family KORDEX|KORDEX-V2] [--interface DIRECCIÓN] [--yes]
-
-Reinicia una cámara KORDEX o KORDEX V2 como la entrada de menú &quot;Reboot&quot;, después
-de que una búsqueda la encuentre por su dirección MAC o IP, y la sigue hasta que
-vuelve a responder; si no responde, es un fallo.
-
-  --family F       la familia a buscar; por defecto: la elegida en Vistello si es
-                   KORDEX o KORDEX-V2, si no todas
-  --interface A    la dirección IPv4 local desde la que buscar; por defecto: la de
-                   Vistello
-  --yes            responde Sí a &quot;Reboot now?&quot;; sin ella no se reinicia nada
-</translation>
-    </message>
-    <message>
         <source>Usage: vistello-cli COMMAND [OPTIONS]
 
 Vistello&apos;s commands from a terminal, with Vistello&apos;s settings as defaults.
@@ -435,6 +269,223 @@ Comandos:
 
 &apos;vistello-cli COMANDO --help&apos; dice más. Código de salida: 0 éxito, 1 operación
 fallida, 2 línea de comandos incorrecta.
+</translation>
+    </message>
+    <message>
+        <source>%1 is not a number of seconds from 1 to %2 for --timeout</source>
+        <translation>%1 no es un número de segundos de 1 a %2 para --timeout</translation>
+    </message>
+    <message>
+        <source>--wait-for needs the MAC address of at least one camera</source>
+        <translation>--wait-for necesita la dirección MAC de al menos una cámara</translation>
+    </message>
+    <message>
+        <source>--timeout needs --wait-for</source>
+        <translation>--timeout necesita --wait-for</translation>
+    </message>
+    <message>
+        <source>Usage: vistello-cli search [--family ALL|KORDEX|KORDEX-V2|KIVO] [--interface ADDRESS|all]
+                           [--format table|csv|json] [--wait-for MAC... [--timeout SECONDS]]
+
+Searches for cameras as &quot;Search devices&quot; does and prints the device table, every
+column, on standard output; the column Network names the local interface each
+camera answered on.
+
+  --family F       the family to search; default: Vistello&apos;s chosen family
+  --interface A    the local IPv4 address to search from, or all: every interface
+                   that is up, at once; default: Vistello&apos;s
+  --format F       table (default; cells cut at 60 characters), csv (header of column
+                   titles; a cell that starts with = + - or @ gets a &apos; in front and
+                   quotes, so that a spreadsheet takes it for text), or json (an
+                   array of objects keyed by the column titles; whole texts)
+  --wait-for       search again and again until every camera whose MAC address is
+                   given (one or more words) has answered, then print the last
+                   search&apos;s table; exit status 1, naming the cameras not seen,
+                   when the time is up first
+  --timeout S      how long --wait-for searches at most, in seconds; default 120
+
+Control characters, bidirectional controls and line separators of camera texts are
+shown as escapes such as \u202E in the table and CSV; JSON escapes them.
+Only the table goes to standard output; every other line goes to standard error.
+</source>
+        <translation>Uso: vistello-cli search [--family ALL|KORDEX|KORDEX-V2|KIVO] [--interface DIRECCIÓN|all]
+                         [--format table|csv|json] [--wait-for MAC... [--timeout SEGUNDOS]]
+
+Busca cámaras como &quot;Search devices&quot; e imprime la tabla de equipos, todas las
+columnas, en la salida estándar; la columna Network indica la interfaz local en
+la que respondió cada cámara.
+
+  --family F       la familia a buscar; por defecto: la elegida en Vistello
+  --interface A    la dirección IPv4 local desde la que buscar, o all: todas las
+                   interfaces activas a la vez; por defecto: la de Vistello
+  --format F       table (por defecto; celdas cortadas a 60 caracteres), csv (cabecera
+                   con los títulos de columna; una celda que empieza por = + - o @
+                   recibe un &apos; delante y comillas, para que una hoja de cálculo la
+                   tome como texto) o json (un array de objetos con los títulos de
+                   columna como claves; textos completos)
+  --wait-for       busca una y otra vez hasta que cada cámara cuya dirección MAC se
+                   indica (una o más palabras) haya respondido, y luego imprime la
+                   tabla de la última búsqueda; código de salida 1, nombrando las
+                   cámaras no vistas, si antes se acaba el tiempo
+  --timeout S      cuánto busca --wait-for como máximo, en segundos; por defecto 120
+
+Solo la tabla va a la salida estándar; todas las demás líneas van a la salida de
+error.
+
+Los caracteres de control, los controles bidireccionales y los separadores de línea
+de los textos de las cámaras se muestran como escapes como \u202E en la tabla y el
+CSV; el JSON los escapa.
+</translation>
+    </message>
+    <message>
+        <source>Usage: vistello-cli set-ip MAC --ip A.B.C.D --netmask A.B.C.D --gateway A.B.C.D
+                           [--dhcp] [--hostname NAME] [--family KORDEX|KORDEX-V2]
+                           [--interface ADDRESS] [--reboot] [--force] [--no-follow]
+
+Changes the network settings of a KORDEX or KORDEX V2 camera as &quot;Set IP&quot; does,
+after a search of its family finds the camera by its MAC address.
+
+  --ip, --netmask, --gateway   the fixed address; with --dhcp, any not given keep
+                               the camera&apos;s present values
+  --dhcp           the camera takes its address from DHCP
+  --hostname N     the camera&apos;s host name (KORDEX only); default: unchanged
+  --family F       the family to search; default: Vistello&apos;s chosen family when it
+                   is KORDEX or KORDEX-V2, else all
+  --interface A    the local IPv4 address to search from, or all; default: Vistello&apos;s
+  --reboot         answer Yes to &quot;Network settings changed. Reboot now?&quot; (KORDEX);
+                   without it the camera is not rebooted
+  --force          send a fixed address that the checks found taken (held by another
+                   camera of the search, answered at by a host, or outside the
+                   gateway&apos;s subnet); without it nothing is sent
+
+  --no-follow      end once the settings are sent (and the reboot with --reboot);
+                   the camera is not waited for
+
+Once the camera has moved it is followed until it answers at its new address;
+with --no-follow, &apos;vistello-cli search --wait-for MAC&apos; checks later that it is back.
+</source>
+        <translation>Uso: vistello-cli set-ip MAC --ip A.B.C.D --netmask A.B.C.D --gateway A.B.C.D
+                         [--dhcp] [--hostname NOMBRE] [--family KORDEX|KORDEX-V2]
+                         [--interface DIRECCIÓN] [--reboot] [--force] [--no-follow]
+
+Cambia los ajustes de red de una cámara KORDEX o KORDEX V2 como &quot;Set IP&quot;, después
+de que una búsqueda de su familia encuentre la cámara por su dirección MAC.
+
+  --ip, --netmask, --gateway   la dirección fija; con --dhcp, los valores no
+                               indicados conservan los de la cámara
+  --dhcp           la cámara toma su dirección por DHCP
+  --hostname N     el nombre de host de la cámara (solo KORDEX); por defecto:
+                   sin cambios
+  --family F       la familia a buscar; por defecto: la elegida en Vistello si es
+                   KORDEX o KORDEX-V2, si no todas
+  --interface A    la dirección IPv4 local desde la que buscar, o all; por defecto:
+                   la de Vistello
+  --reboot         responde Sí a &quot;Network settings changed. Reboot now?&quot; (KORDEX);
+                   sin ella la cámara no se reinicia
+  --force          envía una dirección fija que las comprobaciones vieron ocupada
+                   (la tiene otra cámara de la búsqueda, responde un equipo, o está
+                   fuera de la subred de la puerta de enlace); sin ella no se envía
+                   nada
+  --no-follow      termina en cuanto se envían los ajustes (y el reinicio con
+                   --reboot); no se espera a la cámara
+
+Cuando la cámara cambia de dirección, se la sigue hasta que responde en la nueva;
+con --no-follow, &apos;vistello-cli search --wait-for MAC&apos; comprueba después que ha vuelto.
+</translation>
+    </message>
+    <message>
+        <source>Usage: vistello-cli update MAC-or-IP... FILE [--family KORDEX-V2|KIVO] [--interface ADDRESS]
+                           [--user U] [--password-file F] [--yes] [--accept-new-host-key]
+                           [--no-follow]
+       vistello-cli update --all FILE --family KORDEX-V2|KIVO [options]
+
+Updates a camera&apos;s firmware as &quot;Update OS&quot; (KORDEX V2) or &quot;Update KIVO&quot; does,
+after a search finds the camera by its MAC or IP address. Progress goes to
+standard error.
+
+  --family F         the family to search; default: Vistello&apos;s chosen family when it
+                     is KORDEX-V2 or KIVO, else all
+  --interface A      the local IPv4 address to search from, or all; default: Vistello&apos;s
+  --user U           the SSH user of a KIVO camera; default: Vistello&apos;s
+  --password-file F  the SSH password of a KIVO camera, the first line of F; without
+                     it, the first line of standard input when that is not a terminal
+  --yes              answer Yes to &quot;Update now?&quot;; without it nothing is updated
+  --accept-new-host-key  a KIVO camera whose SSH host key is not the one recorded:
+                     record its new key and update; without it the update is refused
+
+  --all              every camera of the family that answers the search
+  --no-follow        end once the update has run; the camera is not waited for
+
+The camera is then followed until it answers again; one that does not is a failure.
+With --no-follow, &apos;vistello-cli search --wait-for MAC...&apos; checks later that it is back.
+Several cameras (or --all) are updated a few at once, as many as the settings&apos;
+batch_updates (default 4); a line for each on standard output as it ends, then a
+summary. The exit status is 1 when any failed.
+</source>
+        <translation>Uso: vistello-cli update MAC-o-IP... ARCHIVO [--family KORDEX-V2|KIVO] [--interface DIRECCIÓN]
+                         [--user U] [--password-file F] [--yes] [--accept-new-host-key]
+                         [--no-follow]
+     vistello-cli update --all ARCHIVO --family KORDEX-V2|KIVO [opciones]
+
+Actualiza el firmware de una cámara como &quot;Update OS&quot; (KORDEX V2) o &quot;Update KIVO&quot;,
+después de que una búsqueda encuentre la cámara por su dirección MAC o IP. El
+progreso va a la salida de error.
+
+  --family F         la familia a buscar; por defecto: la elegida en Vistello si es
+                     KORDEX-V2 o KIVO, si no todas
+  --interface A      la dirección IPv4 local desde la que buscar, o all; por
+                     defecto: la de Vistello
+  --user U           el usuario SSH de una cámara KIVO; por defecto: el de Vistello
+  --password-file F  la contraseña SSH de una cámara KIVO, la primera línea de F;
+                     sin ella, la primera línea de la entrada estándar si no es un
+                     terminal
+  --yes              responde Sí a &quot;Update now?&quot;; sin ella no se actualiza nada
+  --accept-new-host-key  una cámara KIVO cuya clave de host SSH no es la guardada:
+                     guardar su nueva clave y actualizar; sin ella se rechaza la
+                     actualización
+
+  --no-follow        termina en cuanto se ha ejecutado la actualización; no se
+                     espera a la cámara
+  --all              todas las cámaras de la familia que responden a la búsqueda
+
+Después se sigue la cámara hasta que vuelve a responder; si no responde, es un
+fallo. Varias cámaras (o --all) se actualizan unas pocas a la vez, tantas como
+batch_updates en los ajustes (4 por defecto); una línea por cada una en la salida
+estándar al terminar, y luego un resumen. El código de salida es 1 si alguna
+falló. Con --no-follow, &apos;vistello-cli search --wait-for MAC...&apos; comprueba después
+que han vuelto.
+</translation>
+    </message>
+    <message>
+        <source>Usage: vistello-cli reboot MAC-or-IP [--family KORDEX|KORDEX-V2] [--interface ADDRESS] [--yes]
+                           [--no-follow]
+
+Reboots a KORDEX or KORDEX V2 camera as the &quot;Reboot&quot; menu entry does, after a search
+finds it by its MAC or IP address, and follows it until it answers again; one that
+does not is a failure.
+
+  --family F       the family to search; default: Vistello&apos;s chosen family when it
+                   is KORDEX or KORDEX-V2, else all
+  --interface A    the local IPv4 address to search from; default: Vistello&apos;s
+  --yes            answer Yes to &quot;Reboot now?&quot;; without it nothing is rebooted
+  --no-follow      end once the camera has taken the reboot; it is not waited for,
+                   and &apos;vistello-cli search --wait-for MAC&apos; checks later that it is back
+</source>
+        <translation>Uso: vistello-cli reboot MAC-o-IP [--family KORDEX|KORDEX-V2] [--interface DIRECCIÓN] [--yes]
+                           [--no-follow]
+
+Reinicia una cámara KORDEX o KORDEX V2 como la entrada de menú &quot;Reboot&quot;, después
+de que una búsqueda la encuentre por su dirección MAC o IP, y la sigue hasta que
+vuelve a responder; si no responde, es un fallo.
+
+  --family F       la familia a buscar; por defecto: la elegida en Vistello si es
+                   KORDEX o KORDEX-V2, si no todas
+  --interface A    la dirección IPv4 local desde la que buscar; por defecto: la de
+                   Vistello
+  --yes            responde Sí a &quot;Reboot now?&quot;; sin ella no se reinicia nada
+  --no-follow      termina en cuanto la cámara acepta el reinicio; no se la espera,
+                   y &apos;vistello-cli search --wait-for MAC&apos; comprueba después que ha
+                   vuelto
 </translation>
     </message>
 </context>
@@ -622,6 +673,14 @@ fallida, 2 línea de comandos incorrecta.
     <message>
         <source>the camera with the IP address %1</source>
         <translation>la cámara con la dirección IP %1</translation>
+    </message>
+    <message>
+        <source>search: not seen yet after %1 s of up to %2 s: %3</source>
+        <translation>search: aún no vistas tras %1 s de hasta %2 s: %3</translation>
+    </message>
+    <message>
+        <source>not seen within %1 s: %2</source>
+        <translation>no vistas en %1 s: %2</translation>
     </message>
 </context>
 <context>
@@ -852,6 +911,10 @@ Send the settings all the same?</source>
     <message>
         <source>Failed: %1</source>
         <translation>Falló: %1</translation>
+    </message>
+    <message>
+        <source>updated, not followed</source>
+        <translation>actualizada, sin seguimiento</translation>
     </message>
 </context>
 <context>
@@ -1196,6 +1259,12 @@ Accept the new key and update?</source>
     <message>
         <source>Cannot find file %1</source>
         <translation>No se encuentra el archivo %1</translation>
+    </message>
+    <message>
+        <source>: answered &quot;%1&quot; by the program
+</source>
+        <translation>: el programa respondió &quot;%1&quot;
+</translation>
     </message>
 </context>
 <context>

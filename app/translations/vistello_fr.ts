@@ -242,174 +242,6 @@ aucune interface. La dernière ligne de la liste, &quot;All networks&quot;, corr
 </translation>
     </message>
     <message>
-        <source>Usage: vistello-cli search [--family ALL|KORDEX|KORDEX-V2|KIVO] [--interface ADDRESS|all]
-                           [--format table|csv|json]
-
-Searches for cameras as &quot;Search devices&quot; does and prints the device table, every
-column, on standard output; the column Network names the local interface each
-camera answered on.
-
-  --family F       the family to search; default: Vistello&apos;s chosen family
-  --interface A    the local IPv4 address to search from, or all: every interface
-                   that is up, at once; default: Vistello&apos;s
-  --format F       table (default; cells cut at 60 characters), csv (header of column
-                   titles; control characters shown as ?), or json (an array of
-                   objects keyed by the column titles; whole texts, escaped)
-
-Only the table goes to standard output; every other line goes to standard error.
-</source>
-        <translation>Usage : vistello-cli search [--family ALL|KORDEX|KORDEX-V2|KIVO] [--interface ADRESSE|all]
-                            [--format table|csv|json]
-
-Recherche les caméras comme &quot;Search devices&quot; et affiche le tableau des appareils,
-toutes colonnes, sur la sortie standard ; la colonne Network indique l&apos;interface
-locale sur laquelle chaque caméra a répondu.
-
-  --family F       la famille à rechercher ; par défaut : celle choisie dans Vistello
-  --interface A    l&apos;adresse IPv4 locale d&apos;où rechercher, ou all : toutes les
-                   interfaces actives à la fois ; par défaut : celle de Vistello
-  --format F       table (par défaut ; cellules coupées à 60 caractères), csv (en-tête
-                   des titres de colonnes ; caractères de contrôle affichés ?) ou json
-                   (un tableau d&apos;objets dont les clés sont les titres de colonnes ;
-                   textes entiers, échappés)
-
-Seul le tableau va sur la sortie standard ; toutes les autres lignes vont sur la
-sortie d&apos;erreur.
-</translation>
-    </message>
-    <message>
-        <source>Usage: vistello-cli set-ip MAC --ip A.B.C.D --netmask A.B.C.D --gateway A.B.C.D
-                           [--dhcp] [--hostname NAME] [--family KORDEX|KORDEX-V2]
-                           [--interface ADDRESS] [--reboot]
-
-Changes the network settings of a KORDEX or KORDEX V2 camera as &quot;Set IP&quot; does,
-after a search of its family finds the camera by its MAC address.
-
-  --ip, --netmask, --gateway   the fixed address; with --dhcp, any not given keep
-                               the camera&apos;s present values
-  --dhcp           the camera takes its address from DHCP
-  --hostname N     the camera&apos;s host name (KORDEX only); default: unchanged
-  --family F       the family to search; default: Vistello&apos;s chosen family when it
-                   is KORDEX or KORDEX-V2, else all
-  --interface A    the local IPv4 address to search from, or all; default: Vistello&apos;s
-  --reboot         answer Yes to &quot;Network settings changed. Reboot now?&quot; (KORDEX);
-                   without it the camera is not rebooted
-  --force          send a fixed address that the checks found taken (held by another
-                   camera of the search, answered at by a host, or outside the
-                   gateway&apos;s subnet); without it nothing is sent
-
-Once the camera has moved it is followed until it answers at its new address.
-</source>
-        <translation>Usage : vistello-cli set-ip MAC --ip A.B.C.D --netmask A.B.C.D --gateway A.B.C.D
-                            [--dhcp] [--hostname NOM] [--family KORDEX|KORDEX-V2]
-                            [--interface ADRESSE] [--reboot]
-
-Change les paramètres réseau d&apos;une caméra KORDEX ou KORDEX V2 comme &quot;Set IP&quot;,
-après qu&apos;une recherche de sa famille a trouvé la caméra par son adresse MAC.
-
-  --ip, --netmask, --gateway   l&apos;adresse fixe ; avec --dhcp, les valeurs non
-                               indiquées gardent celles de la caméra
-  --dhcp           la caméra prend son adresse par DHCP
-  --hostname N     le nom d&apos;hôte de la caméra (KORDEX seulement) ; par défaut :
-                   inchangé
-  --family F       la famille à rechercher ; par défaut : celle choisie dans
-                   Vistello si c&apos;est KORDEX ou KORDEX-V2, sinon toutes
-  --interface A    l&apos;adresse IPv4 locale d&apos;où rechercher, ou all ; par défaut :
-                   celle de Vistello
-  --reboot         répond Oui à &quot;Network settings changed. Reboot now?&quot; (KORDEX) ;
-                   sans elle la caméra ne redémarre pas
-  --force          envoie une adresse fixe que les contrôles ont trouvée prise
-                   (tenue par une autre caméra de la recherche, un hôte y répond,
-                   ou hors du sous-réseau de la passerelle) ; sans elle rien
-                   n&apos;est envoyé
-
-Une fois l&apos;adresse changée, la caméra est suivie jusqu&apos;à ce qu&apos;elle réponde à sa
-nouvelle adresse.
-</translation>
-    </message>
-    <message>
-        <source>Usage: vistello-cli update MAC-or-IP... FILE [--family KORDEX-V2|KIVO] [--interface ADDRESS]
-                           [--user U] [--password-file F] [--yes] [--accept-new-host-key]
-       vistello-cli update --all FILE --family KORDEX-V2|KIVO [options]
-
-Updates a camera&apos;s firmware as &quot;Update OS&quot; (KORDEX V2) or &quot;Update KIVO&quot; does,
-after a search finds the camera by its MAC or IP address. Progress goes to
-standard error.
-
-  --family F         the family to search; default: Vistello&apos;s chosen family when it
-                     is KORDEX-V2 or KIVO, else all
-  --interface A      the local IPv4 address to search from, or all; default: Vistello&apos;s
-  --user U           the SSH user of a KIVO camera; default: Vistello&apos;s
-  --password-file F  the SSH password of a KIVO camera, the first line of F; without
-                     it, the first line of standard input when that is not a terminal
-  --yes              answer Yes to &quot;Update now?&quot;; without it nothing is updated
-  --accept-new-host-key  a KIVO camera whose SSH host key is not the one recorded:
-                     record its new key and update; without it the update is refused
-
-  --all              every camera of the family that answers the search
-
-The camera is then followed until it answers again; one that does not is a failure.
-Several cameras (or --all) are updated a few at once, as many as the settings&apos;
-batch_updates (default 4); a line for each on standard output as it ends, then a
-summary. The exit status is 1 when any failed.
-</source>
-        <translation>Usage : vistello-cli update MAC-ou-IP... FICHIER [--family KORDEX-V2|KIVO] [--interface ADRESSE]
-                            [--user U] [--password-file F] [--yes] [--accept-new-host-key]
-        vistello-cli update --all FICHIER --family KORDEX-V2|KIVO [options]
-
-Met à jour le firmware d&apos;une caméra comme &quot;Update OS&quot; (KORDEX V2) ou &quot;Update KIVO&quot;,
-après qu&apos;une recherche a trouvé la caméra par son adresse MAC ou IP. La
-progression va sur la sortie d&apos;erreur.
-
-  --family F         la famille à rechercher ; par défaut : celle choisie dans
-                     Vistello si c&apos;est KORDEX-V2 ou KIVO, sinon toutes
-  --interface A      l&apos;adresse IPv4 locale d&apos;où rechercher, ou all ; par défaut :
-                     celle de Vistello
-  --user U           l&apos;utilisateur SSH d&apos;une caméra KIVO ; par défaut : celui de
-                     Vistello
-  --password-file F  le mot de passe SSH d&apos;une caméra KIVO, la première ligne de F ;
-                     sans elle, la première ligne de l&apos;entrée standard si ce n&apos;est
-                     pas un terminal
-  --yes              répond Oui à &quot;Update now?&quot; ; sans elle rien n&apos;est mis à jour
-  --accept-new-host-key  une caméra KIVO dont la clé d&apos;hôte SSH n&apos;est pas celle
-                     enregistrée : enregistrer sa nouvelle clé et mettre à jour ;
-                     sans elle la mise à jour est refusée
-
-  --all              toutes les caméras de la famille qui répondent à la recherche
-
-La caméra est ensuite suivie jusqu&apos;à ce qu&apos;elle réponde de nouveau ; si elle ne
-répond pas, c&apos;est un échec. Plusieurs caméras (ou --all) sont mises à jour
-quelques-unes à la fois, autant que batch_updates dans les réglages (4 par
-défaut) ; une ligne pour chacune sur la sortie standard quand elle se termine,
-puis un résumé. Le code de sortie est 1 si l&apos;une a échoué.
-</translation>
-    </message>
-    <message>
-        <source>Usage: vistello-cli reboot MAC-or-IP [--family KORDEX|KORDEX-V2] [--interface ADDRESS] [--yes]
-
-Reboots a KORDEX or KORDEX V2 camera as the &quot;Reboot&quot; menu entry does, after a search
-finds it by its MAC or IP address, and follows it until it answers again; one that
-does not is a failure.
-
-  --family F       the family to search; default: Vistello&apos;s chosen family when it
-                   is KORDEX or KORDEX-V2, else all
-  --interface A    the local IPv4 address to search from; default: Vistello&apos;s
-  --yes            answer Yes to &quot;Reboot now?&quot;; without it nothing is rebooted
-</source>
-        <translation>Usage : vistello-cli reboot MAC-ou-IP [--family KORDEX|KORDEX-V2] [--interface ADRESSE] [--yes]
-
-Redémarre une caméra KORDEX ou KORDEX V2 comme l&apos;entrée de menu &quot;Reboot&quot;, après
-qu&apos;une recherche l&apos;a trouvée par son adresse MAC ou IP, et la suit jusqu&apos;à ce
-qu&apos;elle réponde de nouveau ; si elle ne répond pas, c&apos;est un échec.
-
-  --family F       la famille à rechercher ; par défaut : celle choisie dans
-                   Vistello si c&apos;est KORDEX ou KORDEX-V2, sinon toutes
-  --interface A    l&apos;adresse IPv4 locale d&apos;où rechercher ; par défaut : celle de
-                   Vistello
-  --yes            répond Oui à &quot;Reboot now?&quot; ; sans elle rien ne redémarre
-</translation>
-    </message>
-    <message>
         <source>Usage: vistello-cli COMMAND [OPTIONS]
 
 Vistello&apos;s commands from a terminal, with Vistello&apos;s settings as defaults.
@@ -438,6 +270,227 @@ Commandes :
 
 &apos;vistello-cli COMMANDE --help&apos; en dit plus. Code de sortie : 0 succès, 1 échec de
 l&apos;opération, 2 ligne de commande erronée.
+</translation>
+    </message>
+    <message>
+        <source>%1 is not a number of seconds from 1 to %2 for --timeout</source>
+        <translation>%1 n&apos;est pas un nombre de secondes de 1 à %2 pour --timeout</translation>
+    </message>
+    <message>
+        <source>--wait-for needs the MAC address of at least one camera</source>
+        <translation>--wait-for attend l&apos;adresse MAC d&apos;au moins une caméra</translation>
+    </message>
+    <message>
+        <source>--timeout needs --wait-for</source>
+        <translation>--timeout exige --wait-for</translation>
+    </message>
+    <message>
+        <source>Usage: vistello-cli search [--family ALL|KORDEX|KORDEX-V2|KIVO] [--interface ADDRESS|all]
+                           [--format table|csv|json] [--wait-for MAC... [--timeout SECONDS]]
+
+Searches for cameras as &quot;Search devices&quot; does and prints the device table, every
+column, on standard output; the column Network names the local interface each
+camera answered on.
+
+  --family F       the family to search; default: Vistello&apos;s chosen family
+  --interface A    the local IPv4 address to search from, or all: every interface
+                   that is up, at once; default: Vistello&apos;s
+  --format F       table (default; cells cut at 60 characters), csv (header of column
+                   titles; a cell that starts with = + - or @ gets a &apos; in front and
+                   quotes, so that a spreadsheet takes it for text), or json (an
+                   array of objects keyed by the column titles; whole texts)
+  --wait-for       search again and again until every camera whose MAC address is
+                   given (one or more words) has answered, then print the last
+                   search&apos;s table; exit status 1, naming the cameras not seen,
+                   when the time is up first
+  --timeout S      how long --wait-for searches at most, in seconds; default 120
+
+Control characters, bidirectional controls and line separators of camera texts are
+shown as escapes such as \u202E in the table and CSV; JSON escapes them.
+Only the table goes to standard output; every other line goes to standard error.
+</source>
+        <translation>Usage : vistello-cli search [--family ALL|KORDEX|KORDEX-V2|KIVO] [--interface ADRESSE|all]
+                            [--format table|csv|json] [--wait-for MAC... [--timeout SECONDES]]
+
+Recherche les caméras comme &quot;Search devices&quot; et affiche le tableau des appareils,
+toutes colonnes, sur la sortie standard ; la colonne Network indique l&apos;interface
+locale sur laquelle chaque caméra a répondu.
+
+  --family F       la famille à rechercher ; par défaut : celle choisie dans Vistello
+  --interface A    l&apos;adresse IPv4 locale d&apos;où rechercher, ou all : toutes les
+                   interfaces actives à la fois ; par défaut : celle de Vistello
+  --format F       table (par défaut ; cellules coupées à 60 caractères), csv (en-tête
+                   des titres de colonnes ; une cellule qui commence par = + - ou @
+                   reçoit un &apos; devant et des guillemets, pour qu&apos;un tableur la lise
+                   comme du texte) ou json (un tableau d&apos;objets dont les clés sont
+                   les titres de colonnes ; textes entiers)
+  --wait-for       recherche encore et encore jusqu&apos;à ce que chaque caméra dont
+                   l&apos;adresse MAC est donnée (un ou plusieurs mots) ait répondu, puis
+                   affiche le tableau de la dernière recherche ; code de sortie 1,
+                   avec les caméras non vues, si le temps est écoulé avant
+  --timeout S      durée maximale de recherche de --wait-for, en secondes ; 120 par
+                   défaut
+
+Seul le tableau va sur la sortie standard ; toutes les autres lignes vont sur la
+sortie d&apos;erreur.
+
+Les caractères de contrôle, de contrôle bidirectionnel et les séparateurs de ligne
+des textes des caméras s&apos;affichent en échappements comme \u202E dans le tableau et
+le CSV ; le JSON les échappe.
+</translation>
+    </message>
+    <message>
+        <source>Usage: vistello-cli set-ip MAC --ip A.B.C.D --netmask A.B.C.D --gateway A.B.C.D
+                           [--dhcp] [--hostname NAME] [--family KORDEX|KORDEX-V2]
+                           [--interface ADDRESS] [--reboot] [--force] [--no-follow]
+
+Changes the network settings of a KORDEX or KORDEX V2 camera as &quot;Set IP&quot; does,
+after a search of its family finds the camera by its MAC address.
+
+  --ip, --netmask, --gateway   the fixed address; with --dhcp, any not given keep
+                               the camera&apos;s present values
+  --dhcp           the camera takes its address from DHCP
+  --hostname N     the camera&apos;s host name (KORDEX only); default: unchanged
+  --family F       the family to search; default: Vistello&apos;s chosen family when it
+                   is KORDEX or KORDEX-V2, else all
+  --interface A    the local IPv4 address to search from, or all; default: Vistello&apos;s
+  --reboot         answer Yes to &quot;Network settings changed. Reboot now?&quot; (KORDEX);
+                   without it the camera is not rebooted
+  --force          send a fixed address that the checks found taken (held by another
+                   camera of the search, answered at by a host, or outside the
+                   gateway&apos;s subnet); without it nothing is sent
+
+  --no-follow      end once the settings are sent (and the reboot with --reboot);
+                   the camera is not waited for
+
+Once the camera has moved it is followed until it answers at its new address;
+with --no-follow, &apos;vistello-cli search --wait-for MAC&apos; checks later that it is back.
+</source>
+        <translation>Usage : vistello-cli set-ip MAC --ip A.B.C.D --netmask A.B.C.D --gateway A.B.C.D
+                            [--dhcp] [--hostname NOM] [--family KORDEX|KORDEX-V2]
+                            [--interface ADRESSE] [--reboot] [--force] [--no-follow]
+
+Change les paramètres réseau d&apos;une caméra KORDEX ou KORDEX V2 comme &quot;Set IP&quot;,
+après qu&apos;une recherche de sa famille a trouvé la caméra par son adresse MAC.
+
+  --ip, --netmask, --gateway   l&apos;adresse fixe ; avec --dhcp, les valeurs non
+                               indiquées gardent celles de la caméra
+  --dhcp           la caméra prend son adresse par DHCP
+  --hostname N     le nom d&apos;hôte de la caméra (KORDEX seulement) ; par défaut :
+                   inchangé
+  --family F       la famille à rechercher ; par défaut : celle choisie dans
+                   Vistello si c&apos;est KORDEX ou KORDEX-V2, sinon toutes
+  --interface A    l&apos;adresse IPv4 locale d&apos;où rechercher, ou all ; par défaut :
+                   celle de Vistello
+  --reboot         répond Oui à &quot;Network settings changed. Reboot now?&quot; (KORDEX) ;
+                   sans elle la caméra ne redémarre pas
+  --force          envoie une adresse fixe que les contrôles ont trouvée prise
+                   (tenue par une autre caméra de la recherche, un hôte y répond,
+                   ou hors du sous-réseau de la passerelle) ; sans elle rien
+                   n&apos;est envoyé
+  --no-follow      termine dès que les paramètres sont envoyés (et le redémarrage
+                   avec --reboot) ; la caméra n&apos;est pas attendue
+
+Une fois l&apos;adresse changée, la caméra est suivie jusqu&apos;à ce qu&apos;elle réponde à sa
+nouvelle adresse ; avec --no-follow, &apos;vistello-cli search --wait-for MAC&apos; vérifie
+plus tard qu&apos;elle est revenue.
+</translation>
+    </message>
+    <message>
+        <source>Usage: vistello-cli update MAC-or-IP... FILE [--family KORDEX-V2|KIVO] [--interface ADDRESS]
+                           [--user U] [--password-file F] [--yes] [--accept-new-host-key]
+                           [--no-follow]
+       vistello-cli update --all FILE --family KORDEX-V2|KIVO [options]
+
+Updates a camera&apos;s firmware as &quot;Update OS&quot; (KORDEX V2) or &quot;Update KIVO&quot; does,
+after a search finds the camera by its MAC or IP address. Progress goes to
+standard error.
+
+  --family F         the family to search; default: Vistello&apos;s chosen family when it
+                     is KORDEX-V2 or KIVO, else all
+  --interface A      the local IPv4 address to search from, or all; default: Vistello&apos;s
+  --user U           the SSH user of a KIVO camera; default: Vistello&apos;s
+  --password-file F  the SSH password of a KIVO camera, the first line of F; without
+                     it, the first line of standard input when that is not a terminal
+  --yes              answer Yes to &quot;Update now?&quot;; without it nothing is updated
+  --accept-new-host-key  a KIVO camera whose SSH host key is not the one recorded:
+                     record its new key and update; without it the update is refused
+
+  --all              every camera of the family that answers the search
+  --no-follow        end once the update has run; the camera is not waited for
+
+The camera is then followed until it answers again; one that does not is a failure.
+With --no-follow, &apos;vistello-cli search --wait-for MAC...&apos; checks later that it is back.
+Several cameras (or --all) are updated a few at once, as many as the settings&apos;
+batch_updates (default 4); a line for each on standard output as it ends, then a
+summary. The exit status is 1 when any failed.
+</source>
+        <translation>Usage : vistello-cli update MAC-ou-IP... FICHIER [--family KORDEX-V2|KIVO] [--interface ADRESSE]
+                            [--user U] [--password-file F] [--yes] [--accept-new-host-key]
+                            [--no-follow]
+        vistello-cli update --all FICHIER --family KORDEX-V2|KIVO [options]
+
+Met à jour le firmware d&apos;une caméra comme &quot;Update OS&quot; (KORDEX V2) ou &quot;Update KIVO&quot;,
+après qu&apos;une recherche a trouvé la caméra par son adresse MAC ou IP. La
+progression va sur la sortie d&apos;erreur.
+
+  --family F         la famille à rechercher ; par défaut : celle choisie dans
+                     Vistello si c&apos;est KORDEX-V2 ou KIVO, sinon toutes
+  --interface A      l&apos;adresse IPv4 locale d&apos;où rechercher, ou all ; par défaut :
+                     celle de Vistello
+  --user U           l&apos;utilisateur SSH d&apos;une caméra KIVO ; par défaut : celui de
+                     Vistello
+  --password-file F  le mot de passe SSH d&apos;une caméra KIVO, la première ligne de F ;
+                     sans elle, la première ligne de l&apos;entrée standard si ce n&apos;est
+                     pas un terminal
+  --yes              répond Oui à &quot;Update now?&quot; ; sans elle rien n&apos;est mis à jour
+  --accept-new-host-key  une caméra KIVO dont la clé d&apos;hôte SSH n&apos;est pas celle
+                     enregistrée : enregistrer sa nouvelle clé et mettre à jour ;
+                     sans elle la mise à jour est refusée
+
+  --no-follow        termine dès que la mise à jour a tourné ; la caméra n&apos;est pas
+                     attendue
+  --all              toutes les caméras de la famille qui répondent à la recherche
+
+La caméra est ensuite suivie jusqu&apos;à ce qu&apos;elle réponde de nouveau ; si elle ne
+répond pas, c&apos;est un échec. Plusieurs caméras (ou --all) sont mises à jour
+quelques-unes à la fois, autant que batch_updates dans les réglages (4 par
+défaut) ; une ligne pour chacune sur la sortie standard quand elle se termine,
+puis un résumé. Le code de sortie est 1 si l&apos;une a échoué.
+Avec --no-follow, &apos;vistello-cli search --wait-for MAC...&apos; vérifie plus tard
+qu&apos;elles sont revenues.
+</translation>
+    </message>
+    <message>
+        <source>Usage: vistello-cli reboot MAC-or-IP [--family KORDEX|KORDEX-V2] [--interface ADDRESS] [--yes]
+                           [--no-follow]
+
+Reboots a KORDEX or KORDEX V2 camera as the &quot;Reboot&quot; menu entry does, after a search
+finds it by its MAC or IP address, and follows it until it answers again; one that
+does not is a failure.
+
+  --family F       the family to search; default: Vistello&apos;s chosen family when it
+                   is KORDEX or KORDEX-V2, else all
+  --interface A    the local IPv4 address to search from; default: Vistello&apos;s
+  --yes            answer Yes to &quot;Reboot now?&quot;; without it nothing is rebooted
+  --no-follow      end once the camera has taken the reboot; it is not waited for,
+                   and &apos;vistello-cli search --wait-for MAC&apos; checks later that it is back
+</source>
+        <translation>Usage : vistello-cli reboot MAC-ou-IP [--family KORDEX|KORDEX-V2] [--interface ADRESSE] [--yes]
+                           [--no-follow]
+
+Redémarre une caméra KORDEX ou KORDEX V2 comme l&apos;entrée de menu &quot;Reboot&quot;, après
+qu&apos;une recherche l&apos;a trouvée par son adresse MAC ou IP, et la suit jusqu&apos;à ce
+qu&apos;elle réponde de nouveau ; si elle ne répond pas, c&apos;est un échec.
+
+  --family F       la famille à rechercher ; par défaut : celle choisie dans
+                   Vistello si c&apos;est KORDEX ou KORDEX-V2, sinon toutes
+  --interface A    l&apos;adresse IPv4 locale d&apos;où rechercher ; par défaut : celle de
+                   Vistello
+  --yes            répond Oui à &quot;Reboot now?&quot; ; sans elle rien ne redémarre
+  --no-follow      termine dès que la caméra a accepté le redémarrage ; elle n&apos;est
+                   pas attendue, et &apos;vistello-cli search --wait-for MAC&apos; vérifie
+                   plus tard qu&apos;elle est revenue
 </translation>
     </message>
 </context>
@@ -625,6 +678,14 @@ l&apos;opération, 2 ligne de commande erronée.
     <message>
         <source>the camera with the IP address %1</source>
         <translation>la caméra d&apos;adresse IP %1</translation>
+    </message>
+    <message>
+        <source>search: not seen yet after %1 s of up to %2 s: %3</source>
+        <translation>search : pas encore vues après %1 s sur %2 s au plus : %3</translation>
+    </message>
+    <message>
+        <source>not seen within %1 s: %2</source>
+        <translation>non vues en %1 s : %2</translation>
     </message>
 </context>
 <context>
@@ -855,6 +916,10 @@ Envoyer les paramètres quand même ?</translation>
     <message>
         <source>Failed: %1</source>
         <translation>Échec : %1</translation>
+    </message>
+    <message>
+        <source>updated, not followed</source>
+        <translation>mise à jour, non suivie</translation>
     </message>
 </context>
 <context>
@@ -1199,6 +1264,12 @@ Accepter la nouvelle clé et mettre à jour ?</translation>
     <message>
         <source>Cannot find file %1</source>
         <translation>Fichier %1 introuvable</translation>
+    </message>
+    <message>
+        <source>: answered &quot;%1&quot; by the program
+</source>
+        <translation> : réponse &quot;%1&quot; donnée par le programme
+</translation>
     </message>
 </context>
 <context>

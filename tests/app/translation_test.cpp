@@ -159,6 +159,8 @@ const std::set<std::string>& Allowed() {
       "Hello TOVRA ANPR KIVO", "Device Parameters", "Network ETH_IMX_0", "test login && echo ok",
       "systemctl is-active anprServer", "systemctl stop anprServer 2> /dev/null",
       "systemctl start anprServer",
+      // PuTTY's own words, looked for in its output.
+      "If you trust this host", "If you were expecting this change",
       // What scripts read from vistello-cli: the summary on standard output after the
       // per-camera lines.
       "%1 of %2 cameras updated, %3 failed\\n",
