@@ -55,6 +55,10 @@
         <source>it answered an ICMP echo</source>
         <translation>es hat auf ICMP-Echo (Ping) geantwortet</translation>
     </message>
+    <message>
+        <source>nothing answered at %1 over TCP, and no ICMP echo could be sent to look further (neither a ping socket nor the ping tool could send one)</source>
+        <translation>unter %1 hat über TCP nichts geantwortet, und es konnte kein ICMP-Echo zur weiteren Prüfung gesendet werden (weder ein Ping-Socket noch das Programm ping konnte eines senden)</translation>
+    </message>
 </context>
 <context>
     <name>BatchUpdate</name>
@@ -1227,6 +1231,17 @@ Neuen Schlüssel übernehmen und updaten?</translation>
     <message>
         <source>Update finished. Device is restarting ...</source>
         <translation>Update abgeschlossen. Die Kamera startet neu ...</translation>
+    </message>
+</context>
+<context>
+    <name>TKordexSearch</name>
+    <message>
+        <source>Warning: the KORDEX request was not repeated from %1 (%2); the search goes on with the cameras that answer the first one.</source>
+        <translation>Warnung: die KORDEX-Anfrage wurde von %1 aus nicht wiederholt (%2); die Suche läuft mit den Kameras weiter, die auf die erste antworten.</translation>
+    </message>
+    <message>
+        <source>every interface</source>
+        <translation>allen Schnittstellen</translation>
     </message>
 </context>
 <context>

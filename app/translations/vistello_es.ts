@@ -55,6 +55,10 @@
         <source>it answered an ICMP echo</source>
         <translation>respondió a un eco ICMP (ping)</translation>
     </message>
+    <message>
+        <source>nothing answered at %1 over TCP, and no ICMP echo could be sent to look further (neither a ping socket nor the ping tool could send one)</source>
+        <translation>nada respondió en %1 por TCP, y no se pudo enviar ningún eco ICMP para seguir comprobando (ni un socket de ping ni la herramienta ping pudieron enviarlo)</translation>
+    </message>
 </context>
 <context>
     <name>BatchUpdate</name>
@@ -1226,6 +1230,17 @@ Accept the new key and update?</source>
     <message>
         <source>Update finished. Device is restarting ...</source>
         <translation>Actualización terminada. La cámara se reinicia ...</translation>
+    </message>
+</context>
+<context>
+    <name>TKordexSearch</name>
+    <message>
+        <source>Warning: the KORDEX request was not repeated from %1 (%2); the search goes on with the cameras that answer the first one.</source>
+        <translation>Aviso: la petición KORDEX no se repitió desde %1 (%2); la búsqueda sigue con las cámaras que responden a la primera.</translation>
+    </message>
+    <message>
+        <source>every interface</source>
+        <translation>todas las interfaces</translation>
     </message>
 </context>
 <context>

@@ -55,6 +55,10 @@
         <source>it answered an ICMP echo</source>
         <translation>il a répondu à un écho ICMP (ping)</translation>
     </message>
+    <message>
+        <source>nothing answered at %1 over TCP, and no ICMP echo could be sent to look further (neither a ping socket nor the ping tool could send one)</source>
+        <translation>rien n&apos;a répondu à %1 en TCP, et aucun écho ICMP n&apos;a pu être envoyé pour vérifier plus loin (ni un socket ping ni l&apos;outil ping n&apos;ont pu en envoyer)</translation>
+    </message>
 </context>
 <context>
     <name>BatchUpdate</name>
@@ -1231,6 +1235,17 @@ Accepter la nouvelle clé et mettre à jour ?</translation>
     <message>
         <source>Update finished. Device is restarting ...</source>
         <translation>Mise à jour terminée. La caméra redémarre ...</translation>
+    </message>
+</context>
+<context>
+    <name>TKordexSearch</name>
+    <message>
+        <source>Warning: the KORDEX request was not repeated from %1 (%2); the search goes on with the cameras that answer the first one.</source>
+        <translation>Avertissement : la requête KORDEX n&apos;a pas été répétée depuis %1 (%2) ; la recherche continue avec les caméras qui répondent à la première.</translation>
+    </message>
+    <message>
+        <source>every interface</source>
+        <translation>toutes les interfaces</translation>
     </message>
 </context>
 <context>
