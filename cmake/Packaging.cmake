@@ -66,8 +66,9 @@ set(CPACK_DEBIAN_VISTELLO_PACKAGE_NAME vistello)
 set(CPACK_DEBIAN_VISTELLO_PACKAGE_SECTION net)
 # Vistello loads the library by name at run time, which dpkg-shlibdeps cannot see.
 set(CPACK_COMPONENT_VISTELLO_DEPENDS libnolmak1)
-# The address check sends its ICMP echo through ping where the system allows no ping socket.
-set(CPACK_DEBIAN_VISTELLO_PACKAGE_RECOMMENDS "putty-tools, iputils-ping")
+# The address check sends its ICMP echo through ping where the system allows no ping socket;
+# Qt's own catalogues give the standard buttons and file dialogs in the user's language.
+set(CPACK_DEBIAN_VISTELLO_PACKAGE_RECOMMENDS "putty-tools, iputils-ping, qt6-translations-l10n")
 set(CPACK_COMPONENT_VISTELLO_DESCRIPTION
   "set-up tool for TOVRA ANPR cameras\nVistello finds KORDEX, KORDEX V2 and KIVO number-plate-recognition cameras\non the network attached to the PC, lists them in one table, changes their\nnetwork settings, reboots them, opens their web page and updates their\nfirmware.\n\nThis package holds the desktop program vistello and vistello-cli, which runs\nthe same commands from a terminal.")
 

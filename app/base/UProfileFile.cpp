@@ -1,5 +1,8 @@
 #include "UProfileFile.h"
 
+#include <QCoreApplication>
+#include <QString>
+
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -11,6 +14,14 @@
 #include <unistd.h>
 
 namespace {
+
+// The file's errors reach the user as their text, so it is in the user's language.
+std::runtime_error FileError(const char* form, const std::string& path, const std::string& reason = {}) {
+  const QString text = QCoreApplication::translate("TProfileFile", form);
+  const QString file = QString::fromLocal8Bit(path);
+  return std::runtime_error(
+      (reason.empty() ? text.arg(file) : text.arg(file, QString::fromLocal8Bit(reason))).toLocal8Bit().toStdString());
+}
 
 // A carriage return counts as a blank: a line of a hand-edited file may end in more
 // than one, and a name or value must read the same before and after a save, which
@@ -82,15 +93,15 @@ TProfileFile TProfileFile::Load(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return {};
-    throw std::runtime_error("Cannot read the settings file " + path + ": " + std::strerror(errno));
+    throw FileError(QT_TRANSLATE_NOOP("TProfileFile", "Cannot read the settings file %1: %2"), path, std::strerror(errno));
   }
   if (S_ISDIR(st.st_mode))
-    throw std::runtime_error("Cannot read the settings file " + path + ": it is a folder");
+    throw FileError(QT_TRANSLATE_NOOP("TProfileFile", "Cannot read the settings file %1: it is a folder"), path);
   std::ifstream in(path, std::ios::binary);
   if (!in)
-    throw std::runtime_error("Cannot read the settings file " + path + ": " + std::strerror(errno));
+    throw FileError(QT_TRANSLATE_NOOP("TProfileFile", "Cannot read the settings file %1: %2"), path, std::strerror(errno));
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::runtime_error("Cannot read the settings file " + path);
+  if (in.bad()) throw FileError(QT_TRANSLATE_NOOP("TProfileFile", "Cannot read the settings file %1"), path);
   return Parse(text);
 }
 
@@ -240,7 +251,7 @@ void TProfileFile::Save(const std::string& path, bool ownerOnly) const {
     std::free(real);
   }
   const auto fail = [&target](const char* what) {
-    return std::runtime_error("Cannot write the settings file " + target + ": " + what);
+    return FileError(QT_TRANSLATE_NOOP("TProfileFile", "Cannot write the settings file %1: %2"), target, what);
   };
   std::string temp = target + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());

@@ -2,6 +2,7 @@
 
 #include "base/UText.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 
@@ -68,22 +69,22 @@ QString ProgressText(const TProgressReading& reading) {
     case TProgressReading::prUpload: {
       QStringList details;
       details << (reading.BytesTotal > 0
-                      ? QStringLiteral("%1 of %2").arg(ByteCountText(reading.BytesSent), ByteCountText(reading.BytesTotal))
+                      ? QCoreApplication::translate("Progress", "%1 of %2").arg(ByteCountText(reading.BytesSent), ByteCountText(reading.BytesTotal))
                       : ByteCountText(reading.BytesSent));
       if (reading.ElapsedMs > 0)
         details << ByteCountText(reading.BytesSent * 1000 / reading.ElapsedMs) + QStringLiteral("/s");
       const int percent = ProgressPercent(reading);
-      const QString head = percent < 0 ? QStringLiteral("Uploading") : QStringLiteral("Uploading %1 %").arg(percent);
+      const QString head = percent < 0 ? QCoreApplication::translate("Progress", "Uploading") : QCoreApplication::translate("Progress", "Uploading %1 %").arg(percent);
       return head + QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
     case TProgressReading::prCameraStage: {
-      QString text = QStringLiteral("Camera:");
+      QString text = QCoreApplication::translate("Progress", "Camera:");
       if (!reading.Stage.isEmpty()) text += QLatin1Char(' ') + SafeText(reading.Stage);
       if (reading.Percent >= 0) text += QStringLiteral(" %1 %").arg(reading.Percent);
       return text;
     }
     case TProgressReading::prStep:
-      return QStringLiteral("Step %1 of %2: %3").arg(reading.Step).arg(reading.Steps).arg(reading.Stage);
+      return QCoreApplication::translate("Progress", "Step %1 of %2: %3").arg(reading.Step).arg(reading.Steps).arg(reading.Stage);
   }
   return {};
 }

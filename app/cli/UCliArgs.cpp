@@ -4,6 +4,7 @@
 #include "base/UTypes.h"
 #include "core/UCameraBackEnd.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
@@ -91,7 +92,7 @@ bool HasControlCharacter(const QString& text) {
 QString Quoted(const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
 
 QString NotAMACAddress(const QString& word) {
-  return QStringLiteral("%1 is not a MAC address (six pairs of hexadecimal digits, like 00:1A:2B:3C:4D:5E)")
+  return QCoreApplication::translate("CliArgs", "%1 is not a MAC address (six pairs of hexadecimal digits, like 00:1A:2B:3C:4D:5E)")
       .arg(Quoted(word));
 }
 
@@ -104,16 +105,16 @@ QString Apply(TCliOptions& o, const QString& name, const QString& value) {
     const int family = ANPRTypeFromText(value.toUpper().replace(QLatin1Char('-'), QLatin1Char(' ')));
     const QList<std::int32_t> served = CliFamiliesOf(o.Command);
     if (family < 0)
-      return QStringLiteral("unknown family %1 (%2)").arg(Quoted(value), FamilyList(served, QStringLiteral("or")));
+      return QCoreApplication::translate("CliArgs", "unknown family %1 (%2)").arg(Quoted(value), FamilyList(served, QCoreApplication::translate("CliArgs", "or", "A, B or C")));
     if (!served.contains(family))
-      return QStringLiteral("the family %1 is not one of this command's (%2)")
-          .arg(CliFamilyName(family), FamilyList(served, QStringLiteral("or")));
+      return QCoreApplication::translate("CliArgs", "the family %1 is not one of this command's (%2)")
+          .arg(CliFamilyName(family), FamilyList(served, QCoreApplication::translate("CliArgs", "or", "A, B or C")));
     o.Family = family;
   } else if (name == QLatin1String("--interface")) {
     if (value.compare(QLatin1String(CliAllInterfaces), Qt::CaseInsensitive) == 0)
       o.Interface = QLatin1String(CliAllInterfaces);
     else if (!IsCliIPv4Address(value))
-      return QStringLiteral("%1 is not an IPv4 address or 'all' for --interface").arg(Quoted(value));
+      return QCoreApplication::translate("CliArgs", "%1 is not an IPv4 address or 'all' for --interface").arg(Quoted(value));
     else
       o.Interface = value;
   } else if (name == QLatin1String("--format")) {
@@ -121,25 +122,25 @@ QString Apply(TCliOptions& o, const QString& name, const QString& value) {
     if (f == QLatin1String("table")) o.Format = TCliFormat::Table;
     else if (f == QLatin1String("csv")) o.Format = TCliFormat::CSV;
     else if (f == QLatin1String("json")) o.Format = TCliFormat::JSON;
-    else return QStringLiteral("unknown format %1 (table, csv or json)").arg(Quoted(value));
+    else return QCoreApplication::translate("CliArgs", "unknown format %1 (table, csv or json)").arg(Quoted(value));
   } else if (name == QLatin1String("--ip") || name == QLatin1String("--netmask") ||
              name == QLatin1String("--gateway")) {
     if (!IsCliIPv4Address(value))
-      return QStringLiteral("%1 is not an IPv4 address for %2").arg(Quoted(value), name);
+      return QCoreApplication::translate("CliArgs", "%1 is not an IPv4 address for %2").arg(Quoted(value), name);
     (name == QLatin1String("--ip") ? o.IP : name == QLatin1String("--netmask") ? o.NetMask : o.Gateway) = value;
   } else if (name == QLatin1String("--dhcp")) {
     o.DHCP = true;
   } else if (name == QLatin1String("--hostname")) {
     // The window's field holds one line; a line break would reach the camera's file.
-    if (HasControlCharacter(value)) return QStringLiteral("the host name must not hold control characters");
+    if (HasControlCharacter(value)) return QCoreApplication::translate("CliArgs", "the host name must not hold control characters");
     o.HostName = value;
   } else if (name == QLatin1String("--reboot")) {
     o.Reboot = true;
   } else if (name == QLatin1String("--user")) {
-    if (value.isEmpty()) return QStringLiteral("--user needs a name");
+    if (value.isEmpty()) return QCoreApplication::translate("CliArgs", "--user needs a name");
     o.User = value;
   } else if (name == QLatin1String("--password-file")) {
-    if (value.isEmpty()) return QStringLiteral("--password-file needs a file");
+    if (value.isEmpty()) return QCoreApplication::translate("CliArgs", "--password-file needs a file");
     o.PasswordFile = value;
   } else if (name == QLatin1String("--yes")) {
     o.Yes = true;
@@ -157,7 +158,7 @@ QString Apply(TCliOptions& o, const QString& name, const QString& value) {
     bool number = false;
     const int seconds = value.toInt(&number);
     if (!number || seconds < 1 || seconds > CliMaxTimeoutSeconds)
-      return QStringLiteral("%1 is not a number of seconds from 1 to %2 for --timeout").arg(Quoted(value)).arg(CliMaxTimeoutSeconds);
+      return QCoreApplication::translate("CliArgs", "%1 is not a number of seconds from 1 to %2 for --timeout").arg(Quoted(value)).arg(CliMaxTimeoutSeconds);
     o.TimeoutSeconds = seconds;
   }
   return {};
@@ -168,7 +169,7 @@ QString TakeTarget(const QString& word, TCliTarget& target) {
   if (IsCliMACAddress(word)) target.Kind = TCliTargetKind::MAC;
   else if (IsCliIPv4Address(word)) target.Kind = TCliTargetKind::IP;
   else
-    return QStringLiteral("%1 is neither a MAC address (like 00:1A:2B:3C:4D:5E) nor an IPv4 address").arg(Quoted(word));
+    return QCoreApplication::translate("CliArgs", "%1 is neither a MAC address (like 00:1A:2B:3C:4D:5E) nor an IPv4 address").arg(Quoted(word));
   target.Address = word;
   return {};
 }
@@ -176,12 +177,12 @@ QString TakeTarget(const QString& word, TCliTarget& target) {
 // update: the cameras (none with --all), then the file.
 QString TakeUpdateWords(TCliOptions& o, const QStringList& words) {
   if (o.All) {
-    if (words.isEmpty()) return QStringLiteral("missing the update file");
-    if (words.size() > 1) return QStringLiteral("unexpected argument %1: --all names no camera").arg(Quoted(words[0]));
+    if (words.isEmpty()) return QCoreApplication::translate("CliArgs", "missing the update file");
+    if (words.size() > 1) return QCoreApplication::translate("CliArgs", "unexpected argument %1: --all names no camera").arg(Quoted(words[0]));
     o.File = words[0];
     return {};
   }
-  if (words.isEmpty()) return QStringLiteral("missing the camera's MAC or IP address");
+  if (words.isEmpty()) return QCoreApplication::translate("CliArgs", "missing the camera's MAC or IP address");
   const qsizetype cameras = std::max<qsizetype>(1, words.size() - 1);
   for (qsizetype i = 0; i < cameras; ++i) {
     TCliTarget target;
@@ -190,14 +191,14 @@ QString TakeUpdateWords(TCliOptions& o, const QStringList& words) {
   }
   o.Target = o.Targets.first().Address;
   o.TargetKind = o.Targets.first().Kind;
-  if (words.size() < 2) return QStringLiteral("missing the update file");
+  if (words.size() < 2) return QCoreApplication::translate("CliArgs", "missing the update file");
   o.File = words.last();
   return {};
 }
 
 // search --wait-for: the cameras' MAC addresses.
 QString TakeWaitForWords(TCliOptions& o, const QStringList& words) {
-  if (words.isEmpty()) return QStringLiteral("--wait-for needs the MAC address of at least one camera");
+  if (words.isEmpty()) return QCoreApplication::translate("CliArgs", "--wait-for needs the MAC address of at least one camera");
   for (const QString& word : words) {
     if (!IsCliMACAddress(word)) return NotAMACAddress(word);
     o.WaitForMACs << word;
@@ -209,14 +210,14 @@ QString TakeWords(TCliOptions& o, const QStringList& words) {
   if (o.Command == TCliCommand::Update) return TakeUpdateWords(o, words);
   if (o.Command == TCliCommand::Search && o.WaitFor) return TakeWaitForWords(o, words);
   const qsizetype wanted = o.Command == TCliCommand::SetIP || o.Command == TCliCommand::Reboot ? 1 : 0;
-  if (words.size() > wanted) return QStringLiteral("unexpected argument %1").arg(Quoted(words[wanted]));
+  if (words.size() > wanted) return QCoreApplication::translate("CliArgs", "unexpected argument %1").arg(Quoted(words[wanted]));
   if (o.Command == TCliCommand::SetIP) {
-    if (words.isEmpty()) return QStringLiteral("missing the camera's MAC address");
+    if (words.isEmpty()) return QCoreApplication::translate("CliArgs", "missing the camera's MAC address");
     if (!IsCliMACAddress(words[0])) return NotAMACAddress(words[0]);
     o.Target = words[0];
     o.TargetKind = TCliTargetKind::MAC;
   } else if (o.Command == TCliCommand::Reboot) {
-    if (words.isEmpty()) return QStringLiteral("missing the camera's MAC or IP address");
+    if (words.isEmpty()) return QCoreApplication::translate("CliArgs", "missing the camera's MAC or IP address");
     TCliTarget target;
     if (const QString error = TakeTarget(words[0], target); !error.isEmpty()) return error;
     o.Target = target.Address;
@@ -227,8 +228,8 @@ QString TakeWords(TCliOptions& o, const QStringList& words) {
 
 QString CheckCombination(const TCliOptions& o) {
   // Every camera of a batch is of one family: --all takes those of the family named.
-  if (o.All && !o.Family) return QStringLiteral("--all needs --family (KORDEX-V2 or KIVO)");
-  if (o.TimeoutSeconds && !o.WaitFor) return QStringLiteral("--timeout needs --wait-for");
+  if (o.All && !o.Family) return QCoreApplication::translate("CliArgs", "--all needs --family (KORDEX-V2 or KIVO)");
+  if (o.TimeoutSeconds && !o.WaitFor) return QCoreApplication::translate("CliArgs", "--timeout needs --wait-for");
   if (o.Command != TCliCommand::SetIP || o.DHCP) return {};
   // A fixed address needs all three; with DHCP the camera's own values fill what is not given.
   QStringList missing;
@@ -236,7 +237,7 @@ QString CheckCombination(const TCliOptions& o) {
   if (o.NetMask.isEmpty()) missing << QStringLiteral("--netmask");
   if (o.Gateway.isEmpty()) missing << QStringLiteral("--gateway");
   if (missing.isEmpty()) return {};
-  return QStringLiteral("a fixed address needs %1 (or give --dhcp)").arg(Listed(missing, QStringLiteral("and")));
+  return QCoreApplication::translate("CliArgs", "a fixed address needs %1 (or give --dhcp)").arg(Listed(missing, QCoreApplication::translate("CliArgs", "and", "A, B and C")));
 }
 
 }  // namespace
@@ -253,7 +254,7 @@ TCliParseResult ParseCliArguments(const QStringList& arguments) {
   if (!arguments.isEmpty() && !arguments[0].startsWith(QLatin1Char('-'))) {
     for (const TCommandName& c : kCommands)
       if (arguments[0] == QLatin1String(c.Name)) o.Command = c.Command;
-    if (o.Command == TCliCommand::None) return fail(QStringLiteral("unknown command %1").arg(Quoted(arguments[0])));
+    if (o.Command == TCliCommand::None) return fail(QCoreApplication::translate("CliArgs", "unknown command %1").arg(Quoted(arguments[0])));
     i = 1;
   }
 
@@ -272,15 +273,15 @@ TCliParseResult ParseCliArguments(const QStringList& arguments) {
     const qsizetype equals = argument.indexOf(QLatin1Char('='));
     const QString name = equals < 0 ? argument : argument.left(equals);
     if (name == QLatin1String("--password"))
-      return fail(QStringLiteral("a password is never taken from the command line: "
+      return fail(QCoreApplication::translate("CliArgs", "a password is never taken from the command line: "
                                  "give --password-file FILE or pipe it on standard input"));
     const TOptionShape* option = FindOption(name);
     if (option == nullptr || !Serves(*option, o.Command)) {
       if (o.Command == TCliCommand::None) {
-        if (option != nullptr) return fail(QStringLiteral("%1 needs a command before it").arg(name));
-        return fail(QStringLiteral("unknown option %1").arg(name));
+        if (option != nullptr) return fail(QCoreApplication::translate("CliArgs", "%1 needs a command before it").arg(name));
+        return fail(QCoreApplication::translate("CliArgs", "unknown option %1").arg(name));
       }
-      return fail(QStringLiteral("unknown option %1 for %2").arg(name, CliCommandName(o.Command)));
+      return fail(QCoreApplication::translate("CliArgs", "unknown option %1 for %2").arg(name, CliCommandName(o.Command)));
     }
     QString value;
     if (option->TakesValue) {
@@ -289,10 +290,10 @@ TCliParseResult ParseCliArguments(const QStringList& arguments) {
       } else if (i + 1 < arguments.size()) {
         value = arguments[++i];
       } else {
-        return fail(QStringLiteral("%1 needs a value").arg(name));
+        return fail(QCoreApplication::translate("CliArgs", "%1 needs a value").arg(name));
       }
     } else if (equals >= 0) {
-      return fail(QStringLiteral("%1 takes no value").arg(name));
+      return fail(QCoreApplication::translate("CliArgs", "%1 takes no value").arg(name));
     }
     const QString error = Apply(o, name, value);
     if (!error.isEmpty()) return fail(error);
@@ -300,8 +301,8 @@ TCliParseResult ParseCliArguments(const QStringList& arguments) {
 
   if (o.Help) return result;
   if (o.Command == TCliCommand::None) {
-    if (!words.isEmpty()) return fail(QStringLiteral("unknown command %1").arg(Quoted(words[0])));
-    return fail(QStringLiteral("no command given"));
+    if (!words.isEmpty()) return fail(QCoreApplication::translate("CliArgs", "unknown command %1").arg(Quoted(words[0])));
+    return fail(QCoreApplication::translate("CliArgs", "no command given"));
   }
   QString error = TakeWords(o, words);
   if (error.isEmpty()) error = CheckCombination(o);
@@ -341,14 +342,14 @@ bool IsCliIPv4Address(const QString& text) {
 QString CliHelpText(TCliCommand command) {
   switch (command) {
     case TCliCommand::Interfaces:
-      return QStringLiteral(
+      return QCoreApplication::translate("CliArgs", 
           "Usage: vistello-cli interfaces\n"
           "\n"
           "Lists the PC's IPv4 interface addresses as Vistello's \"Network:\" list shows them,\n"
           "one a line; the last, 99.99.99.99, belongs to no interface. The list's last row,\n"
           "\"All networks\", is --interface all.\n");
     case TCliCommand::Search:
-      return QStringLiteral(
+      return QCoreApplication::translate("CliArgs", 
           "Usage: vistello-cli search [--family ALL|KORDEX|KORDEX-V2|KIVO] [--interface ADDRESS|all]\n"
           "                           [--format table|csv|json] [--wait-for MAC... [--timeout SECONDS]]\n"
           "\n"
@@ -373,7 +374,7 @@ QString CliHelpText(TCliCommand command) {
           "shown as escapes such as \\u202E in the table and CSV; JSON escapes them.\n"
           "Only the table goes to standard output; every other line goes to standard error.\n");
     case TCliCommand::SetIP:
-      return QStringLiteral(
+      return QCoreApplication::translate("CliArgs", 
           "Usage: vistello-cli set-ip MAC --ip A.B.C.D --netmask A.B.C.D --gateway A.B.C.D\n"
           "                           [--dhcp] [--hostname NAME] [--family KORDEX|KORDEX-V2]\n"
           "                           [--interface ADDRESS] [--reboot] [--force] [--no-follow]\n"
@@ -400,7 +401,7 @@ QString CliHelpText(TCliCommand command) {
           "Once the camera has moved it is followed until it answers at its new address;\n"
           "with --no-follow, 'vistello-cli search --wait-for MAC' checks later that it is back.\n");
     case TCliCommand::Update:
-      return QStringLiteral(
+      return QCoreApplication::translate("CliArgs", 
           "Usage: vistello-cli update MAC-or-IP... FILE [--family KORDEX-V2|KIVO] [--interface ADDRESS]\n"
           "                           [--user U] [--password-file F] [--yes] [--accept-new-host-key]\n"
           "                           [--no-follow]\n"
@@ -429,7 +430,7 @@ QString CliHelpText(TCliCommand command) {
           "batch_updates (default 4); a line for each on standard output as it ends, then a\n"
           "summary. The exit status is 1 when any failed.\n");
     case TCliCommand::Reboot:
-      return QStringLiteral(
+      return QCoreApplication::translate("CliArgs", 
           "Usage: vistello-cli reboot MAC-or-IP [--family KORDEX|KORDEX-V2] [--interface ADDRESS] [--yes]\n"
           "                           [--no-follow]\n"
           "\n"
@@ -446,7 +447,7 @@ QString CliHelpText(TCliCommand command) {
     case TCliCommand::None:
       break;
   }
-  return QStringLiteral(
+  return QCoreApplication::translate("CliArgs", 
       "Usage: vistello-cli COMMAND [OPTIONS]\n"
       "\n"
       "Vistello's commands from a terminal, with Vistello's settings as defaults.\n"

@@ -7,6 +7,7 @@
 #include "core/UDiscoveryCore.h"
 #include "core/UTableExport.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -52,9 +53,10 @@ int TCliCommands::Failed(const QString& text) {
 }
 
 QString TCliCommands::CameraName() const {
-  return (FOptions.TargetKind == TCliTargetKind::MAC ? QStringLiteral("the camera with the MAC address ")
-                                                     : QStringLiteral("the camera with the IP address ")) +
-         FOptions.Target;
+  return (FOptions.TargetKind == TCliTargetKind::MAC
+              ? QCoreApplication::translate("TCliCommands", "the camera with the MAC address %1")
+              : QCoreApplication::translate("TCliCommands", "the camera with the IP address %1"))
+      .arg(FOptions.Target);
 }
 
 int TCliCommands::Interfaces() {
@@ -73,7 +75,7 @@ bool TCliCommands::ChooseFamilyAndInterface(const QList<std::int32_t>& served) {
     for (int i = 0; i < FCore.Interfaces().size() && row < 0; ++i)
       if (FCore.Interfaces()[i].IPAddress == FOptions.Interface) row = i;
     if (row < 0) {
-      Usage(QStringLiteral("no interface of this PC has the address %1 (see 'vistello-cli interfaces')")
+      Usage(QCoreApplication::translate("TCliCommands", "no interface of this PC has the address %1 (see 'vistello-cli interfaces')")
                 .arg(FOptions.Interface));
       return false;
     }
@@ -109,7 +111,7 @@ int TCliCommands::WaitFor() {
     if (!RunSearch()) return CliExitFailed;
     missing.removeIf([this](const QString& mac) { return !RowsOf({mac, TCliTargetKind::MAC}).isEmpty(); });
     if (missing.isEmpty() || clock.elapsed() >= qint64(seconds) * 1000) break;
-    FUI.Note(QStringLiteral("search: not seen yet after %1 s of up to %2 s: %3")
+    FUI.Note(QCoreApplication::translate("TCliCommands", "search: not seen yet after %1 s of up to %2 s: %3")
                  .arg(clock.elapsed() / 1000)
                  .arg(seconds)
                  .arg(missing.join(QStringLiteral(", "))));
@@ -118,7 +120,7 @@ int TCliCommands::WaitFor() {
   }
   FOut.write(FormatTable(DeviceTableRows(FCore.DeviceTable()), FOptions.Format).toUtf8());
   if (missing.isEmpty()) return CliExitOK;
-  return Failed(QStringLiteral("not seen within %1 s: %2").arg(seconds).arg(missing.join(QStringLiteral(", "))));
+  return Failed(QCoreApplication::translate("TCliCommands", "not seen within %1 s: %2").arg(seconds).arg(missing.join(QStringLiteral(", "))));
 }
 
 QList<int> TCliCommands::RowsOf(const TCliTarget& target) const {
@@ -136,15 +138,15 @@ int TCliCommands::SelectTarget() {
   const TDeviceTableModel& table = FCore.DeviceTable();
   const QList<int> rows = RowsOf({FOptions.Target, FOptions.TargetKind});
   if (rows.isEmpty()) {
-    Failed(QStringLiteral("%1 did not answer the search (family %2, interface %3)")
+    Failed(QCoreApplication::translate("TCliCommands", "%1 did not answer the search (family %2, interface %3)")
                .arg(CameraName(), CliFamilyName(FCore.Family()), FCore.NetworkIF()));
     return -1;
   }
   if (rows.size() > 1) {
     // A MAC address given matches without regard to letter case, so it may match several rows.
     Failed((FOptions.TargetKind == TCliTargetKind::MAC
-                ? QStringLiteral("%1 cameras have the MAC address %2; name the camera by its IP address")
-                : QStringLiteral("%1 cameras have the IP address %2; name the camera by its MAC address"))
+                ? QCoreApplication::translate("TCliCommands", "%1 cameras have the MAC address %2; name the camera by its IP address")
+                : QCoreApplication::translate("TCliCommands", "%1 cameras have the IP address %2; name the camera by its MAC address"))
                .arg(rows.size())
                .arg(FOptions.Target));
     return -1;
@@ -161,7 +163,7 @@ int TCliCommands::SelectTarget() {
 
 int TCliCommands::SetIP() {
   if (FOptions.HostName && FOptions.Family && !CapabilitiesOf(*FOptions.Family).HostName)
-    return Usage(QStringLiteral("a KORDEX V2 camera's host name is not set here; leave out --hostname"));
+    return Usage(QCoreApplication::translate("TCliCommands", "a KORDEX V2 camera's host name is not set here; leave out --hostname"));
   if (!ChooseFamilyAndInterface(CliFamiliesOf(TCliCommand::SetIP))) return CliExitUsage;
   if (!RunSearch()) return CliExitFailed;
   if (SelectTarget() < 0) return CliExitFailed;
@@ -177,7 +179,7 @@ int TCliCommands::SetIP() {
 
   const TFamilyCapabilities& can = CapabilitiesOf(camera.ANPRType);
   if (can.WebPageSettings)
-    return Failed(QStringLiteral("%1 is a KIVO camera, whose network settings are changed on its web page "
+    return Failed(QCoreApplication::translate("TCliCommands", "%1 is a KIVO camera, whose network settings are changed on its web page "
                                  "http://%2")
                       .arg(CameraName(), camera.IPAddress));
   // An address the camera reported out of range, and not replaced here, is not sent back.
@@ -188,9 +190,9 @@ int TCliCommands::SetIP() {
   const bool invalid = kept(FOptions.IP, shown.IP) || kept(FOptions.NetMask, shown.NM) ||
                        kept(FOptions.Gateway, shown.GW);
   if (!can.NetworkSettings || camera.MACAddress.isEmpty() || invalid)
-    return Failed(QStringLiteral("the network settings of %1 cannot be set").arg(CameraName()));
+    return Failed(QCoreApplication::translate("TCliCommands", "the network settings of %1 cannot be set").arg(CameraName()));
   if (FOptions.HostName && !can.HostName)
-    return Failed(QStringLiteral("%1 is a %2 camera, whose host name is not set here; leave out --hostname")
+    return Failed(QCoreApplication::translate("TCliCommands", "%1 is a %2 camera, whose host name is not set here; leave out --hostname")
                       .arg(CameraName(), ANPRTypeTexts().value(camera.ANPRType)));
 
   // A refused reboot question leaves the new settings written: not a failure.
@@ -201,12 +203,12 @@ bool TCliCommands::ReadPassword(QString& password) {
   if (!FOptions.PasswordFile.isEmpty()) {
     QFile file(FOptions.PasswordFile);
     if (!file.open(QIODevice::ReadOnly)) {
-      Usage(QStringLiteral("cannot read the password file %1: %2").arg(FOptions.PasswordFile, file.errorString()));
+      Usage(QCoreApplication::translate("TCliCommands", "cannot read the password file %1: %2").arg(FOptions.PasswordFile, file.errorString()));
       return false;
     }
     password = FirstLine(file.readAll());
     if (password.isEmpty()) {
-      Usage(QStringLiteral("missing password: the first line of %1 is empty").arg(FOptions.PasswordFile));
+      Usage(QCoreApplication::translate("TCliCommands", "missing password: the first line of %1 is empty").arg(FOptions.PasswordFile));
       return false;
     }
     return true;
@@ -218,10 +220,10 @@ bool TCliCommands::ReadPassword(QString& password) {
 int TCliCommands::Update() {
   const QFileInfo file(FOptions.File);
   QFile probe(FOptions.File);
-  if (!file.exists()) return Usage(QStringLiteral("cannot read the update file %1: no such file").arg(FOptions.File));
-  if (!file.isFile()) return Usage(QStringLiteral("cannot read the update file %1: not a file").arg(FOptions.File));
+  if (!file.exists()) return Usage(QCoreApplication::translate("TCliCommands", "cannot read the update file %1: no such file").arg(FOptions.File));
+  if (!file.isFile()) return Usage(QCoreApplication::translate("TCliCommands", "cannot read the update file %1: not a file").arg(FOptions.File));
   if (!probe.open(QIODevice::ReadOnly))
-    return Usage(QStringLiteral("cannot read the update file %1: %2").arg(FOptions.File, probe.errorString()));
+    return Usage(QCoreApplication::translate("TCliCommands", "cannot read the update file %1: %2").arg(FOptions.File, probe.errorString()));
   probe.close();
   if (!ChooseFamilyAndInterface(CliFamiliesOf(TCliCommand::Update))) return CliExitUsage;
 
@@ -235,9 +237,9 @@ int TCliCommands::Update() {
     if (!ReadPassword(password)) return CliExitUsage;
   }
   if (needsLogin) {
-    if (user.isEmpty()) return Usage(QStringLiteral("missing user: give --user U"));
+    if (user.isEmpty()) return Usage(QCoreApplication::translate("TCliCommands", "missing user: give --user U"));
     if (password.isEmpty())
-      return Usage(QStringLiteral("missing password: give --password-file F or pipe it on standard input"));
+      return Usage(QCoreApplication::translate("TCliCommands", "missing password: give --password-file F or pipe it on standard input"));
   }
 
   if (!RunSearch()) return CliExitFailed;
@@ -247,15 +249,15 @@ int TCliCommands::Update() {
   const TNetWorkInfo& camera = FCore.Device();
   const TFamilyCapabilities& can = CapabilitiesOf(camera.ANPRType);
   if (can.WebPageUpdate)
-    return Failed(QStringLiteral("%1 is a KORDEX camera, whose firmware is updated on its web page http://%2")
+    return Failed(QCoreApplication::translate("TCliCommands", "%1 is a KORDEX camera, whose firmware is updated on its web page http://%2")
                       .arg(CameraName(), camera.IPAddress));
-  if (!can.Update) return Failed(QStringLiteral("the family of %1 is not known").arg(CameraName()));
+  if (!can.Update) return Failed(QCoreApplication::translate("TCliCommands", "the family of %1 is not known").arg(CameraName()));
   if (can.UpdateNeedsLogin) {
     FCore.SetUser(user);
     FCore.SetPassword(password);
   }
   const TOutcome outcome = FCore.UpdateFirmware(camera, file.absoluteFilePath());
-  if (outcome.Kind == TOutcome::Declined) FUI.Note(QStringLiteral("update: nothing was updated"));
+  if (outcome.Kind == TOutcome::Declined) FUI.Note(QCoreApplication::translate("TCliCommands", "update: nothing was updated"));
   return outcome.IsDone() ? CliExitOK : CliExitFailed;
 }
 
@@ -278,8 +280,8 @@ int TCliCommands::UpdateBatch(const QString& file, const QString& user, const QS
     const TNetWorkInfo camera = table.ReadDevice(row);
     const TFamilyCapabilities& can = CapabilitiesOf(camera.ANPRType);
     const QString name = camera.MACAddress + QLatin1Char(' ') + camera.IPAddress;
-    if (can.WebPageUpdate) return refuse(name, QStringLiteral("a KORDEX camera, whose firmware is updated on its web page"));
-    if (!can.Update) return refuse(name, QStringLiteral("its family is not known"));
+    if (can.WebPageUpdate) return refuse(name, QCoreApplication::translate("TCliCommands", "a KORDEX camera, whose firmware is updated on its web page"));
+    if (!can.Update) return refuse(name, QCoreApplication::translate("TCliCommands", "its family is not known"));
     // A camera named twice goes once; two devices claiming one MAC address both go, and the
     // batch refuses each of them with the conflict.
     if (std::any_of(cameras.begin(), cameras.end(), [&](const TNetWorkInfo& c) {
@@ -293,8 +295,8 @@ int TCliCommands::UpdateBatch(const QString& file, const QString& user, const QS
   } else {
     for (const TCliTarget& target : FOptions.Targets) {
       const QList<int> rows = RowsOf(target);
-      if (rows.isEmpty()) refuse(target.Address, QStringLiteral("did not answer the search"));
-      else if (rows.size() > 1) refuse(target.Address, QStringLiteral("%1 cameras answer as it").arg(rows.size()));
+      if (rows.isEmpty()) refuse(target.Address, QCoreApplication::translate("TCliCommands", "did not answer the search"));
+      else if (rows.size() > 1) refuse(target.Address, QCoreApplication::translate("TCliCommands", "%1 cameras answer as it").arg(rows.size()));
       else take(rows.first());
     }
   }
@@ -312,13 +314,13 @@ int TCliCommands::UpdateBatch(const QString& file, const QString& user, const QS
     const TOutcome outcome = FCore.UpdateBatch(cameras, file, refused);
     QObject::disconnect(ended);
     if (outcome.Kind == TOutcome::Declined) {
-      FUI.Note(QStringLiteral("update: nothing was updated"));
+      FUI.Note(QCoreApplication::translate("TCliCommands", "update: nothing was updated"));
       return CliExitFailed;
     }
     // A batch refused as a whole (cameras of several families) names no camera.
     if (outcome.Kind == TOutcome::Failed && total == 0) return CliExitFailed;
   } else if (FOptions.All) {
-    return Failed(QStringLiteral("no %1 camera answered the search (interface %2)")
+    return Failed(QCoreApplication::translate("TCliCommands", "no %1 camera answered the search (interface %2)")
                       .arg(CliFamilyName(FCore.Family()), FCore.NetworkIF()));
   }
   FOut.write(QStringLiteral("%1 of %2 cameras updated, %3 failed\n").arg(total - failed).arg(total).arg(failed).toUtf8());
@@ -331,9 +333,9 @@ int TCliCommands::Reboot() {
   if (SelectTarget() < 0) return CliExitFailed;
   const TNetWorkInfo& camera = FCore.Device();
   if (!CapabilitiesOf(camera.ANPRType).Reboot || camera.MACAddress.isEmpty())
-    return Failed(QStringLiteral("%1 is a %2 camera, which is not rebooted here")
+    return Failed(QCoreApplication::translate("TCliCommands", "%1 is a %2 camera, which is not rebooted here")
                       .arg(CameraName(), ANPRTypeTexts().value(camera.ANPRType)));
   const TOutcome outcome = FCore.Reboot(camera);
-  if (outcome.Kind == TOutcome::Declined) FUI.Note(QStringLiteral("reboot: nothing was rebooted"));
+  if (outcome.Kind == TOutcome::Declined) FUI.Note(QCoreApplication::translate("TCliCommands", "reboot: nothing was rebooted"));
   return outcome.IsDone() ? CliExitOK : CliExitFailed;
 }

@@ -29,17 +29,19 @@ void TTerminalUserInterface::ShowError(const QString& text) {
 void TTerminalUserInterface::ShowInformation(const QString& text) { WriteLines(text); }
 
 void TTerminalUserInterface::ShowMessage(const QString& text) {
-  if (text.startsWith(QLatin1String("Error"))) ++FFailures;
+  // Every error's text begins with the word, in English or in the user's language.
+  if (text.startsWith(QLatin1String("Error")) || text.startsWith(tr("Error", "the first word of every error message")))
+    ++FFailures;
   WriteLines(text);
 }
 
 bool TTerminalUserInterface::Confirm(const QString& text) {
   if (FAnswerYes) {
-    WriteLines(text + QStringLiteral(" Yes (") + FYesOption + QLatin1Char(')'));
+    WriteLines(tr("%1 Yes (%2)").arg(text, FYesOption));
     return true;
   }
   ++FRefusals;
-  WriteLines(text + QStringLiteral(" No (") + FYesOption + QStringLiteral(" answers Yes)"));
+  WriteLines(tr("%1 No (%2 answers Yes)").arg(text, FYesOption));
   return false;
 }
 
@@ -47,11 +49,11 @@ bool TTerminalUserInterface::ConfirmRisk(TRisk risk, const QString& text) {
   const bool hostKey = risk == TRisk::NewHostKey;
   const QString option = hostKey ? QStringLiteral("--accept-new-host-key") : QStringLiteral("--force");
   if (hostKey ? AcceptNewHostKey : Force) {
-    WriteLines(text + QStringLiteral(" Yes (") + option + QLatin1Char(')'));
+    WriteLines(tr("%1 Yes (%2)").arg(text, option));
     return true;
   }
   ++FRefusals;
-  WriteLines(text + QStringLiteral(" No (") + option + QStringLiteral(" answers Yes)"));
+  WriteLines(tr("%1 No (%2 answers Yes)").arg(text, option));
   return false;
 }
 
@@ -73,19 +75,19 @@ void TTerminalUserInterface::ShowProgress(const TProgressReading& reading) {
 
 QString TTerminalUserInterface::ChooseFile(const QString& title, const QString&, const QString&) {
   ++FRefusals;
-  Note(QStringLiteral("no file dialog in a terminal (%1); the file is given on the command line").arg(title));
+  Note(tr("no file dialog in a terminal (%1); the file is given on the command line").arg(title));
   return {};
 }
 
 void TTerminalUserInterface::OpenWebPage(const QString& url) {
   ++FRefusals;
-  Note(QStringLiteral("no browser in a terminal; the camera's page is %1").arg(url));
+  Note(tr("no browser in a terminal; the camera's page is %1").arg(url));
 }
 
 bool TTerminalUserInterface::AskNewDevice(TNetWorkInfo& info) {
   ++FRefusals;
   info.Reset();
-  Note(QStringLiteral("no add-device dialog in a terminal"));
+  Note(tr("no add-device dialog in a terminal"));
   return false;
 }
 

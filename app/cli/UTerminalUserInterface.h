@@ -6,6 +6,7 @@
 #include "base/UUserInterface.h"
 #include "cli/UProgressThrottle.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <QString>
@@ -13,6 +14,8 @@
 class QIODevice;
 
 class TTerminalUserInterface final : public TUserInterface {
+  Q_DECLARE_TR_FUNCTIONS(TTerminalUserInterface)
+
  public:
   // Questions get Yes only when answerYes is set; yesOption names the option that sets it.
   TTerminalUserInterface(QIODevice& err, bool answerYes, const QString& yesOption);

@@ -7,6 +7,7 @@
 #include "kivo/UPutty.h"
 #include "kordexv2/UNolmakLibrary.h"
 #include "core/UDiscoveryCore.h"
+#include "core/ULanguage.h"
 #include "core/USettingsFile.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,13 @@ int main(int argc, char** argv) {
   TToolSession::RemoveLeftBehind();
   // The same name as the window's, so the settings fall back to the same configuration folder.
   QCoreApplication::setApplicationName(QStringLiteral("Vistello"));
+  // Vistello's settings file: beside the vistello program that lies beside this tool, else in
+  // the user's configuration folder, exactly where the window finds it. Its language, else the
+  // system's, is that of the messages; the table's column titles, the per-camera lines' words
+  // and the exit statuses stay as they are, for scripts.
+  const QString folder = QCoreApplication::applicationDirPath();
+  const QString settingsPath = SettingsFilePath(QDir(folder).filePath(QStringLiteral("vistello")));
+  UseLanguage(StoredLanguage(settingsPath));
 
   // Standard output carries the table and nothing else, so that scripts can read it: the camera
   // library prints its report and diagnostic lines to standard output, so that descriptor is
@@ -51,7 +59,7 @@ int main(int argc, char** argv) {
   const TCliOptions& options = parsed.Options;
   const QString command = CliCommandName(options.Command);
   if (!parsed.Ok()) {
-    const QString hint = options.Command == TCliCommand::None ? QStringLiteral(" (see 'vistello-cli --help')")
+    const QString hint = options.Command == TCliCommand::None ? QCoreApplication::translate("CliMain", " (see 'vistello-cli --help')")
                                                                : QString();
     err.write(QStringLiteral("vistello-cli: %1%2%3\n")
                   .arg(command.isEmpty() ? QString() : command + QStringLiteral(": "), parsed.Error, hint)
@@ -75,10 +83,7 @@ int main(int argc, char** argv) {
   TTerminalUserInterface ui(err, CliAnswersYes(options), CliYesOption(options.Command));
   ui.AcceptNewHostKey = options.AcceptNewHostKey;
   ui.Force = options.Force;
-  // Vistello's settings file: beside the vistello program that lies beside this tool, else in
-  // the user's configuration folder, exactly where the window finds it.
-  const QString folder = QCoreApplication::applicationDirPath();
-  TDiscoveryCore core(ui, SettingsFilePath(QDir(folder).filePath(QStringLiteral("vistello"))), folder);
+  TDiscoveryCore core(ui, settingsPath, folder);
   core.UseNolmakLibrary(library);
   TCliCommands commands(core, ui, out);
   commands.StandardInputLine = []() -> std::optional<QByteArray> {

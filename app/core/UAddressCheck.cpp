@@ -6,6 +6,7 @@
 
 #include <QAbstractEventDispatcher>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QNetworkProxy>
@@ -44,26 +45,26 @@ std::optional<int> PrefixOf(std::uint32_t mask) {
 
 QString SubnetRefusal(const TAddressChange& change) {
   const auto address = ParseIPv4(change.Address);
-  if (!address) return QStringLiteral("%1 is no IPv4 address").arg(change.Address);
+  if (!address) return QCoreApplication::translate("AddressCheck", "%1 is no IPv4 address").arg(change.Address);
   const auto mask = ParseIPv4(change.NetMask);
   const auto prefix = mask ? PrefixOf(*mask) : std::nullopt;
-  if (!prefix) return QStringLiteral("%1 is no netmask").arg(change.NetMask);
+  if (!prefix) return QCoreApplication::translate("AddressCheck", "%1 is no netmask").arg(change.NetMask);
   const auto gateway = ParseIPv4(change.Gateway);
-  if (!gateway) return QStringLiteral("the gateway %1 is no IPv4 address").arg(change.Gateway);
+  if (!gateway) return QCoreApplication::translate("AddressCheck", "the gateway %1 is no IPv4 address").arg(change.Gateway);
   // A camera without a gateway reaches only its own subnet; there is nothing to compare.
   if (*gateway == 0) return {};
   if ((*address & *mask) != (*gateway & *mask))
-    return QStringLiteral("the address %1 lies outside the subnet %2/%3 of the gateway %4")
+    return QCoreApplication::translate("AddressCheck", "the address %1 lies outside the subnet %2/%3 of the gateway %4")
         .arg(change.Address, QHostAddress(*gateway & *mask).toString())
         .arg(*prefix)
         .arg(change.Gateway);
-  if (*address == *gateway) return QStringLiteral("the address %1 is the gateway's own").arg(change.Address);
+  if (*address == *gateway) return QCoreApplication::translate("AddressCheck", "the address %1 is the gateway's own").arg(change.Address);
   // Point-to-point subnets have no network or broadcast address to avoid.
   if (*prefix <= 30) {
     if ((*address & ~*mask) == 0)
-      return QStringLiteral("the address %1 is the network address of its subnet").arg(change.Address);
+      return QCoreApplication::translate("AddressCheck", "the address %1 is the network address of its subnet").arg(change.Address);
     if ((*address & ~*mask) == ~*mask)
-      return QStringLiteral("the address %1 is the broadcast address of its subnet").arg(change.Address);
+      return QCoreApplication::translate("AddressCheck", "the address %1 is the broadcast address of its subnet").arg(change.Address);
   }
   return {};
 }
@@ -73,9 +74,9 @@ QString TableRefusal(const TAddressChange& change, const TDeviceTableModel& tabl
     if (table.Cell(row, colIPADDR) != change.Address) continue;
     const QString other = table.Cell(row, colMACADDR);
     if (SameMAC(other, change.MACAddress)) continue;
-    return QStringLiteral("the address %1 is held by the %2 camera %3 in the table")
+    return QCoreApplication::translate("AddressCheck", "the address %1 is held by the %2 camera %3 in the table")
         .arg(change.Address, table.Cell(row, colTYP),
-             other.isEmpty() ? QStringLiteral("without a MAC address") : other);
+             other.isEmpty() ? QCoreApplication::translate("AddressCheck", "without a MAC address") : other);
   }
   return {};
 }
@@ -87,9 +88,9 @@ QString AddressRefusal(const TAddressChange& change, const TDeviceTableModel& ta
   if (QString found = TableRefusal(change, table); !found.isEmpty()) return found;
   if (change.Address == change.OldAddress || !probe) return {};
   const THostFound found = probe(change.Address);
-  if (!found.Answer.isEmpty()) return QStringLiteral("a host answers at %1 (%2)").arg(change.Address, found.Answer);
+  if (!found.Answer.isEmpty()) return QCoreApplication::translate("AddressCheck", "a host answers at %1 (%2)").arg(change.Address, found.Answer);
   if (!found.EchoSent)
-    return QStringLiteral(
+    return QCoreApplication::translate("AddressCheck",
                "nothing answered at %1 over TCP, and no ICMP echo could be sent to look further (neither a "
                "ping socket nor the ping tool could send one)")
         .arg(change.Address);
@@ -114,12 +115,12 @@ THostFound ProbeHost(const QString& address, int timeoutMs, const QString& pingT
     QTcpSocket& socket = *sockets[i];
     socket.waitForConnected(int(std::max<qint64>(1, timeoutMs - clock.elapsed())));
     if (socket.state() == QAbstractSocket::ConnectedState)
-      return {QStringLiteral("TCP port %1 accepted a connection").arg(kPorts[i])};
+      return {QCoreApplication::translate("AddressCheck", "TCP port %1 accepted a connection").arg(kPorts[i])};
     if (socket.error() == QAbstractSocket::ConnectionRefusedError)
-      return {QStringLiteral("TCP port %1 refused the connection").arg(kPorts[i])};
+      return {QCoreApplication::translate("AddressCheck", "TCP port %1 refused the connection").arg(kPorts[i])};
   }
   switch (SendEcho(address, timeoutMs, pingTool)) {
-    case TEcho::Answered: return {QStringLiteral("it answered an ICMP echo")};
+    case TEcho::Answered: return {QCoreApplication::translate("AddressCheck", "it answered an ICMP echo")};
     case TEcho::Silent: return {};
     case TEcho::NotSent: break;
   }

@@ -2,21 +2,23 @@
 
 #include "base/UText.h"
 
+#include <QCoreApplication>
+
 QString BatchStatusText(const TProgressReading& reading) {
   switch (reading.Kind) {
     case TProgressReading::prUpload: {
       const int percent = ProgressPercent(reading);
-      return percent < 0 ? QStringLiteral("uploading") : QStringLiteral("uploading %1 %").arg(percent);
+      return percent < 0 ? QCoreApplication::translate("BatchUpdate", "uploading") : QCoreApplication::translate("BatchUpdate", "uploading %1 %").arg(percent);
     }
     case TProgressReading::prCameraStage: {
       // The camera's text may hold anything: escaped as every text from a camera is.
       const QString stage = SafeText(reading.Stage);
-      return reading.Percent < 0 ? QStringLiteral("installing '%1'").arg(stage)
-                                 : QStringLiteral("installing %1 % '%2'").arg(reading.Percent).arg(stage);
+      return reading.Percent < 0 ? QCoreApplication::translate("BatchUpdate", "installing '%1'").arg(stage)
+                                 : QCoreApplication::translate("BatchUpdate", "installing %1 % '%2'").arg(reading.Percent).arg(stage);
     }
     case TProgressReading::prStep: break;
   }
-  return QStringLiteral("step %1 of %2: %3").arg(reading.Step).arg(reading.Steps).arg(reading.Stage);
+  return QCoreApplication::translate("BatchUpdate", "step %1 of %2: %3").arg(reading.Step).arg(reading.Steps).arg(reading.Stage);
 }
 
 QString BatchReason(const QString& error) {
@@ -55,8 +57,13 @@ bool TBatchJobInterface::Confirm(const QString& text) { return FAsk(nullptr, tex
 bool TBatchJobInterface::ConfirmRisk(TRisk risk, const QString& text) { return FAsk(&risk, text); }
 
 void TBatchJobInterface::ShowBusy(const QString& prompt) {
-  // The follow's wait is the camera's reboot.
-  if (prompt.startsWith(QLatin1String("Waiting for the camera"))) Status(QStringLiteral("rebooting"));
+  // The follow's wait is the camera's reboot: its prompt begins with the words before the camera's
+  // name, in the language the follow wrote it in.
+  const QString waiting =
+      QCoreApplication::translate("TDiscoveryCore", "Waiting for the camera %1 to answer%2 (up to %3 s) . . .")
+          .section(QStringLiteral("%1"), 0, 0);
+  if (!waiting.isEmpty() && prompt.startsWith(waiting))
+    Status(QCoreApplication::translate("BatchUpdate", "rebooting"));
 }
 
 void TBatchJobInterface::HideBusy() {}

@@ -8,6 +8,7 @@
 #include "kordex/UWendaro.h"
 #include "kordexv2/UWendaroV2.h"
 
+#include <QCoreApplication>
 #include <array>
 
 namespace {
@@ -53,7 +54,7 @@ const std::array<TFamilyCapabilities, 4>& Table() {
     v2.NetworkSettings = true;
     v2.Update = true;
     v2.Reboot = true;
-    v2.UpdateQuestion = QStringLiteral("Update will take a few minutes. Update now?");
+    v2.UpdateQuestion = QT_TRANSLATE_NOOP("CameraBackEnd", "Update will take a few minutes. Update now?");
     v2.FollowTimeoutMs = 120000;  // the update job's time-out
 
     TFamilyCapabilities& kivo = t[ANPR_KIVO];
@@ -61,7 +62,7 @@ const std::array<TFamilyCapabilities, 4>& Table() {
     kivo.WebPageSettings = true;
     kivo.Update = true;
     kivo.UpdateNeedsLogin = true;
-    kivo.UpdateQuestion = QStringLiteral("Update will take several minutes. Update now?");
+    kivo.UpdateQuestion = QT_TRANSLATE_NOOP("CameraBackEnd", "Update will take several minutes. Update now?");
     kivo.FollowTimeoutMs = 3600000;  // the time-out of each tool run of the update
     return t;
   }();
@@ -89,7 +90,7 @@ class TKordexBackEnd final : public TCameraBackEnd {
                                    const TNetWorkInfo& settings) override {
     FWendaro.SetLocalAddress(localAddress);
     if (FKordex.WriteKordexNetworkSettings(mac, settings)) return TStepResult::Ok();
-    return TStepResult::Failed(QStringLiteral("Error: failed to write network settings"));
+    return TStepResult::Failed(QCoreApplication::translate("CameraBackEnd", "Error: failed to write network settings"));
   }
 
   // Settings written with the reboot declined wait in device.ini: the reboot applies them.
@@ -132,12 +133,12 @@ class TKordexV2BackEnd final : public TCameraBackEnd {
     if (SetKordexV2NetworkSettings(FLibrary(), localAddress, mac, settings.DHCP, settings.IPAddress,
                                    settings.NetMask, settings.Gateway))
       return TStepResult::Ok();
-    return TStepResult::Failed(QStringLiteral("Error: failed to set network settings"));
+    return TStepResult::Failed(QCoreApplication::translate("CameraBackEnd", "Error: failed to set network settings"));
   }
 
   TStepResult Reboot(const QString& localAddress, const QString& mac) override {
     if (RebootKordexV2Device(FLibrary(), localAddress, mac)) return TStepResult::Ok();
-    return TStepResult::Failed(QStringLiteral("Error: failed to reboot device"));
+    return TStepResult::Failed(QCoreApplication::translate("CameraBackEnd", "Error: failed to reboot device"));
   }
 
   QString ReadFirmware(const QString& localAddress, const TNetWorkInfo& camera) override {
@@ -146,7 +147,7 @@ class TKordexV2BackEnd final : public TCameraBackEnd {
 
   TStepResult Update(const QString& localAddress, const TNetWorkInfo& camera, const QString& file,
                      const TPuttyInfo&, TUserInterface& shownBy) override {
-    shownBy.ShowBusy(QStringLiteral("Update busy. This will take few minutes"));
+    shownBy.ShowBusy(QCoreApplication::translate("CameraBackEnd", "Update busy. This will take few minutes"));
     bool ok = false;
     try {
       ok = FUpdate ? FUpdate(camera.MACAddress, file)
@@ -155,7 +156,7 @@ class TKordexV2BackEnd final : public TCameraBackEnd {
       ok = false;  // whatever went wrong, the update did not happen: the user is told so
     }
     shownBy.HideBusy();
-    return ok ? TStepResult::Ok() : TStepResult::Failed(QStringLiteral("Error: failed to update OS"));
+    return ok ? TStepResult::Ok() : TStepResult::Failed(QCoreApplication::translate("CameraBackEnd", "Error: failed to update OS"));
   }
 
  private:
@@ -194,6 +195,10 @@ class TKIVOBackEnd final : public TCameraBackEnd {
 };
 
 }  // namespace
+
+QString TFamilyCapabilities::UpdateQuestionText() const {
+  return QCoreApplication::translate("CameraBackEnd", UpdateQuestion);
+}
 
 const TFamilyCapabilities& CapabilitiesOf(std::int32_t family) {
   const auto& table = Table();

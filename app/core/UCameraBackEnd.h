@@ -23,7 +23,9 @@ struct TFamilyCapabilities final {
   bool UpdateNeedsLogin = false;   // the update logs in with the SSH user and password
   bool WebPageUpdate = false;      // its firmware is updated on its web page instead
   bool Reboot = false;             // it reboots on request
-  QString UpdateQuestion;          // asked before the update starts
+  // Asked before the update starts; in the user's language through UpdateQuestionText().
+  const char* UpdateQuestion = "";
+  QString UpdateQuestionText() const;
   // How long the camera is followed after it went away (an update or a reboot) before it
   // counts as not back: the documented reboot time, else the update's own time-out.
   int FollowTimeoutMs = 0;

@@ -2,18 +2,23 @@
 
 #include "base/UText.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <numeric>
 
 namespace {
 
 const char* const kHeaders[DeviceColumnCount] = {
-    "SN", "ANPR type", "Hostname", "DHCP", "IP address", "Netmask", "Gateway", "MAC address",
-    "Description", "Network", "Firmware"};
+    QT_TRANSLATE_NOOP("TDeviceTableModel", "SN"),          QT_TRANSLATE_NOOP("TDeviceTableModel", "ANPR type"),
+    QT_TRANSLATE_NOOP("TDeviceTableModel", "Hostname"),    QT_TRANSLATE_NOOP("TDeviceTableModel", "DHCP"),
+    QT_TRANSLATE_NOOP("TDeviceTableModel", "IP address"),  QT_TRANSLATE_NOOP("TDeviceTableModel", "Netmask"),
+    QT_TRANSLATE_NOOP("TDeviceTableModel", "Gateway"),     QT_TRANSLATE_NOOP("TDeviceTableModel", "MAC address"),
+    QT_TRANSLATE_NOOP("TDeviceTableModel", "Description"), QT_TRANSLATE_NOOP("TDeviceTableModel", "Network"),
+    QT_TRANSLATE_NOOP("TDeviceTableModel", "Firmware")};
 
 QString ConflictText(const QString& mac, const QStringList& addresses) {
-  const QString who = addresses.size() == 2 ? QStringLiteral("two") : QString::number(addresses.size());
-  return QStringLiteral("%1 devices answer as MAC %2: %3 and %4")
+  const QString who = addresses.size() == 2 ? QCoreApplication::translate("TDeviceTableModel", "two") : QString::number(addresses.size());
+  return QCoreApplication::translate("TDeviceTableModel", "%1 devices answer as MAC %2: %3 and %4")
       .arg(who, SafeText(mac), SafeText(addresses.mid(0, addresses.size() - 1).join(QStringLiteral(", "))),
            SafeText(addresses.last()));
 }
@@ -60,11 +65,11 @@ QVariant TDeviceTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TDeviceTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+  if (orientation == Qt::Horizontal && (role == Qt::DisplayRole || role == TitleRole) && section >= 0 &&
       section < DeviceColumnCount)
-    return QString::fromLatin1(kHeaders[section]);
+    return role == TitleRole ? QString::fromLatin1(kHeaders[section]) : tr(kHeaders[section]);
   if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section == colUPDATESTATUS)
-    return QStringLiteral("Update status");
+    return tr("Update status");
   return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -164,10 +169,10 @@ TRowMark TDeviceTableModel::Mark(int row) const {
     for (int r : same)
       if (r != row) {
         const QString& mac = FRows[std::size_t(r)].device.MACAddress;
-        others << (mac.isEmpty() ? QStringLiteral("a camera without MAC address") : mac);
+        others << (mac.isEmpty() ? QCoreApplication::translate("TDeviceTableModel", "a camera without MAC address") : mac);
       }
     mark.Flags |= TRowMark::DuplicateIP;
-    lines << QStringLiteral("IP address %1 is also used by %2")
+    lines << QCoreApplication::translate("TDeviceTableModel", "IP address %1 is also used by %2")
                  .arg(SafeText(d.IPAddress), SafeText(others.join(QStringLiteral(", "))));
   }
   quint32 camera = 0, local = 0, mask = 0;
@@ -175,7 +180,7 @@ TRowMark TDeviceTableModel::Mark(int row) const {
   if (!d.Network.isEmpty() && netmask != FNetMaskOf.constEnd() && ParseIPv4(d.IPAddress, camera) &&
       ParseIPv4(d.Network, local) && ParseIPv4(*netmask, mask) && (camera & mask) != (local & mask)) {
     mark.Flags |= TRowMark::Unreachable;
-    lines << QStringLiteral("IP address %1 is outside the subnet of network %2 (netmask %3): the camera "
+    lines << QCoreApplication::translate("TDeviceTableModel", "IP address %1 is outside the subnet of network %2 (netmask %3): the camera "
                             "cannot be reached until its settings change")
                  .arg(d.IPAddress, d.Network, *netmask);
   }

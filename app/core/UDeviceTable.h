@@ -44,7 +44,9 @@ class TDeviceTableModel final : public QAbstractTableModel {
 
   // Roles beyond Qt's own: the row's TRowMark flags (int) and text, and the value a column
   // sorts by (numbers and addresses as numbers, the rest as its text).
-  enum TRole { MarkRole = Qt::UserRole + 1, MarkTextRole, SortRole };
+  enum TRole { MarkRole = Qt::UserRole + 1, MarkTextRole, SortRole, TitleRole };
+  // TitleRole: a column's title as files and scripts read it, in English whatever the language
+  // of the window's header.
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

@@ -13,6 +13,7 @@
 #include "core/UTableExport.h"
 #include "core/UBatchUpdate.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -41,7 +42,7 @@ constexpr int kBatchPollMs = 20;
 
 // What a family calls its firmware version in the follow's message.
 QString FirmwareName(std::int32_t family) {
-  return family == ANPR_KORDEX_V2 ? QStringLiteral("Image version") : QStringLiteral("Firmware version");
+  return family == ANPR_KORDEX_V2 ? QCoreApplication::translate("TDiscoveryCore", "Image version") : QCoreApplication::translate("TDiscoveryCore", "Firmware version");
 }
 
 QString Joined(const std::array<QString, 4>& parts) {
@@ -144,7 +145,7 @@ TCameraBackEnd* TDiscoveryCore::BackEnd(std::int32_t family) const {
 }
 
 const TNolmakLibrary& TDiscoveryCore::Nolmak() const {
-  if (!FNolmak.IsLoaded()) throw std::runtime_error("The camera library libnolmak is not loaded.");
+  if (!FNolmak.IsLoaded()) throw std::runtime_error(tr("The camera library libnolmak is not loaded.").toLocal8Bit().toStdString());
   return FNolmak;
 }
 
@@ -239,7 +240,7 @@ void TDiscoveryCore::ReplaceGoneInterface() {
   // The fixed entry belongs to no interface: a search there can only fail. Without any real
   // interface it stays, as the list's only row.
   if (has(FNetworkIF) || FInterfaces.isEmpty() || !has(FInterfaces.first().IPAddress)) return;
-  FInterfaceNote = QStringLiteral("The interface %1 chosen last is not on this PC: %2 is used instead")
+  FInterfaceNote = QCoreApplication::translate("TDiscoveryCore", "The interface %1 chosen last is not on this PC: %2 is used instead")
                        .arg(FNetworkIF, FInterfaces.first().IPAddress);
   FNetworkIF = FInterfaces.first().IPAddress;
   emit InterfaceReplaced(FInterfaceNote);
@@ -360,7 +361,7 @@ TOutcome TDiscoveryCore::Search() {
   // The family and the interface are taken once: the user may pick others while it runs.
   const std::int32_t family = FANPRType;
   const QStringList networks = SearchesAllNetworks() ? UpAddresses(FInterfaces) : QStringList{FNetworkIF};
-  FUI.ShowBusy(QStringLiteral("Searching for cameras . . ."));
+  FUI.ShowBusy(QCoreApplication::translate("TDiscoveryCore", "Searching for cameras . . ."));
   try {
     FDeviceTable.Clear();
     SelectDevice(-1);
@@ -429,7 +430,7 @@ TOutcome TDiscoveryCore::Fail(const QString& text, TUserInterface& shownBy) {
 
 QString TDiscoveryCore::ConflictRefusal(const TNetWorkInfo& camera) const {
   const QString conflict = FDeviceTable.ConflictOfMAC(camera.MACAddress);
-  return conflict.isEmpty() ? QString() : QStringLiteral("Error: ") + conflict;
+  return conflict.isEmpty() ? QString() : QCoreApplication::translate("TDiscoveryCore", "Error: %1").arg(conflict);
 }
 
 TOutcome TDiscoveryCore::ApplyNetworkSettings(const TNetWorkInfo& camera, const TNetworkSettings& settings) {
@@ -447,9 +448,9 @@ TOutcome TDiscoveryCore::ApplyNetworkSettings(const TNetWorkInfo& camera, const 
       return ProbeAside([](const QString& at) { return ProbeHost(at, kProbeTimeoutMs); }, address, FUI);
     };
     if (const QString found = AddressRefusal(change, FDeviceTable, probe); !found.isEmpty()) {
-      const QString refusal = QStringLiteral("Error: the new address is refused: ") + found + QLatin1Char('.');
+      const QString refusal = QCoreApplication::translate("TDiscoveryCore", "Error: the new address is refused: %1.").arg(found);
       if (!FUI.ConfirmRisk(TUserInterface::TRisk::AddressInUse,
-                           refusal + QStringLiteral("\n\nSend the settings all the same?")))
+                           QCoreApplication::translate("TDiscoveryCore", "%1\n\nSend the settings all the same?").arg(refusal)))
         return TOutcome::Failure(refusal);
     }
   }
@@ -466,11 +467,11 @@ TOutcome TDiscoveryCore::ApplyNetworkSettings(const TNetWorkInfo& camera, const 
     const TStepResult applied = backEnd->ApplyNetworkSettings(network, camera.MACAddress, values);
     if (!applied.Done) return Fail(applied.Error);
     if (!can.RebootAfterSettings) {
-      FUI.ShowInformation(QStringLiteral("Network settings changed."));
+      FUI.ShowInformation(QCoreApplication::translate("TDiscoveryCore", "Network settings changed."));
       return FollowCamera(camera, camera.Firmware, movedTo, FUI);
     }
     // Declined, the settings wait in the camera for its next reboot: it has not moved yet.
-    if (!FUI.Confirm(QStringLiteral("Network settings changed. Reboot now?"))) return TOutcome::Ok();
+    if (!FUI.Confirm(QCoreApplication::translate("TDiscoveryCore", "Network settings changed. Reboot now?"))) return TOutcome::Ok();
     const TStepResult rebooted = backEnd->Reboot(network, camera.MACAddress);
     if (!rebooted.Done) return TOutcome::Failure(rebooted.Error);
     return FollowCamera(camera, camera.Firmware, movedTo, FUI);
@@ -488,7 +489,7 @@ TOutcome TDiscoveryCore::ExportTable(const QString& path) {
   QSaveFile file(path);
   const QByteArray csv = TableCSV(DeviceTableRows(FDeviceTable)).toUtf8();
   if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit())
-    return Fail(QStringLiteral("Error: cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    return Fail(QCoreApplication::translate("TDiscoveryCore", "Error: cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
   return TOutcome::Ok();
 }
 
@@ -505,11 +506,11 @@ void TDiscoveryCore::ChooseUpdateFile(std::int32_t family) {
   // A running update has taken its file; a choice now would only mislead.
   if (FCommandRunning) return;
   const bool kivo = CapabilitiesOf(family).UpdateNeedsLogin;
-  const QString what = kivo ? QStringLiteral("KIVO file") : QStringLiteral("gpg file");
-  const QString filter = kivo ? QStringLiteral("ANPR KIVO update file (*.sh) | *.sh|Any file (*.*)|*.*")
-                              : QStringLiteral("GPG file (*.gpg) | *.gpg|Any file (*.*)|*.*");
+  const QString what = kivo ? QCoreApplication::translate("TDiscoveryCore", "KIVO file") : QCoreApplication::translate("TDiscoveryCore", "gpg file");
+  const QString filter = kivo ? QCoreApplication::translate("TDiscoveryCore", "ANPR KIVO update file (*.sh) | *.sh|Any file (*.*)|*.*")
+                              : QCoreApplication::translate("TDiscoveryCore", "GPG file (*.gpg) | *.gpg|Any file (*.*)|*.*");
   QString& member = UpdateFileMember(family);
-  const QString title = QLatin1String(ApplicationTitle) + QStringLiteral("  -  Open ") + what;
+  const QString title = QCoreApplication::translate("TDiscoveryCore", "%1  -  Open %2").arg(QLatin1String(ApplicationTitle), what);
   const QString folder = member.isEmpty() ? QDir::currentPath() : QFileInfo(member).absolutePath();
   const QString chosen = FUI.ChooseFile(title, filter, folder);
   if (chosen.isEmpty()) return;
@@ -529,7 +530,7 @@ TOutcome TDiscoveryCore::UpdateFirmware(const TNetWorkInfo& camera, const QStrin
     FPuttyInfo.Host = camera.IPAddress;
     FPuttyInfo.MACAddress = camera.MACAddress;
   }
-  if (!FUI.Confirm(can.UpdateQuestion)) return TOutcome::DeclinedByUser();
+  if (!FUI.Confirm(can.UpdateQuestionText())) return TOutcome::DeclinedByUser();
   // Everything the update shows from here on is kept in its log, and the final message names
   // the log; the password is masked in it.
   TUpdateLog log(FUI, camera.MACAddress, can.UpdateNeedsLogin ? FPassword : QString());
@@ -541,7 +542,7 @@ TOutcome TDiscoveryCore::UpdateFirmware(const TNetWorkInfo& camera, const QStrin
     if (!updated.Done)
       return updated.Error.isEmpty() ? TOutcome::Failure(updated.Error) : Fail(updated.Error, log);
     // A family that shows its own outcome has told the user already.
-    if (!can.UpdateNeedsLogin) log.ShowInformation(QStringLiteral("Update finished. Device is rebooting ..."));
+    if (!can.UpdateNeedsLogin) log.ShowInformation(QCoreApplication::translate("TDiscoveryCore", "Update finished. Device is rebooting ..."));
     return FollowCamera(camera, before, after, log);
   } catch (const std::exception& e) {
     return Fail(QString::fromLocal8Bit(e.what()), log);
@@ -550,13 +551,13 @@ TOutcome TDiscoveryCore::UpdateFirmware(const TNetWorkInfo& camera, const QStrin
 
 std::optional<TOutcome> TDiscoveryCore::CheckLogin(const QString& file) {
   const auto missing = [this](const char* text, TFocusField field) {
-    const TOutcome outcome = Fail(QLatin1String(text));
+    const TOutcome outcome = Fail(tr(text));
     emit FocusRequested(field);
     return outcome;
   };
-  if (!FileExists(file)) return missing("Error: update file must be specified", TFocusField::UpdateFileKIVO);
-  if (FUser.isEmpty()) return missing("Error: username must be specified", TFocusField::User);
-  if (FPassword.isEmpty()) return missing("Error: password must be specified", TFocusField::Password);
+  if (!FileExists(file)) return missing(QT_TR_NOOP("Error: update file must be specified"), TFocusField::UpdateFileKIVO);
+  if (FUser.isEmpty()) return missing(QT_TR_NOOP("Error: username must be specified"), TFocusField::User);
+  if (FPassword.isEmpty()) return missing(QT_TR_NOOP("Error: password must be specified"), TFocusField::Password);
   FPuttyInfo.User = FUser;
   FPuttyInfo.Password = FPassword;
   return std::nullopt;
@@ -569,7 +570,7 @@ TOutcome TDiscoveryCore::Reboot(const TNetWorkInfo& camera) {
   TCameraBackEnd* backEnd = BackEnd(camera.ANPRType);
   if (!CapabilitiesOf(camera.ANPRType).Reboot || backEnd == nullptr || camera.MACAddress.isEmpty())
     return TOutcome::NotRunNow();
-  if (!FUI.Confirm(QStringLiteral("Reboot now?"))) return TOutcome::DeclinedByUser();
+  if (!FUI.Confirm(QCoreApplication::translate("TDiscoveryCore", "Reboot now?"))) return TOutcome::DeclinedByUser();
   try {
     const QString before = FirmwareNow(*backEnd, camera);
     const QString network = CommandNetwork(camera);
@@ -615,7 +616,7 @@ TOutcome TDiscoveryCore::WaitForCamera(TCameraBackEnd& backEnd, const TNetWorkIn
   const QString mac = TDeviceTableModel::NormalisedMAC(camera.MACAddress);
   const int timeoutMs = std::max(0, FFollowTimeoutMs.value_or(CapabilitiesOf(camera.ANPRType).FollowTimeoutMs));
   const int seconds = (timeoutMs + 999) / 1000;
-  const QString where = address.isEmpty() ? QString() : QStringLiteral(" at ") + SafeText(address);
+  const QString where = address.isEmpty() ? QString() : QCoreApplication::translate("TDiscoveryCore", " at %1").arg(SafeText(address));
   const auto failed = [&](const QString& text) {
     shownBy.ShowError(text);
     return TOutcome::Failure(text);
@@ -631,7 +632,7 @@ TOutcome TDiscoveryCore::WaitForCamera(TCameraBackEnd& backEnd, const TNetWorkIn
   const auto over = [&] { return seen.has_value() || FStopFollowing || clock.elapsed() >= timeoutMs; };
   // The MAC address is the camera's own text: shown, not obeyed.
   const QString shown = SafeText(mac);
-  shownBy.ShowBusy(QStringLiteral("Waiting for the camera %1 to answer%2 (up to %3 s) . . .").arg(shown, where).arg(seconds));
+  shownBy.ShowBusy(QCoreApplication::translate("TDiscoveryCore", "Waiting for the camera %1 to answer%2 (up to %3 s) . . .").arg(shown, where).arg(seconds));
   try {
     for (;;) {
       if (FFollowSearch)
@@ -639,7 +640,7 @@ TOutcome TDiscoveryCore::WaitForCamera(TCameraBackEnd& backEnd, const TNetWorkIn
       else
         backEnd.Search(network, sink, over);
       if (over()) break;
-      shownBy.AppendProgress(QStringLiteral("No answer yet after %1 s of up to %2 s").arg(clock.elapsed() / 1000).arg(seconds));
+      shownBy.AppendProgress(QCoreApplication::translate("TDiscoveryCore", "No answer yet after %1 s of up to %2 s").arg(clock.elapsed() / 1000).arg(seconds));
       shownBy.WaitForEvents(int(std::min<qint64>(kFollowPauseMs, timeoutMs - clock.elapsed())));
     }
   } catch (const std::exception& e) {
@@ -648,8 +649,8 @@ TOutcome TDiscoveryCore::WaitForCamera(TCameraBackEnd& backEnd, const TNetWorkIn
   }
   shownBy.HideBusy();
   if (!seen && FStopFollowing)
-    return TOutcome::Failure(QStringLiteral("Error: the camera %1 was not followed to its end").arg(shown));
-  if (!seen) return failed(QStringLiteral("Error: the camera %1 did not answer%2 within %3 s").arg(shown, where).arg(seconds));
+    return TOutcome::Failure(QCoreApplication::translate("TDiscoveryCore", "Error: the camera %1 was not followed to its end").arg(shown));
+  if (!seen) return failed(QCoreApplication::translate("TDiscoveryCore", "Error: the camera %1 did not answer%2 within %3 s").arg(shown, where).arg(seconds));
   return TOutcome::Ok();
 }
 
@@ -661,10 +662,10 @@ int TDiscoveryCore::CameraBack(TNetWorkInfo seen, const TNetWorkInfo& camera) {
 QString TDiscoveryCore::BackText(const TNetWorkInfo& camera, const QString& firmwareBefore, const TNetWorkInfo& seen) {
   const QString mac = TDeviceTableModel::NormalisedMAC(camera.MACAddress);
   // Every value here is the camera's own text: each stays within its line.
-  QString text = QStringLiteral("The camera %1 is back at %2.").arg(SafeText(mac), SafeText(seen.IPAddress));
+  QString text = QCoreApplication::translate("TDiscoveryCore", "The camera %1 is back at %2.").arg(SafeText(mac), SafeText(seen.IPAddress));
   if (!firmwareBefore.isEmpty() || !seen.Firmware.isEmpty()) {
-    const QString unknown = QStringLiteral("not known");
-    text += QStringLiteral("\n%1 before: %2\n%1 after: %3")
+    const QString unknown = QCoreApplication::translate("TDiscoveryCore", "not known");
+    text += QCoreApplication::translate("TDiscoveryCore", "\n%1 before: %2\n%1 after: %3")
                 .arg(FirmwareName(camera.ANPRType), firmwareBefore.isEmpty() ? unknown : SafeText(firmwareBefore),
                      seen.Firmware.isEmpty() ? unknown : SafeText(seen.Firmware));
   }
@@ -749,7 +750,7 @@ TDiscoveryCore::TBatchEnd TDiscoveryCore::RunBatchJob(const TNetWorkInfo& camera
     }
     if (!updated.Done) {
       if (!updated.Error.isEmpty()) ui.ShowError(updated.Error);
-      end.Text = ui.Reason().isEmpty() ? QStringLiteral("the update failed") : ui.Reason();
+      end.Text = ui.Reason().isEmpty() ? QCoreApplication::translate("TDiscoveryCore", "the update failed") : ui.Reason();
       // The log that goes to support carries the cause, not only the family's words.
       log.ShowError(end.Text);
       return end;
@@ -776,15 +777,15 @@ TOutcome TDiscoveryCore::UpdateBatch(const QList<TNetWorkInfo>& cameras, const Q
   if (!scope.Entered() || cameras.isEmpty()) return TOutcome::NotRunNow();
   const std::int32_t family = cameras.first().ANPRType;
   if (std::any_of(cameras.begin(), cameras.end(), [&](const TNetWorkInfo& c) { return c.ANPRType != family; }))
-    return Fail(QStringLiteral("Error: the cameras of a batch update must be of one family"));
+    return Fail(QCoreApplication::translate("TDiscoveryCore", "Error: the cameras of a batch update must be of one family"));
   const TFamilyCapabilities& can = CapabilitiesOf(family);
   if (!can.Update || BackEnd(family) == nullptr) return TOutcome::NotRunNow();
   if (can.UpdateNeedsLogin) {
     if (const auto failed = CheckLogin(file)) return *failed;
   } else if (!FileExists(file)) {
-    return Fail(QStringLiteral("Error: update file must be specified"));
+    return Fail(QCoreApplication::translate("TDiscoveryCore", "Error: update file must be specified"));
   }
-  if (!FUI.Confirm(can.UpdateQuestion)) return TOutcome::DeclinedByUser();
+  if (!FUI.Confirm(can.UpdateQuestionText())) return TOutcome::DeclinedByUser();
 
   struct TJob {
     TNetWorkInfo Camera;
@@ -802,7 +803,8 @@ TOutcome TDiscoveryCore::UpdateBatch(const QList<TNetWorkInfo>& cameras, const Q
   const auto ended = [&](TJob& job, const TBatchEnd& end) {
     job.Ended = true;
     const QString mac = job.Camera.MACAddress;
-    QString text;
+    const char* words = nullptr;
+    QStringList details;
     if (end.Done) {
       ++succeeded;
       QString address = job.Camera.IPAddress;
@@ -813,25 +815,33 @@ TOutcome TDiscoveryCore::UpdateBatch(const QList<TNetWorkInfo>& cameras, const Q
         address = end.Seen->IPAddress;
         version = end.Seen->Firmware;
       }
-      if (!end.Seen && !FFollowAfterCommand)
-        text = QStringLiteral("updated, not followed");
-      else
-        text = version.isEmpty() ? QStringLiteral("back online at %1").arg(address)
-                                 : QStringLiteral("back online at %1, version %2").arg(address, version);
+      if (!end.Seen && !FFollowAfterCommand) {
+        words = QT_TR_NOOP("updated, not followed");
+      } else {
+        words = version.isEmpty() ? QT_TR_NOOP("back online at %1") : QT_TR_NOOP("back online at %1, version %2");
+        details = {address, version};
+      }
     } else {
       FBatchFailed << mac;
       failures << QStringLiteral("%1: %2").arg(SafeText(mac), end.Text);
-      text = QStringLiteral("failed: ") + end.Text;
+      words = QT_TR_NOOP("failed: %1");
+      details = {end.Text};
     }
-    SetUpdateStatus(mac, text);
-    emit BatchCameraEnded(MACIdentity(mac), job.Camera.IPAddress, end.Done, text);
+    // The row says it in the user's language; the line of vistello-cli for each camera, which
+    // scripts read, keeps the English words around the details.
+    const auto filled = [&details](const QString& form) {
+      if (details.isEmpty()) return form;
+      return details.size() == 2 && !details[1].isEmpty() ? form.arg(details[0], details[1]) : form.arg(details[0]);
+    };
+    SetUpdateStatus(mac, filled(tr(words)));
+    emit BatchCameraEnded(MACIdentity(mac), job.Camera.IPAddress, end.Done, filled(QLatin1String(words)));
   };
   for (TJob& job : jobs) {
     // Two devices answering as one MAC address: an update by that address could reach either.
     if (const QString refusal = ConflictRefusal(job.Camera); !refusal.isEmpty())
       ended(job, TBatchEnd{false, refusal, {}, {}});
     else
-      SetUpdateStatus(job.Camera.MACAddress, QStringLiteral("queued"));
+      SetUpdateStatus(job.Camera.MACAddress, tr("queued"));
   }
   const QString secret = can.UpdateNeedsLogin ? FPassword : QString();
   const TPuttyInfo login = FPuttyInfo;
@@ -888,12 +898,15 @@ TOutcome TDiscoveryCore::UpdateBatch(const QList<TNetWorkInfo>& cameras, const Q
       ended(jobs[index], end);
     }
   }
-  const QString summary = QStringLiteral("Batch update: %1 of %2 cameras updated.").arg(succeeded).arg(jobs.size() + refused.size());
+  const QString summary = QCoreApplication::translate("TDiscoveryCore", "Batch update: %1 of %2 cameras updated.").arg(succeeded).arg(jobs.size() + refused.size());
   if (failures.isEmpty()) {
     FUI.ShowInformation(summary);
     return TOutcome::Ok();
   }
-  return Fail(summary + QStringLiteral("\nFailed: ") + failures.join(QStringLiteral("\nFailed: ")));
+  const QString failed = QCoreApplication::translate("TDiscoveryCore", "Failed: %1");
+  QStringList lines{summary};
+  for (const QString& failure : failures) lines << failed.arg(failure);
+  return Fail(lines.join(QLatin1Char('\n')));
 }
 
 TOutcome TDiscoveryCore::RetryFailedUpdates() {

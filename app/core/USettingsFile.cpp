@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <exception>
 
 namespace {
 
@@ -63,6 +64,14 @@ void TStoredSettings::Save(const QString& path) const {
   ini.WriteString("update_kivo", "password", inKeyring ? std::string() : Bytes(Password));
   QDir().mkpath(QFileInfo(path).absolutePath());
   ini.Save(Bytes(path), !inKeyring && !Password.isEmpty());
+}
+
+QString StoredLanguage(const QString& path) {
+  try {
+    return Text(TProfileFile::Load(Bytes(path)).ReadString("options", "language", "")).trimmed();
+  } catch (const std::exception&) {
+    return {};  // the core reports the unreadable file once the window or the tool is up
+  }
 }
 
 QString SettingsFilePath(const QString& executablePath) {

@@ -29,6 +29,11 @@ struct TStoredSettings final {
   void Save(const QString& path) const;
 };
 
+// The [options] language of the settings file: a language code such as de, fr, es or en, or
+// empty when the file has none (or cannot be read). Read before the program shows anything, so
+// apart from the other settings, which the core reads later.
+QString StoredLanguage(const QString& path);
+
 // The settings file beside the executable: its path with the extension ".ini". When the
 // executable's folder cannot be written, or is an installed copy's (under /usr), the file of
 // that name in the user's configuration folder instead.

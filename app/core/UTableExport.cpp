@@ -11,7 +11,7 @@ TTableRows DeviceTableRows(const TDeviceTableModel& table) {
   // The cameras' columns, so a column added to them comes along; a batch's states stay behind.
   const int columns = DeviceColumnCount;
   TTableRows out;
-  for (int c = 0; c < columns; ++c) out.Titles << table.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+  for (int c = 0; c < columns; ++c) out.Titles << table.headerData(c, Qt::Horizontal, TDeviceTableModel::TitleRole).toString();
   out.BooleanColumns << colDHCP;
   for (int r = 0; r < table.rowCount(); ++r) {
     QStringList cells;

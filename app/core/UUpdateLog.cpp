@@ -1,5 +1,6 @@
 #include "core/UUpdateLog.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -52,7 +53,7 @@ TUpdateLog::TUpdateLog(TUserInterface& ui, const QString& macAddress, const QStr
 #endif
     FPath = path;
   }
-  Write(QStringLiteral("Update of the camera %1").arg(macAddress));
+  Write(QCoreApplication::translate("UpdateLog", "Update of the camera %1").arg(macAddress));
 }
 
 void TUpdateLog::Write(const QString& text) {
@@ -88,13 +89,13 @@ void TUpdateLog::ShowMessage(const QString& text) {
 
 bool TUpdateLog::Confirm(const QString& text) {
   const bool yes = FUI.Confirm(text);
-  Write(text + (yes ? QStringLiteral(" Yes") : QStringLiteral(" No")));
+  Write((yes ? QCoreApplication::translate("UpdateLog", "%1 Yes") : QCoreApplication::translate("UpdateLog", "%1 No")).arg(text));
   return yes;
 }
 
 bool TUpdateLog::ConfirmRisk(TRisk risk, const QString& text) {
   const bool yes = FUI.ConfirmRisk(risk, text);
-  Write(text + (yes ? QStringLiteral(" Yes") : QStringLiteral(" No")));
+  Write((yes ? QCoreApplication::translate("UpdateLog", "%1 Yes") : QCoreApplication::translate("UpdateLog", "%1 No")).arg(text));
   return yes;
 }
 

@@ -1,5 +1,6 @@
 #include "kivo/UExecute.h"
 
+#include <QCoreApplication>
 #include <QByteArray>
 #include <QFile>
 #include <QScopeGuard>
@@ -393,7 +394,10 @@ bool RunProcess(const QString& commandLine, QString& output, QString& errorOutpu
 }
 
 TProcessesStopped::TProcessesStopped()
-    : std::runtime_error("Stopped: the program is ending, and the tool it ran was ended with it") {}
+    : std::runtime_error(QCoreApplication::translate("TProcessesStopped",
+                                                 "Stopped: the program is ending, and the tool it ran was ended with it")
+                             .toLocal8Bit()
+                             .toStdString()) {}
 
 void StopChildProcesses() { StopRequested.store(true); }
 

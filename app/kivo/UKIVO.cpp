@@ -3,6 +3,7 @@
 #include "kivo/UHostKeys.h"
 #include "base/UText.h"
 
+#include <QCoreApplication>
 #include <QNetworkInterface>
 #include <QNetworkProxy>
 #include <QScopeGuard>
@@ -44,7 +45,7 @@ std::int32_t SerialNumberOf(const QString& text) {
 
 [[noreturn]] void SearchFailed(const QString& what, const QAbstractSocket& socket) {
   throw std::runtime_error(
-      QStringLiteral("KIVO search: %1: %2").arg(what, socket.errorString()).toLocal8Bit().toStdString());
+      QCoreApplication::translate("TFormKIVO", "KIVO search: %1: %2").arg(what, socket.errorString()).toLocal8Bit().toStdString());
 }
 
 }  // namespace
@@ -78,13 +79,13 @@ TKIVOSearch::TKIVOSearch(const QString& address, int windowMs, TDeviceCallback c
   const QHostAddress local = address.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(address);
   if (local.protocol() != QAbstractSocket::IPv4Protocol)
     throw std::runtime_error(
-        ("KIVO search: not an IPv4 interface address: " + address).toLocal8Bit().toStdString());
+        QCoreApplication::translate("TFormKIVO", "KIVO search: not an IPv4 interface address: %1").arg(address).toLocal8Bit().toStdString());
   // Datagrams on the camera network go straight out, never through a proxy the system names.
   FSocket.setProxy(QNetworkProxy::NoProxy);
   // One socket sends every greeting and takes the answers, which come back to the greeting's
   // source.
   if (!FSocket.bind(local, 0))
-    SearchFailed(QStringLiteral("cannot bind to %1").arg(local.toString()), FSocket);
+    SearchFailed(QCoreApplication::translate("TFormKIVO", "cannot bind to %1").arg(local.toString()), FSocket);
   FSocket.setSocketOption(QAbstractSocket::MulticastTtlOption, GreetingTimeToLive);
   FSocket.setSocketOption(QAbstractSocket::MulticastLoopbackOption, 0);
   FSocket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, AnswerReceiveBufferBytes);
@@ -105,7 +106,7 @@ TKIVOSearch::TKIVOSearch(const QString& address, int windowMs, TDeviceCallback c
 
 void TKIVOSearch::Send() {
   if (FSocket.writeDatagram(Greeting, GreetingGroup, GreetingPort) != Greeting.size())
-    SearchFailed(QStringLiteral("cannot send the greeting"), FSocket);
+    SearchFailed(QCoreApplication::translate("TFormKIVO", "cannot send the greeting"), FSocket);
 }
 
 bool TKIVOSearch::Running() {
@@ -181,7 +182,7 @@ bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile, TU
   bool ok = true;
   bool serviceWasActive = false;
   QString error;
-  view.ShowBusy(QStringLiteral("Update busy. This will take several minutes"));
+  view.ShowBusy(QCoreApplication::translate("TFormKIVO", "Update busy. This will take several minutes"));
   {
     const auto hideBusy = qScopeGuard([&view] { view.HideBusy(); });
     // Declared before the tool runs, so its folder goes after every run has ended.
@@ -203,7 +204,7 @@ bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile, TU
     };
     QString reason;
     if (!session.Open(info.Password, reason))
-      throw std::runtime_error(("Cannot make a private folder for the SSH tools: " + reason).toLocal8Bit().toStdString());
+      throw std::runtime_error(QCoreApplication::translate("TFormKIVO", "Cannot make a private folder for the SSH tools: %1").arg(reason).toLocal8Bit().toStdString());
     putty.PasswordFile = session.PasswordFile();
     putty.HomeFolder = session.Folder();
     const THostKeys hostKeys(HostKeyFile);
@@ -219,10 +220,10 @@ bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile, TU
       // password; the key the camera shows now tells that case from a failed log-in.
       const QString shownKey = putty.ReadHostKey(ToolTimeoutMs);
       if (!shownKey.isEmpty() && shownKey != recordedKey) {
-        const QString changed = QStringLiteral("ANPR KIVO: the camera's SSH host key has changed\n"
+        const QString changed = QCoreApplication::translate("TFormKIVO", "ANPR KIVO: the camera's SSH host key has changed\n"
                                                "recorded: %1\nnow: %2")
                                     .arg(recordedKey, shownKey);
-        if (view.ConfirmRisk(TUserInterface::TRisk::NewHostKey, changed + QStringLiteral("\n\nAccept the new key and update?"))) {
+        if (view.ConfirmRisk(TUserInterface::TRisk::NewHostKey, QCoreApplication::translate("TFormKIVO", "%1\n\nAccept the new key and update?").arg(changed))) {
           hostKeys.Record(camera, shownKey);
           putty.HostKey = shownKey;
           loggedIn = run(QStringLiteral("test login && echo ok"));
@@ -235,7 +236,7 @@ bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile, TU
     }
     if (ok && !loggedIn) {
       ok = false;
-      error = QStringLiteral("ANPR KIVO: failed to login:\n") + loginError;
+      error = QCoreApplication::translate("TFormKIVO", "ANPR KIVO: failed to login:\n%1").arg(loginError);
     }
     // First contact: the key the tool asked about and was told to trust is the camera's from
     // now on, and every later run of this update holds the camera to it.
@@ -249,7 +250,7 @@ bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile, TU
       step(TUpdateStep::Copy);
       if (!putty.UploadFile(ToolTimeoutMs, progress)) {
         ok = false;
-        error = QStringLiteral("ANPR KIVO: failed to copy update file to camera");
+        error = QCoreApplication::translate("TFormKIVO", "ANPR KIVO: failed to copy update file to camera");
       }
     }
     if (ok) {
@@ -260,7 +261,7 @@ bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile, TU
                             (putty.GetExitStatus() > 0 && !putty.GetOutput().isEmpty());
       if (!answered) {
         ok = false;
-        error = QStringLiteral("ANPR KIVO: failed to check status anprServer");
+        error = QCoreApplication::translate("TFormKIVO", "ANPR KIVO: failed to check status anprServer");
       } else {
         serviceWasActive = TrimControl(putty.GetOutput()) == ServiceRunning;
       }
@@ -278,18 +279,18 @@ bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile, TU
       if (ok) step(TUpdateStep::Chmod);
       if (ok && !run(QStringLiteral("chmod +x ") + RemoteScript)) {
         ok = false;
-        error = QStringLiteral("ANPR KIVO: failed to chmod");
+        error = QCoreApplication::translate("TFormKIVO", "ANPR KIVO: failed to chmod");
       }
       if (ok) step(TUpdateStep::Script);
       if (ok && !run(RemoteScript)) {
         ok = false;
-        error = QStringLiteral("ANPR KIVO: failed install update\n") + putty.GetErrorOutput();
+        error = QCoreApplication::translate("TFormKIVO", "ANPR KIVO: failed install update\n%1").arg(putty.GetErrorOutput());
       }
       // The service is started again even when the update failed.
       if (serviceWasActive) step(TUpdateStep::Start);
       if (serviceWasActive && !run(StartService)) {
         ok = false;
-        error = QStringLiteral("ANPR KIVO: failed to start");
+        error = QCoreApplication::translate("TFormKIVO", "ANPR KIVO: failed to start");
       }
       serviceStarted = serviceWasActive;
     } catch (...) {
@@ -306,7 +307,7 @@ bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile, TU
     }
   }
   if (ok)
-    view.ShowInformation(QStringLiteral("Update finished. Device is restarting ..."));
+    view.ShowInformation(QCoreApplication::translate("TFormKIVO", "Update finished. Device is restarting ..."));
   else
     view.ShowError(error);
   return ok;

@@ -2,6 +2,7 @@
 
 #include "kivo/UExecute.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -89,7 +90,7 @@ QString TToolSession::PasswordFile() const { return FFolder + QStringLiteral("/p
 
 void TPutty::CheckToolFile(const QString& path) {
   if (!QFileInfo(path).isFile())
-    throw std::runtime_error("Cannot find file " + path.toLocal8Bit().toStdString());
+    throw std::runtime_error(QCoreApplication::translate("TPutty", "Cannot find file %1").arg(path).toLocal8Bit().toStdString());
 }
 
 QString TPutty::UploadToolPath() const { return PuttyPath + UploadTool; }
@@ -247,7 +248,7 @@ QString THostKeyQuestionFilter::Take(const QString& errorOutput) {
     // The question's own words, from its line: "Store key in cache? (y/n, ...)".
     QString question = FHeld.sliced(LineStart(FHeld, choices), choices - LineStart(FHeld, choices)).trimmed();
     while (question.endsWith(u'?')) question.chop(1);
-    shown += FHeld.first(start) + question + QStringLiteral(": answered \"%1\" by the program\n").arg(FAnswer);
+    shown += FHeld.first(start) + question + QCoreApplication::translate("TPutty", ": answered \"%1\" by the program\n").arg(FAnswer);
     FHeld.remove(0, end);
     FQuestionJustEnded = true;
   }

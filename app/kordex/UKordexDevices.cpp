@@ -7,6 +7,7 @@
 #include "base/UProbeWindow.h"
 #include "base/UUserInterface.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <utility>
 
@@ -98,15 +99,15 @@ bool TKordexDevices::RebootKordexDevice(const QString& mac) {
   InitMessage(message, CMD_REBOOT, 0);
   const std::optional<TKordexAnswer> answer = Exchange(mac, CommandCountDown, message);
   if (Done(answer)) {
-    FUI.ShowInformation(QStringLiteral(
+    FUI.ShowInformation(QCoreApplication::translate("KordexDevices",
         "Reboot requested: This may take up to 110 seconds. During this time the ANPR will shutdown running "
         "services. The reboot is performed afterwards."));
     return true;
   }
   FUI.ShowMessage(
       answer && answer->Header.Valid
-          ? QStringLiteral("Error: failed to reboot device (errcode=%1)").arg(std::int32_t(answer->Header.ErrorCode))
-          : QStringLiteral("Error: failed to reboot device (no answer)"));
+          ? QCoreApplication::translate("KordexDevices", "Error: failed to reboot device (errcode=%1)").arg(std::int32_t(answer->Header.ErrorCode))
+          : QCoreApplication::translate("KordexDevices", "Error: failed to reboot device (no answer)"));
   return false;
 }
 

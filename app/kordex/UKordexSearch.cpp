@@ -56,9 +56,9 @@ void TKordexSearch::SendAgain() {
     if (FWarned) return;
     FWarned = true;
     if (FWarn)
-      FWarn(QStringLiteral("Warning: the KORDEX request was not repeated from %1 (%2); the search goes on with "
-                           "the cameras that answer the first one.")
-                .arg(FLocalAddress.isEmpty() ? QStringLiteral("every interface") : FLocalAddress,
+      FWarn(tr("Warning: the KORDEX request was not repeated from %1 (%2); the search goes on with "
+               "the cameras that answer the first one.")
+                .arg(FLocalAddress.isEmpty() ? tr("every interface") : FLocalAddress,
                      QString::fromLocal8Bit(e.what())));
   }
 }

@@ -2,6 +2,7 @@
 
 #include "base/UUserInterface.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QNetworkProxy>
@@ -20,9 +21,9 @@ void BindKordexSocket(QUdpSocket& socket, const QString& localAddress) {
   // An address that does not parse must not quietly become every interface.
   if (local.protocol() != QAbstractSocket::IPv4Protocol)
     throw std::runtime_error(
-        QStringLiteral("Cannot open the KORDEX socket on %1: not an IPv4 address").arg(localAddress).toStdString());
+        QCoreApplication::translate("Wendaro", "Cannot open the KORDEX socket on %1: not an IPv4 address").arg(localAddress).toStdString());
   if (!socket.bind(local, 0))
-    throw std::runtime_error(QStringLiteral("Cannot open the KORDEX socket on %1: %2")
+    throw std::runtime_error(QCoreApplication::translate("Wendaro", "Cannot open the KORDEX socket on %1: %2")
                                  .arg(local.toString(), socket.errorString())
                                  .toStdString());
 }
@@ -31,7 +32,7 @@ void SendKordexDatagrams(QUdpSocket& socket, const std::vector<QByteArray>& data
   for (const QByteArray& d : datagrams) {
     if (socket.writeDatagram(d, QHostAddress(QHostAddress::Broadcast), TFormWendaro::KordexPort) != d.size())
       throw std::runtime_error(
-          QStringLiteral("Cannot send the KORDEX request: %1").arg(socket.errorString()).toStdString());
+          QCoreApplication::translate("Wendaro", "Cannot send the KORDEX request: %1").arg(socket.errorString()).toStdString());
   }
 }
 

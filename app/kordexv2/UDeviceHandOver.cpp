@@ -1,11 +1,12 @@
 #include "kordexv2/UDeviceHandOver.h"
 
+#include <QCoreApplication>
 #include <QAbstractEventDispatcher>
 #include <stdexcept>
 
 namespace {
 
-std::exception_ptr Cancelled() { return std::make_exception_ptr(std::runtime_error("the search was cancelled")); }
+std::exception_ptr Cancelled() { return std::make_exception_ptr(std::runtime_error(QCoreApplication::translate("DeviceHandOver", "the search was cancelled").toLocal8Bit().toStdString())); }
 
 }  // namespace
 

@@ -38,9 +38,9 @@ bool TNolmakLibrary::Load(QString& error) {
   QString reason;
   void* library = Open(FileName, reason);
   if (library == nullptr) {
-    error = QStringLiteral("The camera library %1 is neither beside the program%2 nor in the system's library "
+    error = QCoreApplication::translate("NolmakLibrary", "The camera library %1 is neither beside the program%2 nor in the system's library "
                            "folders (%3).")
-                .arg(FileName, folder.isEmpty() ? QString() : QStringLiteral(" in ") + folder, reason);
+                .arg(FileName, folder.isEmpty() ? QString() : QCoreApplication::translate("NolmakLibrary", " in %1").arg(folder), reason);
     return false;
   }
   return Bind(library, FileName, error);
@@ -51,7 +51,7 @@ bool TNolmakLibrary::LoadFile(const QString& path, QString& error) {
   QString reason;
   void* library = Open(path, reason);
   if (library == nullptr) {
-    error = QStringLiteral("The camera library %1 cannot be loaded (%2).").arg(path, reason);
+    error = QCoreApplication::translate("NolmakLibrary", "The camera library %1 cannot be loaded (%2).").arg(path, reason);
     return false;
   }
   return Bind(library, path, error);
@@ -77,9 +77,9 @@ bool TNolmakLibrary::Bind(void* library, const QString& path, QString& error) {
   bound.SendReboot = reinterpret_cast<decltype(&nolmak_send_reboot)>(dlsym(library, "nolmak_send_reboot"));
   if (!missing.isEmpty()) {
     dlclose(library);
-    error = QStringLiteral("The camera library %1 lacks the function%2 %3.")
-                .arg(path, missing.size() > 1 ? QStringLiteral("s") : QString(),
-                     missing.join(QStringLiteral(", ")));
+    error = (missing.size() > 1 ? QCoreApplication::translate("NolmakLibrary", "The camera library %1 lacks the functions %2.")
+                                : QCoreApplication::translate("NolmakLibrary", "The camera library %1 lacks the function %2."))
+                .arg(path, missing.join(QStringLiteral(", ")));
     return false;
   }
   // Never closed: a worker thread may still be inside the library when its waiter returns.

@@ -2,6 +2,7 @@
 
 #include "kordexv2/UNolmakHandle.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 namespace {
@@ -12,12 +13,12 @@ constexpr int32_t kUpdateTimeoutMs = 120000;
 // What the camera's reading says when it brings no text of its own.
 QString KindText(int32_t kind) {
   switch (kind) {
-    case NOLMAK_UPDATE_INIT_ERROR: return QStringLiteral("cannot start the update");
-    case NOLMAK_UPDATE_UPLOAD_ERROR: return QStringLiteral("upload refused");
-    case NOLMAK_UPDATE_GET_FEED_ERROR: return QStringLiteral("no feedback");
-    case NOLMAK_UPDATE_FAILED: return QStringLiteral("failed");
-    case NOLMAK_UPDATE_DONE: return QStringLiteral("done");
-    case NOLMAK_UPDATE_DONE_REBOOT: return QStringLiteral("done, rebooting");
+    case NOLMAK_UPDATE_INIT_ERROR: return QCoreApplication::translate("UpdateThread", "cannot start the update");
+    case NOLMAK_UPDATE_UPLOAD_ERROR: return QCoreApplication::translate("UpdateThread", "upload refused");
+    case NOLMAK_UPDATE_GET_FEED_ERROR: return QCoreApplication::translate("UpdateThread", "no feedback");
+    case NOLMAK_UPDATE_FAILED: return QCoreApplication::translate("UpdateThread", "failed");
+    case NOLMAK_UPDATE_DONE: return QCoreApplication::translate("UpdateThread", "done");
+    case NOLMAK_UPDATE_DONE_REBOOT: return QCoreApplication::translate("UpdateThread", "done, rebooting");
     default: return {};
   }
 }
@@ -46,7 +47,7 @@ void TUpdateReadings::Add(int32_t kind, int64_t bytesSent, int64_t bytesTotal, c
       QString shown = text.isEmpty() ? KindText(kind) : text;
       if (failed && !text.isEmpty()) shown = KindText(kind) + QStringLiteral(": ") + text;
       // The library's code tells support which of its checks gave up.
-      if (failed && error != 0) shown += QStringLiteral(" (error %1)").arg(error);
+      if (failed && error != 0) shown += QCoreApplication::translate("UpdateThread", " (error %1)").arg(error);
       FReadings.push_back(TProgressReading::CameraStage(shown, failed ? -1 : percent));
     }
   }

@@ -8,6 +8,7 @@
 #include "base/UProbeWindow.h"
 
 
+#include <QCoreApplication>
 #include <stdexcept>
 
 namespace {
@@ -92,7 +93,8 @@ bool SetKordexV2NetworkSettings(const TNolmakLibrary& library, const QString& in
 }
 
 bool RebootKordexV2Device(const TNolmakLibrary& library, const QString& interfaceAddress, const QString& macAddress) {
-  if (library.SendReboot == nullptr) throw std::runtime_error("The camera library lacks the function nolmak_send_reboot.");
+  if (library.SendReboot == nullptr) throw std::runtime_error(
+        QCoreApplication::translate("WendaroV2", "The camera library lacks the function nolmak_send_reboot.").toLocal8Bit().toStdString());
   TNolmakHandle handle(library, interfaceAddress);
   if (!handle) return false;
   // Only the result's lowest byte counts; no safe boot.

@@ -23,7 +23,7 @@ QLabel* WhiteLabel(const QString& text, QWidget* parent, int height) {
 TFormAbout::TFormAbout(TUserInterface& ui, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), FUI(ui) {
   setObjectName(QStringLiteral("FormAbout"));
-  setWindowTitle(QStringLiteral("About . . ."));
+  setWindowTitle(tr("About . . ."));
   setFixedSize(400, 320);
   setModal(true);
   setAutoFillBackground(true);
@@ -64,7 +64,7 @@ TFormAbout::TFormAbout(TUserInterface& ui, QWidget* parent)
   layout->addWidget(separator);
   layout->addStretch();
 
-  lblProductVersion = WhiteLabel(QStringLiteral("Version: ") + QLatin1String(VersionInfo::ProductVersion),
+  lblProductVersion = WhiteLabel(tr("Version: %1").arg(QLatin1String(VersionInfo::ProductVersion)),
                                  panel, 20);
   lblLegalCopyright = WhiteLabel(QLatin1String(VersionInfo::LegalCopyright), panel, 20);
   lblWebsite = WhiteLabel(WebsiteAddress(), panel, 20);

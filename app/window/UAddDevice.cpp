@@ -9,7 +9,7 @@
 
 TFormAddDevice::TFormAddDevice(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FormAddDevice"));
-  setWindowTitle(QStringLiteral("Add device"));
+  setWindowTitle(tr("Add device"));
   setFixedSize(320, 260);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(5, 5, 5, 5);
@@ -26,18 +26,18 @@ TFormAddDevice::TFormAddDevice(QWidget* parent) : QDialog(parent) {
   EditDescription = new QLineEdit(this);
   EditDescription->setObjectName(QStringLiteral("EditDescription"));
 
-  layout->addWidget(new QLabel(QStringLiteral("ANPR type"), this));
+  layout->addWidget(new QLabel(tr("ANPR type"), this));
   layout->addWidget(EditANPRType);
-  layout->addWidget(new QLabel(QStringLiteral("IP address"), this));
+  layout->addWidget(new QLabel(tr("IP address"), this));
   layout->addWidget(EditIPAddr);
-  layout->addWidget(new QLabel(QStringLiteral("Description (optional)"), this));
+  layout->addWidget(new QLabel(tr("Description (optional)"), this));
   layout->addWidget(EditDescription);
   layout->addStretch();
 
-  btnOK = new QPushButton(QStringLiteral("OK"), this);
+  btnOK = new QPushButton(tr("OK"), this);
   btnOK->setObjectName(QStringLiteral("btnOK"));
   btnOK->setDefault(true);
-  btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  btnCancel = new QPushButton(tr("Cancel"), this);
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();

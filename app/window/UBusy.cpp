@@ -14,7 +14,7 @@
 TFormBusy::TFormBusy(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
   setObjectName(QStringLiteral("FormBusy"));
-  setWindowTitle(QStringLiteral("Please wait . . ."));
+  setWindowTitle(tr("Please wait . . ."));
   // Room for whole lines of the SSH tools' output and a line of progress under them.
   setFixedSize(640, 360);
   setModal(false);

@@ -134,8 +134,8 @@ TFormDiscovery::TFormDiscovery(TDiscoveryCore& core, QWidget* parent) : QMainWin
   PageControl = new QTabWidget(this);
   PageControl->setObjectName(QStringLiteral("PageControl"));
   PageControl->setStyleSheet(QStringLiteral("QTabBar::tab { width: 120px; height: 30px; }"));
-  PageControl->addTab(CreateIPTab(), QStringLiteral("IP"));
-  PageControl->addTab(CreateUpdateTab(), QStringLiteral("UPDATE"));
+  PageControl->addTab(CreateIPTab(), tr("IP"));
+  PageControl->addTab(CreateUpdateTab(), tr("UPDATE"));
   PageControl->setCurrentWidget(tsIPADDR);
   PageControl->setMinimumWidth(260);
 
@@ -178,27 +178,27 @@ TFormDiscovery::TFormDiscovery(TDiscoveryCore& core, QWidget* parent) : QMainWin
 }
 
 void TFormDiscovery::CreateMenu() {
-  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-  mnuExport = file->addAction(QStringLiteral("&Export table..."), this, &TFormDiscovery::mnuExportClick);
+  QMenu* file = menuBar()->addMenu(tr("&File"));
+  mnuExport = file->addAction(tr("&Export table..."), this, &TFormDiscovery::mnuExportClick);
   file->addSeparator();
-  mnuExit = file->addAction(QStringLiteral("E&xit"), this, &TFormDiscovery::mnuExitClick);
+  mnuExit = file->addAction(tr("E&xit"), this, &TFormDiscovery::mnuExitClick);
 
-  QMenu* device = menuBar()->addMenu(QStringLiteral("&Device"));
-  mnuDiscover = device->addAction(QStringLiteral("&Search devices"), this, &TFormDiscovery::btnDiscoverClick);
+  QMenu* device = menuBar()->addMenu(tr("&Device"));
+  mnuDiscover = device->addAction(tr("&Search devices"), this, &TFormDiscovery::btnDiscoverClick);
   mnuDiscover->setShortcut(QKeySequence(Qt::Key_F5));
-  mnuAddDevice = device->addAction(QStringLiteral("&Add device manually"), this, &TFormDiscovery::btnAddDeviceClick);
+  mnuAddDevice = device->addAction(tr("&Add device manually"), this, &TFormDiscovery::btnAddDeviceClick);
   device->addSeparator();
-  mnuWebConfig = device->addAction(QStringLiteral("&Open in browser"), this, &TFormDiscovery::btnWebConfigClick);
-  mnuReboot = device->addAction(QStringLiteral("&Reboot"), this, &TFormDiscovery::mnuRebootClick);
-  mnuUpdateSelected = device->addAction(QStringLiteral("&Update selected cameras"), this,
+  mnuWebConfig = device->addAction(tr("&Open in browser"), this, &TFormDiscovery::btnWebConfigClick);
+  mnuReboot = device->addAction(tr("&Reboot"), this, &TFormDiscovery::mnuRebootClick);
+  mnuUpdateSelected = device->addAction(tr("&Update selected cameras"), this,
                                         &TFormDiscovery::mnuUpdateSelectedClick);
   mnuUpdateSelected->setObjectName(QStringLiteral("mnuUpdateSelected"));
-  mnuRetryUpdates = device->addAction(QStringLiteral("Re&try failed updates"), this,
+  mnuRetryUpdates = device->addAction(tr("Re&try failed updates"), this,
                                       &TFormDiscovery::mnuRetryUpdatesClick);
   mnuRetryUpdates->setObjectName(QStringLiteral("mnuRetryUpdates"));
 
-  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-  mnuAbout = help->addAction(QStringLiteral("&About ..."), this, &TFormDiscovery::mnuAboutClick);
+  QMenu* help = menuBar()->addMenu(tr("&Help"));
+  mnuAbout = help->addAction(tr("&About ..."), this, &TFormDiscovery::mnuAboutClick);
 }
 
 QWidget* TFormDiscovery::CreateTopBar() {
@@ -219,10 +219,10 @@ QWidget* TFormDiscovery::CreateTopBar() {
     bar->addWidget(button);
     return button;
   };
-  tbnDiscover = tool("tbnDiscover", QStringLiteral("Search devices"), DiscoverIcon());
-  tbnAdd = tool("tbnAdd", QStringLiteral("Add device manually"), AddDeviceIcon());
+  tbnDiscover = tool("tbnDiscover", tr("Search devices"), DiscoverIcon());
+  tbnAdd = tool("tbnAdd", tr("Add device manually"), AddDeviceIcon());
   bar->addSeparator();
-  tbnWebConfig = tool("tbnWebConfig", QStringLiteral("Open in browser"), WebConfigIcon());
+  tbnWebConfig = tool("tbnWebConfig", tr("Open in browser"), WebConfigIcon());
   bar->addSeparator();
   connect(tbnDiscover, &QToolButton::clicked, this, &TFormDiscovery::btnDiscoverClick);
   connect(tbnAdd, &QToolButton::clicked, this, &TFormDiscovery::btnAddDeviceClick);
@@ -239,9 +239,9 @@ QWidget* TFormDiscovery::CreateTopBar() {
   EditNICList = new QComboBox(lists);
   EditNICList->setObjectName(QStringLiteral("EditNICList"));
   EditNICList->setFixedWidth(150);
-  grid->addWidget(new QLabel(QStringLiteral("ANPR type:"), lists), 0, 0);
+  grid->addWidget(new QLabel(tr("ANPR type:"), lists), 0, 0);
   grid->addWidget(EditANPRList, 1, 0);
-  grid->addWidget(new QLabel(QStringLiteral("Network:"), lists), 0, 1);
+  grid->addWidget(new QLabel(tr("Network:"), lists), 0, 1);
   grid->addWidget(EditNICList, 1, 1);
   bar->addWidget(lists);
 
@@ -253,7 +253,7 @@ QWidget* TFormDiscovery::CreateTopBar() {
 void TFormDiscovery::CreateGrid() {
   EditFilter = new QLineEdit(this);
   EditFilter->setObjectName(QStringLiteral("EditFilter"));
-  EditFilter->setPlaceholderText(QString::fromUtf8("\u00AB filter: text of any column \u00BB"));
+  EditFilter->setPlaceholderText(tr("« filter: text of any column »"));
   EditFilter->setClearButtonEnabled(true);
   connect(EditFilter, &QLineEdit::textChanged, this, &TFormDiscovery::EditFilterChange);
 
@@ -384,7 +384,7 @@ QWidget* TFormDiscovery::CreateIPTab() {
 
   PanelIPADDRKIVO = Panel("PanelIPADDRKIVO", tsIPADDR);
   auto* kivo = new QVBoxLayout(PanelIPADDRKIVO);
-  kivo->addWidget(new QLabel(QStringLiteral("Setup IP-address:"), PanelIPADDRKIVO));
+  kivo->addWidget(new QLabel(tr("Setup IP-address:"), PanelIPADDRKIVO));
   lblWebConfigIP = CreateLinkLabel(PanelIPADDRKIVO);
   kivo->addWidget(lblWebConfigIP);
   page->addWidget(PanelIPADDRKIVO);
@@ -396,8 +396,8 @@ QWidget* TFormDiscovery::CreateIPTab() {
   int row = 0;
   EditHostname = new QLineEdit(PanelIPADDR);
   EditHostname->setObjectName(QStringLiteral("EditHostname"));
-  EditHostname->setPlaceholderText(QString::fromUtf8("\u00AB hostname \u00BB"));
-  grid->addWidget(new QLabel(QStringLiteral("Hostname:"), PanelIPADDR), row, 0);
+  EditHostname->setPlaceholderText(tr("« hostname »"));
+  grid->addWidget(new QLabel(tr("Hostname:"), PanelIPADDR), row, 0);
   grid->addWidget(EditHostname, row++, 1, 1, 7);
   connect(EditHostname, &QLineEdit::textChanged, this, [this] {
     if (!FFilling) OnPanelEdited();
@@ -407,17 +407,17 @@ QWidget* TFormDiscovery::CreateIPTab() {
   EditMAC->setObjectName(QStringLiteral("EditMAC"));
   EditMAC->setEnabled(false);
   EditMAC->setStyleSheet(QStringLiteral("QLineEdit { background: #d8d8d8; }"));
-  grid->addWidget(new QLabel(QStringLiteral("MAC address:"), PanelIPADDR), row, 0);
+  grid->addWidget(new QLabel(tr("MAC address:"), PanelIPADDR), row, 0);
   grid->addWidget(EditMAC, row++, 1, 1, 7);
 
-  chkDHCP = new QCheckBox(QStringLiteral("Enable DHCP"), PanelIPADDR);
+  chkDHCP = new QCheckBox(tr("Enable DHCP"), PanelIPADDR);
   chkDHCP->setObjectName(QStringLiteral("chkDHCP"));
   chkDHCP->setChecked(true);
   grid->addWidget(chkDHCP, row++, 1, 1, 7);
   connect(chkDHCP, &QCheckBox::clicked, this, &TFormDiscovery::OnPanelEdited);
 
   auto addressRow = [&](const char* caption, std::array<QLineEdit*, 4>& fields, const char* name) {
-    grid->addWidget(new QLabel(QLatin1String(caption), PanelIPADDR), row, 0);
+    grid->addWidget(new QLabel(tr(caption), PanelIPADDR), row, 0);
     for (int i = 0; i < 4; ++i) {
       if (i > 0) grid->addWidget(new QLabel(QStringLiteral("."), PanelIPADDR), row, 2 * i);
       fields[std::size_t(i)] = CreateAddressField(PanelIPADDR);
@@ -426,13 +426,13 @@ QWidget* TFormDiscovery::CreateIPTab() {
     }
     ++row;
   };
-  addressRow("IP address:", EditIP, "EditIP");
-  addressRow("Netmask:", EditNM, "EditNM");
-  addressRow("Gateway:", EditGW, "EditGW");
+  addressRow(QT_TR_NOOP("IP address:"), EditIP, "EditIP");
+  addressRow(QT_TR_NOOP("Netmask:"), EditNM, "EditNM");
+  addressRow(QT_TR_NOOP("Gateway:"), EditGW, "EditGW");
 
-  btnSetIP = new QPushButton(QStringLiteral("Set IP"), PanelIPADDR);
+  btnSetIP = new QPushButton(tr("Set IP"), PanelIPADDR);
   btnSetIP->setObjectName(QStringLiteral("btnSetIP"));
-  btnCancelIP = new QPushButton(QStringLiteral("Cancel"), PanelIPADDR);
+  btnCancelIP = new QPushButton(tr("Cancel"), PanelIPADDR);
   btnCancelIP->setObjectName(QStringLiteral("btnCancelIP"));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -453,18 +453,18 @@ QWidget* TFormDiscovery::CreateUpdateTab() {
   tsUPDATE = new QWidget(this);
   tsUPDATE->setObjectName(QStringLiteral("tsUPDATE"));
   auto* page = new QVBoxLayout(tsUPDATE);
-  const QString noFile = QString::fromUtf8("\u00AB no file selected \u00BB");
+  const QString noFile = tr("« no file selected »");
 
   PanelUpdateV1 = Panel("PanelUpdateV1", tsUPDATE);
   auto* v1 = new QVBoxLayout(PanelUpdateV1);
-  v1->addWidget(new QLabel(QStringLiteral("Update firmware / recognition library:"), PanelUpdateV1));
+  v1->addWidget(new QLabel(tr("Update firmware / recognition library:"), PanelUpdateV1));
   lblWebConfigUpdate = CreateLinkLabel(PanelUpdateV1);
   v1->addWidget(lblWebConfigUpdate);
   page->addWidget(PanelUpdateV1);
 
   auto fileRow = [&](QWidget* panel, QGridLayout* grid, int row, const char* caption, QLabel*& label,
                      QLineEdit*& edit, const char* editName, QPushButton*& browse, const char* browseName) {
-    label = new QLabel(QLatin1String(caption), panel);
+    label = new QLabel(tr(caption), panel);
     edit = new QLineEdit(panel);
     edit->setObjectName(QLatin1String(editName));
     edit->setReadOnly(true);
@@ -472,7 +472,7 @@ QWidget* TFormDiscovery::CreateUpdateTab() {
     edit->installEventFilter(this);
     browse = new QPushButton(QStringLiteral("..."), panel);
     browse->setObjectName(QLatin1String(browseName));
-    browse->setToolTip(QStringLiteral("Click to select file"));
+    browse->setToolTip(tr("Click to select file"));
     browse->setFixedWidth(32);
     grid->addWidget(label, row, 0);
     grid->addWidget(edit, row, 1);
@@ -481,8 +481,8 @@ QWidget* TFormDiscovery::CreateUpdateTab() {
 
   PanelUpdateV2 = Panel("PanelUpdateV2", tsUPDATE);
   auto* v2 = new QGridLayout(PanelUpdateV2);
-  fileRow(PanelUpdateV2, v2, 0, "File:", lblFileV2, EditUpdateV2, "EditUpdateV2", btnBrowseV2, "btnBrowseV2");
-  btnUpdateV2 = new QPushButton(QStringLiteral("Update OS"), PanelUpdateV2);
+  fileRow(PanelUpdateV2, v2, 0, QT_TR_NOOP("File:"), lblFileV2, EditUpdateV2, "EditUpdateV2", btnBrowseV2, "btnBrowseV2");
+  btnUpdateV2 = new QPushButton(tr("Update OS"), PanelUpdateV2);
   btnUpdateV2->setObjectName(QStringLiteral("btnUpdateV2"));
   v2->addWidget(btnUpdateV2, 1, 1, 1, 2, Qt::AlignRight);
   connect(btnBrowseV2, &QPushButton::clicked, this, &TFormDiscovery::btnBrowseV2Click);
@@ -491,21 +491,21 @@ QWidget* TFormDiscovery::CreateUpdateTab() {
 
   PanelUpdateKIVO = Panel("PanelUpdateKIVO", tsUPDATE);
   auto* kivo = new QGridLayout(PanelUpdateKIVO);
-  fileRow(PanelUpdateKIVO, kivo, 0, "Update file:", lblFileKIVO, EditUpdateKIVO, "EditUpdateKIVO",
+  fileRow(PanelUpdateKIVO, kivo, 0, QT_TR_NOOP("Update file:"), lblFileKIVO, EditUpdateKIVO, "EditUpdateKIVO",
           btnBrowseKIVO, "btnBrowseKIVO");
   EditUser = new QLineEdit(PanelUpdateKIVO);
   EditUser->setObjectName(QStringLiteral("EditUser"));
-  EditUser->setPlaceholderText(QString::fromUtf8("\u00AB user \u00BB"));
+  EditUser->setPlaceholderText(tr("« user »"));
   EditPassword = new QLineEdit(PanelUpdateKIVO);
   EditPassword->setObjectName(QStringLiteral("EditPassword"));
-  EditPassword->setPlaceholderText(QString::fromUtf8("\u00AB password \u00BB"));
+  EditPassword->setPlaceholderText(tr("« password »"));
   EditPassword->setEchoMode(QLineEdit::Password);
   EditPassword->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
-  kivo->addWidget(new QLabel(QStringLiteral("User:"), PanelUpdateKIVO), 1, 0);
+  kivo->addWidget(new QLabel(tr("User:"), PanelUpdateKIVO), 1, 0);
   kivo->addWidget(EditUser, 1, 1, 1, 2);
-  kivo->addWidget(new QLabel(QStringLiteral("Password:"), PanelUpdateKIVO), 2, 0);
+  kivo->addWidget(new QLabel(tr("Password:"), PanelUpdateKIVO), 2, 0);
   kivo->addWidget(EditPassword, 2, 1, 1, 2);
-  btnUpdateKIVO = new QPushButton(QStringLiteral("Update KIVO"), PanelUpdateKIVO);
+  btnUpdateKIVO = new QPushButton(tr("Update KIVO"), PanelUpdateKIVO);
   btnUpdateKIVO->setObjectName(QStringLiteral("btnUpdateKIVO"));
   kivo->addWidget(btnUpdateKIVO, 3, 1, 1, 2, Qt::AlignRight);
   connect(btnBrowseKIVO, &QPushButton::clicked, this, &TFormDiscovery::btnBrowseKIVOClick);
@@ -526,7 +526,7 @@ QList<QLineEdit*> TFormDiscovery::AddressFields() const {
 }
 
 QLabel* TFormDiscovery::CreateLinkLabel(QWidget* parent) {
-  auto* label = new QLabel(QStringLiteral("<a href=\"#\">Click here to open in browser</a>"), parent);
+  auto* label = new QLabel(tr("<a href=\"#\">Click here to open in browser</a>"), parent);
   label->setTextFormat(Qt::RichText);
   label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
   connect(label, &QLabel::linkActivated, this, &TFormDiscovery::btnWebConfigClick);
@@ -629,8 +629,8 @@ void TFormDiscovery::FillANPRTypeList() {
 void TFormDiscovery::mnuExitClick() { close(); }
 
 void TFormDiscovery::mnuExportClick() {
-  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export table"), QStringLiteral("cameras.csv"),
-                                                    QStringLiteral("CSV file (*.csv);;Any file (*)"));
+  const QString path = QFileDialog::getSaveFileName(this, tr("Export table"), QStringLiteral("cameras.csv"),
+                                                    tr("CSV file (*.csv);;Any file (*)"));
   if (!path.isEmpty()) FCore.ExportTable(path);
 }
 
@@ -638,9 +638,9 @@ void TFormDiscovery::EditFilterChange(const QString& text) { GridProxy->setFilte
 
 void TFormDiscovery::ShowCounts() {
   const int listed = FCore.DeviceTable().rowCount();
-  QString text = listed == 1 ? QStringLiteral("1 camera listed") : QStringLiteral("%1 cameras listed").arg(listed);
+  QString text = listed == 1 ? tr("1 camera listed") : tr("%1 cameras listed").arg(listed);
   if (EditFilter != nullptr && !EditFilter->text().isEmpty())
-    text += QStringLiteral(", %1 match").arg(GridProxy->rowCount());
+    text += tr(", %1 match").arg(GridProxy->rowCount());
   if (StatusPanels[0] != nullptr) StatusPanels[0]->setText(text);
 }
 

@@ -85,7 +85,7 @@ QString TQtUserInterface::ChooseFile(const QString& title, const QString& filter
 // Where no browser can be started the link would otherwise do nothing at all.
 void TQtUserInterface::OpenWebPage(const QString& url) {
   if (!QDesktopServices::openUrl(QUrl(url)))
-    ShowError(QStringLiteral("No web browser could be started.\nOpen %1 in a browser yourself.")
+    ShowError(tr("No web browser could be started.\nOpen %1 in a browser yourself.")
                   .arg(url));
 }
 

@@ -4,11 +4,15 @@
 
 #include "base/UUserInterface.h"
 
+#include <QCoreApplication>
+
 class QWidget;
 class TFormAddDevice;
 class TFormBusy;
 
 class TQtUserInterface final : public TUserInterface {
+  Q_DECLARE_TR_FUNCTIONS(TQtUserInterface)
+
  public:
   // The windows exist only after start-up has created them, so they are set then.
   void SetParentWindow(QWidget* parent) { FParent = parent; }

@@ -4,6 +4,7 @@
 #include "window/UBusy.h"
 #include "window/UDiscovery.h"
 #include "window/UQtUserInterface.h"
+#include "core/ULanguage.h"
 #include "core/USettingsFile.h"
 #include "kivo/UPutty.h"
 #include "window/UToolIcons.h"
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(WindowIcon());
   // The SSH tools' password folder of a run that was killed goes now.
   TToolSession::RemoveLeftBehind();
+  // The language is chosen before the first text is made: the settings' choice, else the system's.
+  const QString settingsPath = SettingsFilePath(QApplication::applicationFilePath());
+  UseLanguage(StoredLanguage(settingsPath));
 
   // The KORDEX V2 family works through the camera library; without it the program does not start.
   TNolmakLibrary library;
@@ -34,8 +38,7 @@ int main(int argc, char** argv) {
   // KIVO objects, and outlives every window that shows it. Then the windows, the main window
   // first, whose creation reads the settings.
   TQtUserInterface ui;
-  TDiscoveryCore core(ui, SettingsFilePath(QApplication::applicationFilePath()),
-                      QApplication::applicationDirPath());
+  TDiscoveryCore core(ui, settingsPath, QApplication::applicationDirPath());
   core.UseNolmakLibrary(library);
   TFormDiscovery formDiscovery(core);
   ui.SetParentWindow(&formDiscovery);

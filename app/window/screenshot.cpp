@@ -8,6 +8,7 @@
 #include "window/UBusy.h"
 #include "window/UDiscovery.h"
 #include "window/UToolIcons.h"
+#include "core/ULanguage.h"
 #include "base/UUserInterface.h"
 
 #include <QApplication>
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication::setWindowIcon(WindowIcon());
+  // In the system's language, as the program would show it (LANG=de_DE.UTF-8 scripts/screenshot).
+  UseLanguage(QString());
   TNolmakLibrary library;
   QString error;
   if (!library.Load(error)) {

@@ -29,12 +29,18 @@ class TCliProgram : public TCliFolder {
 
   QString Program() const { return Folder.filePath("vistello-cli"); }
 
+  QString Locale = QStringLiteral("C.UTF-8");
+
   // Starts the program with the arguments, with the test's home and folder for temporary files.
   void Start(QProcess& process, const QStringList& arguments) const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", Path("home"));
     env.insert("XDG_CONFIG_HOME", Path("home/.config"));
     env.insert("TMPDIR", Temporary.path());
+    // The messages in the language the test names (English unless it names one), whatever
+    // the locale of the machine that runs it.
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) env.remove(name);
+    env.insert("LANG", Locale);
     process.setProcessEnvironment(env);
     process.start(Program(), arguments);
     EXPECT_TRUE(process.waitForStarted());

@@ -89,6 +89,37 @@ TEST_F(CliProcessTest, SearchOfKIVOWithoutCamerasIsAnEmptyTableInEachFormat) {
   }
 }
 
+// The messages follow the locale, and the settings' language overrides it; what scripts read,
+// the table and its column titles, stays English.
+TEST_F(CliProcessTest, MessagesInTheChosenLanguageTableInEnglish) {
+  const struct {
+    const char* Locale;
+    const char* Setting;  // [options] language, or none
+    const char* Error;
+  } cases[] = {
+      {"de_DE.UTF-8", nullptr, "vistello-cli: search: unbekanntes Format 'xml' (table, csv oder json)"},
+      {"fr_FR.UTF-8", nullptr, "vistello-cli: search: format 'xml' inconnu (table, csv ou json)"},
+      {"es_ES.UTF-8", nullptr, "vistello-cli: search: formato 'xml' desconocido (table, csv o json)"},
+      {"de_DE.UTF-8", "es", "vistello-cli: search: formato 'xml' desconocido (table, csv o json)"},
+      {"de_DE.UTF-8", "en", "vistello-cli: search: unknown format 'xml' (table, csv or json)"},
+      {"de_DE.UTF-8", "tlh", "vistello-cli: search: unknown format 'xml' (table, csv or json)"},
+      {"it_IT.UTF-8", nullptr, "vistello-cli: search: unknown format 'xml' (table, csv or json)"},
+  };
+  for (const auto& c : cases) {
+    Locale = c.Locale;
+    WriteFile("vistello.ini", c.Setting ? QByteArray("[options]\nlanguage=") + c.Setting + "\n" : QByteArray());
+    const TCliResult r = Cli({"search", "--format", "xml"});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Err, QString::fromUtf8(c.Error) + "\n") << c.Locale << " " << (c.Setting ? c.Setting : "");
+  }
+  Locale = "de_DE.UTF-8";
+  WriteFile("vistello.ini", "");
+  const TCliResult r = Cli({"search", "--family", "KIVO", "--interface", "198.18.7.1", "--format", "csv"});
+  EXPECT_EQ(r.Status, 0) << r.Err.toStdString();
+  EXPECT_EQ(r.Out, "SN,ANPR type,Hostname,DHCP,IP address,Netmask,Gateway,MAC address,Description,Network,Firmware\n");
+  EXPECT_EQ(r.Err, "Kameras werden gesucht . . .\n");
+}
+
 TEST_F(CliProcessTest, ReadsTheSettingsBesideItAndWritesNothing) {
   // A family the window keeps and an interface that is gone: the window would rewrite both.
   const QByteArray settings = "[options]\nanpr_type=1\nnetwork_if=198.18.99.1\n";

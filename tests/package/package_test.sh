@@ -34,7 +34,7 @@ for f in usr/bin/vistello usr/bin/vistello-cli usr/share/man/man1/vistello.1.gz 
 done
 dpkg-deb -f "$packages"/vistello_*.deb Depends | grep -q "libnolmak1 (= " || fail "vistello does not depend on libnolmak1"
 recommends=$(dpkg-deb -f "$packages"/vistello_*.deb Recommends | tr -d ' ' | tr ',' '\n')
-for tool in putty-tools iputils-ping; do
+for tool in putty-tools iputils-ping qt6-translations-l10n; do
   grep -qx "$tool" <<<"$recommends" || fail "vistello does not recommend $tool"
 done
 
