@@ -63,17 +63,14 @@ void TDeviceIniDocument::WriteString(const QString& section, const QString& key,
   }
   const QString line = key + QLatin1Char('=') + OneLine(value);
   // Which of a repeated key the camera reads is not known: every one of them, in every section
-  // of that name, gets the value, so none is left to undo the change.
-  bool written = false;
+  // of that name, gets the value, so none is left to undo the change; the first such section
+  // always holds the key.
+  if (FindKey(*it, key) < 0) it->Lines << line;
   for (auto s = it; s != FSections.end(); ++s) {
     if (s->Name.compare(section, Qt::CaseInsensitive) != 0) continue;
-    for (qsizetype at = 0; at < s->Lines.size(); ++at)
-      if (IsKeyLine(s->Lines[at], key)) {
-        s->Lines[at] = line;
-        written = true;
-      }
+    for (QString& existing : s->Lines)
+      if (IsKeyLine(existing, key)) existing = line;
   }
-  if (!written) it->Lines << line;
 }
 
 QStringList TDeviceIniDocument::Lines() const {

@@ -16,9 +16,9 @@ class TDeviceIniDocument final {
 
   // The value of the section's key line; nothing when the section or the key is missing.
   std::optional<QString> ReadString(const QString& section, const QString& key) const;
-  // Replaces every line of the key in place, in every section of that name, or appends it to
-  // the first such section; a section that is missing is appended to the document. The key
-  // keeps the spelling given here.
+  // Replaces every line of the key in place, in every section of that name, and appends it to
+  // the first such section when that one lacks it; a section that is missing is appended to the
+  // document. The key keeps the spelling given here.
   void WriteString(const QString& section, const QString& key, const QString& value);
   // Each section as "[name]", its lines, then an empty line.
   QStringList Lines() const;

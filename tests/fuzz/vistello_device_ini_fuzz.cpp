@@ -67,6 +67,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& k : keys) {
     QString value;
     if (!FindValue(once, k.section, k.key, value) || value != k.expected) std::abort();
+    // No other line of the key, in any section of that name, keeps an old value.
+    bool inside = false;
+    for (const QString& line : once) {
+      if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+        inside = line.mid(1, line.size() - 2).compare(k.section, Qt::CaseInsensitive) == 0;
+        continue;
+      }
+      const qsizetype eq = line.indexOf(QLatin1Char('='));
+      if (inside && eq >= 0 && line.left(eq).compare(k.key, Qt::CaseInsensitive) == 0 && line.mid(eq + 1) != k.expected)
+        std::abort();
+    }
   }
   QString name;
   if (!FindValue(once, device, QStringLiteral("NetBiosName"), name)) std::abort();
