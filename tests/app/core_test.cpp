@@ -457,6 +457,24 @@ TEST(DeviceTableMarks, SharedAddressesAndForeignSubnetsAreMarkedWithTheirReason)
   }
 }
 
+// A camera that moved (the follow saw it at its new address) takes its mark with it: the row
+// it shared an address with is no longer marked, and is repainted to show it.
+TEST(DeviceTableMarks, AMovedCameraLeavesTheAddressItSharedAndTheOtherRowIsRepainted) {
+  TestCoreApplication();
+  TDeviceTableModel table;
+  table.StoreDevice(Camera(ANPR_KORDEX, "00:00:00:00:00:01", "198.18.0.9"));
+  table.StoreDevice(Camera(ANPR_KORDEX, "00:00:00:00:00:02", "198.18.0.9"));
+  ASSERT_EQ(table.Mark(0).Flags, TRowMark::DuplicateIP);
+  QSignalSpy changed(&table, &QAbstractItemModel::dataChanged);
+  ASSERT_EQ(table.MoveDevice(Camera(ANPR_KORDEX, "00:00:00:00:00:02", "198.18.0.20")), 1);
+  EXPECT_EQ(table.Mark(0).Flags, TRowMark::None);
+  EXPECT_EQ(table.Mark(1).Flags, TRowMark::None);
+  bool repainted = false;
+  for (const QList<QVariant>& signal : changed)
+    repainted = repainted || signal.at(0).toModelIndex().row() <= 0;
+  EXPECT_TRUE(repainted) << "the row that was marked shows its mark gone";
+}
+
 TEST(DeviceTableMarks, ACameraWithoutItsNetworkWasFoundOnTheChosenInterface) {
   TestCoreApplication();
   QTemporaryDir folder;
