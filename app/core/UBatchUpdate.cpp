@@ -56,15 +56,9 @@ bool TBatchJobInterface::Confirm(const QString& text) { return FAsk(nullptr, tex
 
 bool TBatchJobInterface::ConfirmRisk(TRisk risk, const QString& text) { return FAsk(&risk, text); }
 
-void TBatchJobInterface::ShowBusy(const QString& prompt) {
-  // The follow's wait is the camera's reboot: its prompt begins with the words before the camera's
-  // name, in the language the follow wrote it in.
-  const QString waiting =
-      QCoreApplication::translate("TDiscoveryCore", "Waiting for the camera %1 to answer%2 (up to %3 s) . . .")
-          .section(QStringLiteral("%1"), 0, 0);
-  if (!waiting.isEmpty() && prompt.startsWith(waiting))
-    Status(QCoreApplication::translate("BatchUpdate", "rebooting"));
-}
+void TBatchJobInterface::Rebooting() { Status(QCoreApplication::translate("BatchUpdate", "rebooting")); }
+
+void TBatchJobInterface::ShowBusy(const QString&) {}
 
 void TBatchJobInterface::HideBusy() {}
 void TBatchJobInterface::AppendProgress(const QString&) {}

@@ -23,6 +23,8 @@ class TBatchJobInterface final : public TUserInterface {
   using TAsk = std::function<bool(TRisk* risk, const QString& text)>;
   TBatchJobInterface(TStatusSink status, TAsk ask);
 
+  // The camera installs and reboots on its own from here: the follow waits for it.
+  void Rebooting();
   // The last error shown, as a reason, with what the camera or the library said of the
   // failure where a reading told it; empty when no error was shown.
   QString Reason() const;

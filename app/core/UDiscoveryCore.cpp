@@ -759,6 +759,7 @@ TDiscoveryCore::TBatchEnd TDiscoveryCore::RunBatchJob(const TNetWorkInfo& camera
       end.Done = true;  // not followed, or nothing to follow it by
       return end;
     }
+    ui.Rebooting();
     // A camera with a fixed address comes back there: an answer in its name from elsewhere is
     // not the camera followed.
     const TOutcome waited =

@@ -38,7 +38,10 @@ TEST(BatchUpdateTest, ARepeatedStateIsPassedOnOnceAndTheLastErrorIsTheReason) {
   ui.ShowProgress(TProgressReading::Upload(1, 1000, 1));
   ui.ShowProgress(TProgressReading::Upload(2, 1000, 2));
   ui.ShowProgress(TProgressReading::Upload(500, 1000, 3));
+  // The state is told, never read from the wording of a prompt.
   ui.ShowBusy("Waiting for the camera 00:11:22:33:44:55 to answer (up to 120 s) . . .");
+  EXPECT_EQ(states, (QStringList{"uploading 0 %", "uploading 50 %"}));
+  ui.Rebooting();
   EXPECT_EQ(states, (QStringList{"uploading 0 %", "uploading 50 %", "rebooting"}));
   EXPECT_TRUE(ui.Reason().isEmpty());
   ui.ShowError("first");
