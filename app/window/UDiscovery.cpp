@@ -778,13 +778,21 @@ void TFormDiscovery::OnGridSelectionChanged() {
     GridDevicesSelectCell(GridDevices->currentIndex().column(), TableRow(rows.first()));
   else
     GridDevicesSelectCell(-1, -1);
+  // The row the user picked is the camera the panel shows at once, also while a command runs:
+  // an edit of the panel must never carry another camera's values to it.
+  if (FCore.IsCommandRunning() && std::exchange(FPanelPending, false)) FillSettingsPanel();
 }
 
 void TFormDiscovery::ShowSettingsPanel() {
+  // A command's own selections (a search's arriving cameras) do not drag the panel along.
   if (FCore.IsCommandRunning()) {
     FPanelPending = true;
     return;
   }
+  FillSettingsPanel();
+}
+
+void TFormDiscovery::FillSettingsPanel() {
   const TSettingsPanel& panel = FCore.Panel();
   FFilling = true;
   chkDHCP->setChecked(panel.DHCP);

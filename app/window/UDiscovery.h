@@ -137,6 +137,7 @@ class TFormDiscovery final : public QMainWindow {
   void SetFieldInvalid(QLineEdit* field, bool invalid);
   void ShowUpdateFiles();
   void ShowSettingsPanel();
+  void FillSettingsPanel();
   void ShowInterfaces();
   void SelectDeviceRow(int row);
   // Shows the table row selected in the view; scrolls to it only when asked.

@@ -590,6 +590,30 @@ TEST_F(DiscoveryTest, CloseDuringAnUpdateWaitsForItsEnd) {
                                           "The camera 00:11:22:33:44:01 is back at 192.168.1.2."}));
 }
 
+// A row the user picks while a command runs is the camera the panel shows at once: an edit of
+// the panel then starts from that camera's values, never from the camera picked before.
+TEST_F(DiscoveryTest, ARowPickedWhileACommandRunsFillsThePanelAtOnce) {
+  TFormDiscovery& w = Shown();
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:01", "192.168.1.2", "cam-a"));
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX, "00:11:22:33:44:02", "192.168.7.3", "cam-b"));
+  w.GridDevices->selectionModel()->setCurrentIndex(ViewIndex(0, colSN),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  ASSERT_EQ(w.EditHostname->text(), "cam-a");
+  w.Core().SetFollowSearch([](const TNetWorkInfo& camera, const QString&, const TDeviceCallback& sink) { sink(camera); });
+  QString hostName, address;
+  w.Core().SetKordexV2Update([&](const QString&, const QString&) {
+    w.GridDevices->selectionModel()->setCurrentIndex(ViewIndex(1, colSN),
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    UI.WaitForEvents(50);
+    hostName = w.EditHostname->text();
+    address = Texts(w.EditIP).join('.');
+    return true;
+  });
+  w.btnUpdateV2Click();
+  EXPECT_EQ(hostName, "cam-b");
+  EXPECT_EQ(address, "192.168.7.3");
+}
+
 // Several rows of one family are updated in one batch: the status column shows each row's
 // state, the window stays usable (no busy window), and the failed row is retried by one action.
 TEST_F(DiscoveryTest, ABatchUpdateShowsEachRowsStateAndRetriesTheFailedRow) {
