@@ -1,6 +1,8 @@
 // Fuzzes the settings-file reader of the program Vistello: any bytes parse, every read is
 // answered, and a value written into any file reads back as written.
-#include "../../app/base/UProfileFile.cpp"
+#include "base/UProfileFile.h"
+
+#include <string_view>
 
 #include <cstdint>
 #include <cstdlib>
