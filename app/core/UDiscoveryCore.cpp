@@ -1,5 +1,6 @@
 #include "core/UDiscoveryCore.h"
 
+#include "kivo/UExecute.h"
 #include "kivo/UHostKeys.h"
 #include "kivo/UKIVO.h"
 #include "kordex/UKordexDevices.h"
@@ -150,6 +151,13 @@ const TNolmakLibrary& TDiscoveryCore::Nolmak() const {
 }
 
 TDiscoveryCore::~TDiscoveryCore() = default;
+
+void TDiscoveryCore::StopForExit() {
+  StopChildProcesses();
+  StopFollowing();
+}
+
+void TDiscoveryCore::CleanUpAfterKilledRuns() { TToolSession::RemoveLeftBehind(); }
 
 // ---- Start-up, settings and close -------------------------------------------------------
 

@@ -197,6 +197,11 @@ class TDiscoveryCore final : public QObject {
   // Ends a running follow at its next wait, without a verdict: the window is closing and waits
   // for the command, which must not take the camera's whole reboot time.
   void StopFollowing() { FStopFollowing = true; }
+  // The program is ending: a running tool of a family (an SSH tool with its password file)
+  // ends now, the command with it, and a running follow at its next wait.
+  void StopForExit();
+  // At a start: what a run that was killed left behind (a tool's password folder) goes.
+  static void CleanUpAfterKilledRuns();
   // Whether a command whose camera goes away (new settings, a reboot, an update) follows it until
   // it answers again; on unless turned off. Off, the command ends with its documented part, and
   // a script checks later whether the camera is back.

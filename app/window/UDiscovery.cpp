@@ -1,6 +1,5 @@
 #include "window/UDiscovery.h"
 
-#include "kivo/UExecute.h"
 
 #include "UVersion.h"
 #include "window/UAbout.h"
@@ -588,8 +587,7 @@ void TFormDiscovery::closeEvent(QCloseEvent* event) {
   // closes once it has ended.
   if (FCore.IsCommandRunning()) {
     // A running SSH tool ends now (with its password file), and the update with it.
-    StopChildProcesses();
-    FCore.StopFollowing();
+    FCore.StopForExit();
     FCloseRequested = true;
     event->ignore();
     return;

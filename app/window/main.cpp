@@ -6,7 +6,6 @@
 #include "window/UQtUserInterface.h"
 #include "core/ULanguage.h"
 #include "core/USettingsFile.h"
-#include "kivo/UPutty.h"
 #include "window/UToolIcons.h"
 
 #include <QApplication>
@@ -19,7 +18,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Vistello"));
   QApplication::setWindowIcon(WindowIcon());
   // The SSH tools' password folder of a run that was killed goes now.
-  TToolSession::RemoveLeftBehind();
+  TDiscoveryCore::CleanUpAfterKilledRuns();
   // The language is chosen before the first text is made: the settings' choice, else the system's.
   const QString settingsPath = SettingsFilePath(QApplication::applicationFilePath());
   UseLanguage(StoredLanguage(settingsPath));

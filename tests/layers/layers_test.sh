@@ -16,7 +16,7 @@ declare -A allowed=(
   [app/kordexv2]="kordexv2 base"
   [app/kivo]="kivo base"
   [app/core]="core kordex kordexv2 kivo base"
-  [app/window]="window core kordex kordexv2 kivo base"
+  [app/window]="window core base"
   [app/cli]="cli core kordex kordexv2 kivo base"
 )
 failures=0
