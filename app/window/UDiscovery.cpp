@@ -643,7 +643,8 @@ void TFormDiscovery::ShowCounts() {
 }
 
 void TFormDiscovery::mnuAboutClick() {
-  if (FAboutForm != nullptr) FAboutForm->exec();
+  // Modal to the user, but not a loop of its own: a running command's waits go on beneath it.
+  if (FAboutForm != nullptr) FAboutForm->open();
 }
 
 void TFormDiscovery::ShowInterfaces() {

@@ -28,6 +28,7 @@
 #include "window/UQtUserInterface.h"
 
 #include "core/UTableExport.h"
+#include "window/UAbout.h"
 
 #include <atomic>
 #include <chrono>
@@ -612,6 +613,28 @@ TEST_F(DiscoveryTest, ARowPickedWhileACommandRunsFillsThePanelAtOnce) {
   w.btnUpdateV2Click();
   EXPECT_EQ(hostName, "cam-b");
   EXPECT_EQ(address, "192.168.7.3");
+}
+
+// The About box is modal to the user but runs no loop of its own: a command that waits on
+// events (a follow, an update) goes on while it is open.
+TEST_F(DiscoveryTest, ACommandGoesOnWhileTheAboutBoxIsOpen) {
+  TFormDiscovery& w = Shown();
+  TFormAbout about(UI, &w);
+  w.SetAboutForm(&about);
+  w.Core().AddOrUpdateDevice(Camera(ANPR_KORDEX_V2, "00:11:22:33:44:01", "192.168.1.2"));
+  w.Core().SetFollowSearch([](const TNetWorkInfo& camera, const QString&, const TDeviceCallback& sink) { sink(camera); });
+  bool openWhenDone = false;
+  w.Core().SetKordexV2Update([&](const QString&, const QString&) {
+    QTimer::singleShot(0, &w, &TFormDiscovery::mnuAboutClick);
+    for (int i = 0; i < 10; ++i) UI.WaitForEvents(20);
+    openWhenDone = about.isVisible();
+    return true;
+  });
+  // Ends the box in any case, so that a box that held the command cannot hold the test.
+  QTimer::singleShot(5000, &about, &QDialog::reject);
+  w.btnUpdateV2Click();
+  EXPECT_TRUE(openWhenDone) << "the update waited for the About box to close";
+  about.reject();
 }
 
 // Several rows of one family are updated in one batch: the status column shows each row's
