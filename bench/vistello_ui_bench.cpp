@@ -191,6 +191,7 @@ int main(int argc, char** argv) {
   const bool searchOnly = argc > 1 && QLatin1String(argv[1]) == QLatin1String("search");
   const bool batch = argc > 1 && QLatin1String(argv[1]) == QLatin1String("batch");
   const bool kordexV2Only = argc > 1 && QLatin1String(argv[1]) == QLatin1String("kordexv2");
+  const bool silentCamera = argc > 1 && QLatin1String(argv[1]) == QLatin1String("silent-camera");
   const char* pcIp = std::getenv("LAB_PC_IP");
   if (pcIp == nullptr) {
     std::fprintf(stderr, "run it on the PC host of a lab: scripts/lab --cameras 150 ... -- vistello_ui_bench\n");
@@ -238,6 +239,23 @@ int main(int argc, char** argv) {
           .arg(told)
           .arg(kWindowMs)
           .arg(kInformationMs);
+    });
+    return 0;
+  }
+  if (silentCamera) {
+    // The first camera answers the discovery but never its information request: its version
+    // read before a reboot or an update waits out the library's time-out. The follow is left
+    // out: the command's own waits are measured.
+    core.SelectFamily(ANPR_KORDEX_V2);
+    core.Search();
+    if (core.DeviceTable().rowCount() == 0) return 1;
+    const TNetWorkInfo camera = core.DeviceTable().ReadDevice(0);
+    core.SetFollowAfterCommand(false);
+    Measure("reboot", [&] { return core.Reboot(camera).IsDone() ? QStringLiteral("ok") : QStringLiteral("FAILED"); });
+    QTemporaryFile file;
+    if (!file.open() || file.write(QByteArray(4096, '\x5A')) != 4096 || !file.flush()) return 1;
+    Measure("update", [&] {
+      return core.UpdateFirmware(camera, file.fileName()).IsDone() ? QStringLiteral("ok") : QStringLiteral("FAILED");
     });
     return 0;
   }

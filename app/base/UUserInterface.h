@@ -6,6 +6,8 @@
 #include "base/UTypes.h"
 
 #include <QString>
+#include <functional>
+#include <optional>
 
 class TUserInterface {
  public:
@@ -41,3 +43,16 @@ class TUserInterface {
   // runs what arrived. Every wait of a long command goes through here, so none spins.
   virtual void WaitForEvents(int maxMs);
 };
+
+// Runs the work on a thread of its own while this thread waits on the user interface's events,
+// so the window paints and answers meanwhile; rethrows what the work threw. The one shape in
+// which a command hands a blocking call (a library call, a network probe) off its thread.
+void RunAside(TUserInterface& ui, const std::function<void()>& work);
+
+// The same, giving the work's result.
+template <typename T>
+T RunAside(TUserInterface& ui, const std::function<T()>& work) {
+  std::optional<T> result;
+  RunAside(ui, std::function<void()>([&] { result.emplace(work()); }));
+  return std::move(*result);
+}

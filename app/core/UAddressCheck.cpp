@@ -4,7 +4,6 @@
 #include "core/UPing.h"
 #include "base/UUserInterface.h"
 
-#include <QAbstractEventDispatcher>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,10 +12,7 @@
 #include <QTcpSocket>
 
 #include <array>
-#include <atomic>
-#include <exception>
 #include <memory>
-#include <thread>
 
 std::optional<std::uint32_t> ParseIPv4(const QString& text) {
   const QStringList parts = text.split(QLatin1Char('.'));
@@ -128,24 +124,5 @@ THostFound ProbeHost(const QString& address, int timeoutMs, const QString& pingT
 }
 
 THostFound ProbeAside(const THostProbe& probe, const QString& address, TUserInterface& ui) {
-  // The waiting thread's dispatcher, woken when the probe is done; the slice only bounds a
-  // missed wake.
-  constexpr int kSliceMs = 50;
-  QAbstractEventDispatcher* const waiting = QAbstractEventDispatcher::instance();
-  THostFound found;
-  std::exception_ptr error;
-  std::atomic<bool> done{false};
-  std::thread worker([&] {
-    try {
-      found = probe(address);
-    } catch (...) {
-      error = std::current_exception();
-    }
-    done.store(true, std::memory_order_release);
-    if (waiting != nullptr) waiting->wakeUp();
-  });
-  while (!done.load(std::memory_order_acquire)) ui.WaitForEvents(kSliceMs);
-  worker.join();
-  if (error) std::rethrow_exception(error);
-  return found;
+  return RunAside<THostFound>(ui, [&] { return probe(address); });
 }

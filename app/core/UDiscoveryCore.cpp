@@ -594,7 +594,10 @@ TOutcome TDiscoveryCore::Reboot(const TNetWorkInfo& camera) {
 
 QString TDiscoveryCore::FirmwareNow(TCameraBackEnd& backEnd, const TNetWorkInfo& camera) const {
   try {
-    return backEnd.ReadFirmware(CommandNetwork(camera), camera);
+    // A family asks its camera over the network (up to the library's time-out): the window
+    // paints and answers meanwhile.
+    const QString network = CommandNetwork(camera);
+    return RunAside<QString>(FUI, [&] { return backEnd.ReadFirmware(network, camera); });
   } catch (const std::exception&) {
     return {};  // only the follow's message misses it; the command itself goes on
   }

@@ -9,7 +9,9 @@
 #include "core/UAddressCheck.h"
 #include "core/UDiscoveryCore.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -174,6 +176,34 @@ TEST_F(FollowLab, AHostThatAnswersOnlyEchoesIsFoundOrTheCheckSaysItCouldNotLook)
                                   "further (neither a ping socket nor the ping tool could send one)."
                                   "\n\nSend the settings all the same?"});
   EXPECT_TRUE(lab_->recordLinesWith({"cmd=0xAA01"}).empty()) << "nothing was sent";
+}
+
+}  // namespace
+
+namespace {
+
+// Camera 1 answers the discovery but never its information request: the version read before a
+// reboot waits out the library's bound.
+class SilentInformationLab : public FollowLab {
+ protected:
+  std::vector<std::string> camsimArgs() const override {
+    return {"--cameras", "1", "--set", "1.silent_commands=0xAA03"};
+  }
+};
+
+// The read runs beside the user interface's events: an event posted meanwhile runs at once,
+// not after the read's seconds.
+TEST_F(SilentInformationLab, EventsRunWhileTheVersionIsReadBeforeAReboot) {
+  Select("198.18.1.10");
+  Core->SetFollowAfterCommand(false);
+  QElapsedTimer clock;
+  clock.start();
+  qint64 ranAt = -1;
+  QTimer::singleShot(100, [&] { ranAt = clock.elapsed(); });
+  EXPECT_TRUE(Core->Reboot(Core->Device()).IsDone()) << UI.Errors.join('\n').toStdString();
+  const qint64 took = clock.elapsed();
+  ASSERT_GE(ranAt, 0);
+  EXPECT_LT(ranAt, took / 2) << "the event ran after " << ranAt << " ms of the reboot's " << took << " ms";
 }
 
 }  // namespace
