@@ -289,10 +289,13 @@ TEST(NtcpClientBroadcast, CorruptPacketInTheLastPollIsTheResult)
     BroadcastPeer peer([&](const BroadcastPeer::Answerer &a, const Message &m) {
         a.send(answer_header(m.header.command), {1, 0, 0, 0});
         // Index 2 of a one-packet message: every later poll finds a corrupt packet,
-        // until the collection has ended (or 20 s at most).
-        for (int i = 0; i < 4000 && flood; ++i) {
+        // until the collection has ended (or 20 s at most). Sent without pause, so the
+        // socket holds some whatever this thread's share of a loaded machine: with a
+        // pause, a last poll that came between two packets found none.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (flood && std::chrono::steady_clock::now() < until) {
             a.raw(words({1, 2, 16, 0}));
-            std::this_thread::sleep_for(milliseconds(5));
+            std::this_thread::yield();
         }
     });
     const Collected got = broadcast(nullptr);
