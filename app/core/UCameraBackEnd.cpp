@@ -86,6 +86,13 @@ class TKordexBackEnd final : public TCameraBackEnd {
     return RunOf(FKordex.StartSearch(localAddress, sink));
   }
 
+  // A search would forget the address of every camera that the round, cut short once the
+  // followed camera answers, did not hear again, and commands to those would fail.
+  void FollowRound(const QString& localAddress, const TNetWorkInfo& camera, const TDeviceCallback& sink,
+                   const TCancelled& cancelled) override {
+    RunToEnd(*RunOf(FKordex.StartFollowRound(localAddress, camera.MACAddress, sink)), FUI, cancelled);
+  }
+
   TStepResult ApplyNetworkSettings(const QString& localAddress, const QString& mac,
                                    const TNetWorkInfo& settings) override {
     FWendaro.SetLocalAddress(localAddress);
@@ -237,6 +244,11 @@ TStepResult TCameraBackEnd::ApplyNetworkSettings(const QString&, const QString&,
 TStepResult TCameraBackEnd::Reboot(const QString&, const QString&) { return TStepResult::Failed(); }
 
 QString TCameraBackEnd::ReadFirmware(const QString&, const TNetWorkInfo& camera) { return camera.Firmware; }
+
+void TCameraBackEnd::FollowRound(const QString& localAddress, const TNetWorkInfo&, const TDeviceCallback& sink,
+                                 const TCancelled& cancelled) {
+  Search(localAddress, sink, cancelled);
+}
 
 QString TCameraBackEnd::AddressAfterReboot(const QString&, const TNetWorkInfo& camera) {
   return camera.DHCP ? QString() : camera.IPAddress;

@@ -78,6 +78,11 @@ class TCameraBackEnd {
   // sink on this thread while the caller waits for events. A search that cannot start throws
   // std::runtime_error. By default the whole search runs here and the run is already over.
   virtual std::unique_ptr<TSearchRun> StartSearch(const QString& localAddress, const TDeviceCallback& sink);
+  // One round of a follow: the cameras that answer reach the sink, as in a search, until the
+  // family's answer window ends or cancelled() says so. A family may ask for the camera alone
+  // and must leave what the last search learnt of the others. By default a search.
+  virtual void FollowRound(const QString& localAddress, const TNetWorkInfo& camera, const TDeviceCallback& sink,
+                           const TCancelled& cancelled);
   // The capabilities say which of these a family offers; the others fail.
   virtual TStepResult ApplyNetworkSettings(const QString& localAddress, const QString& mac,
                                            const TNetWorkInfo& settings);

@@ -649,7 +649,7 @@ TOutcome TDiscoveryCore::WaitForCamera(TCameraBackEnd& backEnd, const TNetWorkIn
       if (FFollowSearch)
         FFollowSearch(camera, network, sink);
       else
-        backEnd.Search(network, sink, over);
+        backEnd.FollowRound(network, camera, sink, over);
       if (over()) break;
       shownBy.AppendProgress(QCoreApplication::translate("TDiscoveryCore", "No answer yet after %1 s of up to %2 s").arg(clock.elapsed() / 1000).arg(seconds));
       shownBy.WaitForEvents(int(std::min<qint64>(kFollowPauseMs, timeoutMs - clock.elapsed())));

@@ -75,6 +75,21 @@ std::unique_ptr<TKordexSearch> TKordexDevices::StartSearch(const QString& localA
       std::move(underWay), [this](const QString& line) { FUI.AppendProgress(line); });
 }
 
+std::unique_ptr<TKordexSearch> TKordexDevices::StartFollowRound(const QString& localAddress, const QString& mac,
+                                                                TDeviceCallback sink) {
+  const QByteArray followed = TargetBytes(mac);
+  return std::make_unique<TKordexSearch>(
+      localAddress,
+      [this, followed, sink = std::move(sink)](const unsigned char* answer, int length, quint32 from) -> bool {
+        std::optional<TNetWorkInfo> camera = DecodeKordexAnswer(answer, length).Device;
+        if (!camera || TargetBytes(camera->MACAddress) != followed) return false;
+        FAddresses[followed] = from;
+        if (sink) sink(*camera);
+        return true;
+      },
+      std::make_shared<char>(), [this](const QString& line) { FUI.AppendProgress(line); });
+}
+
 TKordexAnswer TKordexDevices::HandleKordexReply(const unsigned char* answer, int length) {
   TKordexAnswer decoded = DecodeKordexAnswer(answer, length);
   if (decoded.Device && FAddOrUpdateDevice) FAddOrUpdateDevice(*decoded.Device);

@@ -36,6 +36,11 @@ class TKordexDevices final {
   // the socket cannot be bound or the first request not sent; a repeated request that cannot
   // be sent is a progress line of the user interface, and the search goes on.
   std::unique_ptr<TKordexSearch> StartSearch(const QString& localAddress, TDeviceCallback sink);
+  // A round of a follow: a discovery whose answers of the camera with that MAC alone reach the
+  // sink. It keeps what the last search learnt of every other camera; the followed camera's
+  // address becomes the one it answers from now.
+  std::unique_ptr<TKordexSearch> StartFollowRound(const QString& localAddress, const QString& mac,
+                                                  TDeviceCallback sink);
 
   // The reply callback of every KORDEX command: the answer decoded (see TKordexAnswer); a
   // camera record in it also reaches the device callback.

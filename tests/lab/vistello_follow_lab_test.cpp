@@ -207,3 +207,35 @@ TEST_F(SilentInformationLab, EventsRunWhileTheVersionIsReadBeforeAReboot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two KORDEX cameras on each of two networks; the first of each reboots in 1.5 s.
+class KordexNeighboursLab : public FollowLab {
+ protected:
+  std::vector<std::string> camsimArgs() const override {
+    return {"--cameras", "2", "--set", "1.family=kordex", "--set", "2.family=kordex", "--set", "1.reboot_ms=1500",
+            "--second-net", "2"};
+  }
+};
+
+// A follow's rounds look for its camera and leave what the user's search learnt of the others:
+// under "All networks" a camera of the other network is still commandable afterwards.
+TEST_F(KordexNeighboursLab, AFollowLeavesEveryOtherCameraCommandable) {
+  Core->SelectNIC(QLatin1String(AllNetworks));
+  Select("198.18.1.10");
+  Core->SetFollowTimeout(30000);
+  ASSERT_TRUE(Core->Reboot(Core->Device()).IsDone()) << UI.Errors.join('\n').toStdString();
+  const TDeviceTableModel& table = Core->DeviceTable();
+  int neighbour = -1;
+  for (int row = 0; row < table.rowCount(); ++row)
+    if (table.Cell(row, colIPADDR) == "198.19.200.11") neighbour = row;
+  ASSERT_GE(neighbour, 0);
+  Core->SelectDevice(neighbour);
+  UI.ConfirmAnswer = false;  // the settings are written; no reboot
+  UI.Errors.clear();
+  EXPECT_TRUE(Core->ApplyNetworkSettings(Core->Device(), Core->Panel().Settings()).IsDone())
+      << UI.Errors.join('\n').toStdString();
+}
+
+}  // namespace
