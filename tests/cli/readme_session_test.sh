@@ -37,7 +37,8 @@ normalise() {
   sed -E 's#^Log: .*/(update-[0-9A-Za-z-]+)-[0-9]{8}-[0-9]{6}(-[0-9]+)?\.log$#Log: \1.log#' "$1"
 }
 
-# Expected lines must come in order; "  ..." takes the indented lines up to the next one.
+# Expected lines must come in order; "  ..." takes the indented and empty lines up to the next
+# one (the library writes its report lines and the blank after them beside the program's own).
 matches() {
   awk '
     NR == FNR {want[++w] = $0; next}
@@ -46,7 +47,7 @@ matches() {
       j = 1
       for (i = 1; i <= w; i++) {
         if (want[i] == "  ...") {
-          while (j <= h && substr(have[j], 1, 2) == "  " && !(i < w && have[j] == want[i + 1])) j++
+          while (j <= h && (substr(have[j], 1, 2) == "  " || have[j] == "") && !(i < w && have[j] == want[i + 1])) j++
           continue
         }
         if (j > h || have[j] != want[i]) {
