@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QSet>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -72,22 +73,29 @@ std::unique_ptr<TKordexSearch> TKordexDevices::StartSearch(const QString& localA
         if (sink) sink(*camera);
         return true;
       },
-      std::move(underWay), [this](const QString& line) { FUI.AppendProgress(line); });
+      std::move(underWay), ProgressLines());
+}
+
+std::function<void(const QString& line)> TKordexDevices::ProgressLines() const {
+  return [&ui = FUI](const QString& line) { ui.AppendProgress(line); };
 }
 
 std::unique_ptr<TKordexSearch> TKordexDevices::StartFollowRound(const QString& localAddress, const QString& mac,
                                                                 TDeviceCallback sink) {
   const QByteArray followed = TargetBytes(mac);
+  // The followed camera is learnt again, by the rule of every search: a device that answers
+  // in its name from another address makes it reachable by neither.
+  FAddresses.erase(followed);
   return std::make_unique<TKordexSearch>(
       localAddress,
       [this, followed, sink = std::move(sink)](const unsigned char* answer, int length, quint32 from) -> bool {
         std::optional<TNetWorkInfo> camera = DecodeKordexAnswer(answer, length).Device;
         if (!camera || TargetBytes(camera->MACAddress) != followed) return false;
-        FAddresses[followed] = from;
+        LearnAddress(followed, from);
         if (sink) sink(*camera);
         return true;
       },
-      std::make_shared<char>(), [this](const QString& line) { FUI.AppendProgress(line); });
+      std::shared_ptr<void>(), ProgressLines());
 }
 
 TKordexAnswer TKordexDevices::HandleKordexReply(const unsigned char* answer, int length) {
@@ -104,9 +112,13 @@ std::optional<TNetWorkInfo> TKordexDevices::TakeDiscoveryAnswer(const unsigned c
   if (!decoded.Device) return std::nullopt;
   // A camera that answers every request from its address stays one camera; one MAC from two
   // addresses is reachable by neither.
-  const auto [it, added] = FAddresses.try_emplace(TargetBytes(decoded.Device->MACAddress), from);
-  if (!added && it->second != from) it->second = 0;
+  LearnAddress(TargetBytes(decoded.Device->MACAddress), from);
   return std::move(decoded.Device);
+}
+
+void TKordexDevices::LearnAddress(const QByteArray& target, quint32 from) {
+  const auto [it, added] = FAddresses.try_emplace(target, from);
+  if (!added && it->second != from) it->second = 0;
 }
 
 bool TKordexDevices::RebootKordexDevice(const QString& mac) {

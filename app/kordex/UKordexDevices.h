@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -69,6 +70,10 @@ class TKordexDevices final {
  private:
   // The last complete answer of the exchange, decoded; nothing when none came.
   std::optional<TKordexAnswer> Exchange(const QString& mac, int countDown, TWendaroMsg& message);
+  // Keeps the address a camera answered from: one MAC from two addresses is reachable by neither.
+  void LearnAddress(const QByteArray& target, quint32 from);
+  // A search's warnings go to the user interface as progress lines.
+  std::function<void(const QString& line)> ProgressLines() const;
   // The address the camera of the MAC text answered the last search from; 0 when none or more.
   quint32 CameraAddress(const QString& mac) const;
 
