@@ -166,10 +166,19 @@ bool TPutty::Run(const QString& commandLine, std::uint32_t timeoutMs, const TOut
     asked += errorOutput;
     if (callback) callback(output, input.isEmpty() ? errorOutput : shown.Take(errorOutput));
   };
-  const bool written = RunProcess(commandLine, FOutput, FErrorOutput, timeoutMs, watch, input, &FExitStatus,
-                                  Environment());
-  const QString held = shown.Finish();
-  if (callback && !held.isEmpty()) callback(QString(), held);
+  // What the question's filter still holds is shown also when the run is stopped.
+  const auto showHeld = [&] {
+    const QString held = shown.Finish();
+    if (callback && !held.isEmpty()) callback(QString(), held);
+  };
+  bool written = false;
+  try {
+    written = RunProcess(commandLine, FOutput, FErrorOutput, timeoutMs, watch, input, &FExitStatus, Environment());
+  } catch (...) {
+    showHeld();
+    throw;
+  }
+  showHeld();
   FReportedHostKey = HostKeyFingerprintIn(asked);
   return written && FExitStatus == 0;
 }
@@ -238,7 +247,9 @@ QString THostKeyQuestionFilter::Take(const QString& errorOutput) {
       return shown;
     }
     const qsizetype choices = FHeld.indexOf(QLatin1String("(y/n"), start);
-    const qsizetype end = QuestionChoicesEnd(FHeld, choices);
+    // The question is a few lines: choices further on than the most held belong to other text,
+    // which is shown, never replaced.
+    const qsizetype end = choices >= 0 && choices - start <= MostHeld ? QuestionChoicesEnd(FHeld, choices) : -1;
     if (end < 0) {  // the question is still being written, or is none
       const qsizetype keep = FHeld.size() - start > MostHeld ? FHeld.size() : start;
       shown += FHeld.first(keep);

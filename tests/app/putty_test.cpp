@@ -189,6 +189,9 @@ TEST(THostKeyQuestionFilter, OtherTextIsShownAsItComes) {
        {"", "If you trust this host, enter \"y\"\n"}},
       {"instructions without their question, and much more", {"If you trust this host\n", QString(5000, u'x')},
        {"", "If you trust this host\n" + QString(5000, u'x'), ""}},
+      {"instructions, much more, then a question, all in one piece: nothing between is lost",
+       {"If you trust this host\n" + QString(5000, u'x') + "\nOverwrite? (y/n) "},
+       {"If you trust this host\n" + QString(5000, u'x') + "\nOverwrite? (y/n) ", ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
