@@ -17,6 +17,8 @@ std::string FileName(const QString& path) { return QFile::encodeName(path).toStd
 
 // One camera has one entry however its MAC address was spelt.
 std::string KeyOf(const QString& camera) { return MACIdentity(camera).toStdString(); }
+// The key files written before that rule: the text in upper case, its separators as given.
+std::string EarlierKeyOf(const QString& camera) { return camera.trimmed().toUpper().toStdString(); }
 
 // The jobs of a batch update read and record keys at once; a record reads the whole file and
 // writes it again, so two at once would lose one camera's key.
@@ -30,7 +32,11 @@ std::mutex& FileLock() {
 QString THostKeys::Find(const QString& camera) const {
   if (camera.trimmed().isEmpty()) return {};
   const std::lock_guard lock(FileLock());
-  return QString::fromStdString(TProfileFile::Load(FileName(FPath)).ReadString(Section, KeyOf(camera), ""));
+  const TProfileFile file = TProfileFile::Load(FileName(FPath));
+  // A key recorded under the earlier spelling still holds the camera to it.
+  std::string key = file.ReadString(Section, KeyOf(camera), "");
+  if (key.empty()) key = file.ReadString(Section, EarlierKeyOf(camera), "");
+  return QString::fromStdString(key);
 }
 
 void THostKeys::Record(const QString& camera, const QString& fingerprint) const {

@@ -419,6 +419,13 @@ TEST(HostKeys, OneCameraHasOneKeyWhateverTheSpellingOfItsMAC) {
   EXPECT_EQ(keys.Find("00-50-C2-52-01-0B"), "the camera's key");
   keys.Record("00-50-c2-52-01-0b", "another key");
   EXPECT_EQ(keys.Find("00:50:C2:52:01:0B"), "another key") << "one entry, replaced";
+
+  // A file written before the rule keeps its entries in the camera's own separators.
+  QFile earlier(folder.filePath("earlier-hostkeys.ini"));
+  ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+  earlier.write("[hostkeys]\n00-50-C2-52-01-0C=the earlier key\n");
+  earlier.close();
+  EXPECT_EQ(THostKeys(earlier.fileName()).Find("00-50-c2-52-01-0c"), "the earlier key");
 }
 
 // The jobs of a batch record the keys of their cameras at once: every key is kept.
