@@ -268,7 +268,8 @@ bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile, TU
     }
     // An update that ends early from here on (stopped by the user, or by an error) still
     // starts the service it stopped, once and briefly, so that the camera is not left without it.
-    bool serviceStopped = false, serviceStarted = false;
+    // Whatever ends the try below ends it before its start has finished.
+    bool serviceStopped = false;
     try {
       // A failed stop changes nothing: the script runs all the same.
       if (serviceWasActive) {
@@ -292,9 +293,8 @@ bool TFormKIVO::UpdateDevice(const TPuttyInfo info, const QString updateFile, TU
         ok = false;
         error = QCoreApplication::translate("TFormKIVO", "ANPR KIVO: failed to start");
       }
-      serviceStarted = serviceWasActive;
     } catch (...) {
-      if (serviceStopped && !serviceStarted) {
+      if (serviceStopped) {
         try {
           const TRunDespiteStop closing;
           step(TUpdateStep::Start);
