@@ -42,10 +42,7 @@ void TDiscoverThread::Search(void* handle) {
   if (devices == nullptr || count <= 0) return;
   std::vector<QByteArray> addresses;
   addresses.reserve(std::size_t(count));
-  for (int32_t i = 0; i < count; ++i) {
-    FillKordexV2Device(FInfo, devices[i]);
-    addresses.push_back(FInfo.IPAddress.toLatin1());
-  }
+  for (int32_t i = 0; i < count; ++i) addresses.push_back(KordexV2DeviceAddress(devices[i]).toLatin1());
   // The cameras' information is asked of several at a time; each row goes in the order the
   // cameras were found, as soon as its own information is in.
   TInfoRequests requests(FLibrary, FInterfaceAddress, std::move(addresses));

@@ -19,11 +19,13 @@ void FillKordexV2Device(TNetWorkInfo& info, const DiscoveryDev_T& device) {
   info.Reset();
   info.ANPRType = ANPR_KORDEX_V2;
   info.SerialNumber = device.serial_number;
-  info.IPAddress = FieldText(device.ip);
+  info.IPAddress = KordexV2DeviceAddress(device);
   info.MACAddress = FieldText(device.mac);
   info.HostName = FieldText(device.netbios_name);
   if (device.app_count > 0) info.Description = FieldText(device.apps[0].name);
 }
+
+QString KordexV2DeviceAddress(const DiscoveryDev_T& device) { return FieldText(device.ip); }
 
 void FillKordexV2Network(TNetWorkInfo& info, const DeviceInfo_T& details) {
   if (details.interface_count >= 1) {

@@ -7,6 +7,8 @@
 // Resets info and fills it from the discovery record: family, serial number, addresses, host
 // name, and the first application's name as the description. The network fields stay reset.
 void FillKordexV2Device(TNetWorkInfo& info, const DiscoveryDev_T& device);
+// The address a discovery answer names, as FillKordexV2Device reads it.
+QString KordexV2DeviceAddress(const DiscoveryDev_T& device);
 
 // DHCP, netmask and gateway from the camera's first network interface; DHCP off and
 // "0.0.0.0" when the information lists no interface.
