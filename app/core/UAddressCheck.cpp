@@ -2,6 +2,7 @@
 
 #include "core/UDeviceTable.h"
 #include "core/UPing.h"
+#include "base/UText.h"
 #include "base/UUserInterface.h"
 
 
@@ -15,17 +16,8 @@
 #include <memory>
 
 std::optional<std::uint32_t> ParseIPv4(const QString& text) {
-  const QStringList parts = text.split(QLatin1Char('.'));
-  if (parts.size() != 4) return std::nullopt;
-  std::uint32_t value = 0;
-  for (const QString& part : parts) {
-    if (part.isEmpty() || part.size() > 3) return std::nullopt;
-    for (QChar c : part)
-      if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-    const uint n = part.toUInt();
-    if (n > 255) return std::nullopt;
-    value = (value << 8) | n;
-  }
+  quint32 value = 0;
+  if (!ParseIPv4(text, value)) return std::nullopt;
   return value;
 }
 

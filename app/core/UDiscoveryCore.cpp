@@ -607,7 +607,7 @@ TOutcome TDiscoveryCore::FollowCamera(const TNetWorkInfo& camera, const QString&
                                       const QString& address, TUserInterface& shownBy) {
   TCameraBackEnd* backEnd = BackEnd(camera.ANPRType);
   // A camera added by hand has no MAC address to be known by.
-  if (!FFollowAfterCommand || TDeviceTableModel::NormalisedMAC(camera.MACAddress).isEmpty() || backEnd == nullptr)
+  if (!FFollowAfterCommand || MACIdentity(camera.MACAddress).isEmpty() || backEnd == nullptr)
     return TOutcome::Ok();
   std::optional<TNetWorkInfo> seen;
   const TOutcome waited = WaitForCamera(*backEnd, camera, CommandNetwork(camera), address, shownBy, seen);
@@ -766,7 +766,7 @@ TDiscoveryCore::TBatchEnd TDiscoveryCore::RunBatchJob(const TNetWorkInfo& camera
       log.ShowError(end.Text);
       return end;
     }
-    if (!FFollowAfterCommand || TDeviceTableModel::NormalisedMAC(camera.MACAddress).isEmpty()) {
+    if (!FFollowAfterCommand || MACIdentity(camera.MACAddress).isEmpty()) {
       end.Done = true;  // not followed, or nothing to follow it by
       return end;
     }

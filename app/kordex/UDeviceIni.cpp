@@ -7,6 +7,16 @@
 
 namespace {
 
+// Where the camera keeps its name and its wired interface's settings.
+const QString& DeviceSection() {
+  static const QString name = QStringLiteral("Device Parameters");
+  return name;
+}
+const QString& NetworkSection() {
+  static const QString name = QStringLiteral("Network ETH_IMX_0");
+  return name;
+}
+
 // A line break inside a value would end the line and start a forged key of its own.
 QString OneLine(QString value) {
   value.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -85,8 +95,8 @@ QStringList TDeviceIniDocument::Lines() const {
 
 QStringList RewriteDeviceIni(const QStringList& lines, const TNetWorkInfo& settings) {
   TDeviceIniDocument ini(lines);
-  const QString device = QStringLiteral("Device Parameters");
-  const QString network = QStringLiteral("Network ETH_IMX_0");
+  const QString& device = DeviceSection();
+  const QString& network = NetworkSection();
   const QString netBiosName = QStringLiteral("NetBiosName");
   // The search shows the name decoded from UTF-8; the file holds bytes. Writing the name in
   // any other encoding would change a name the user left alone.
@@ -102,7 +112,7 @@ QStringList RewriteDeviceIni(const QStringList& lines, const TNetWorkInfo& setti
 
 std::optional<QString> DeviceIniAddress(const QStringList& lines) {
   const TDeviceIniDocument ini(lines);
-  const QString network = QStringLiteral("Network ETH_IMX_0");
+  const QString& network = NetworkSection();
   if (ini.ReadString(network, QStringLiteral("DHCP")) == QStringLiteral("1")) return QString();
   const std::optional<QString> address = ini.ReadString(network, QStringLiteral("IP"));
   quint32 value = 0;
