@@ -199,16 +199,18 @@ TEST(CamsimAnswers, SettingsOfTheWiredInterfaceGiveTheCameraItsAddress)
         bool dhcp;
         const char *ip;
         const char *camera_ip;
+        const char *stored = "198.18.1.10";  // the wired interface's address before
     } cases[] = {
         {"wired, fixed", "eth0", false, "198.18.1.20", "198.18.1.20"},
         {"wired, dhcp", "eth0", true, "", "198.18.1.10"},
+        {"wired, dhcp, the interface holding another address", "eth0", true, "", "198.18.1.10", "198.18.1.99"},
         {"wireless, fixed", "wlan0", false, "10.42.0.9", "198.18.1.10"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         camsim::CameraConfig camera;
         camera.ip = "198.18.1.10";
-        camera.interfaces = {{"eth0", false, "m", "198.18.1.10", "255.254.0.0", "198.18.0.1", false, "", "", 0, 0},
+        camera.interfaces = {{"eth0", false, "m", c.stored, "255.254.0.0", "198.18.0.1", false, "", "", 0, 0},
                              {"wlan0", false, "w", "10.42.0.1", "255.255.255.0", "10.42.0.1", false, "", "", 0, 0}};
         camsim::Payload request;
         request.putText(MV_DATA_CODE_INTERFACE_NAME, c.interface);

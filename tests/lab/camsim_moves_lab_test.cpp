@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "kordex_wire.h"
 #include "lab_client.h"
 #include "lab_fixture.h"
+#include "recorder.h"
 #include "runtime/byte_order.h"
 
 namespace {
@@ -32,23 +34,16 @@ constexpr auto kPatience = std::chrono::seconds(10);
 const std::string kV2Mac = "00:50:C2:52:01:0A";
 const std::string kKordexMac = "00:50:C2:52:01:0B";
 
-std::string macOf(const Message &m)
-{
-    char text[18];
-    const uint8_t *w = m.header.mac_address;
-    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", w[5], w[4], w[3], w[2], w[1], w[0]);
-    return text;
-}
+std::string macOf(const Message &m) { return camsim::macFromWire(m.header.mac_address); }
 
-// A KORDEX datagram header's target: the MAC least significant byte first, two zero bytes.
+// A KORDEX datagram header's target: the MAC in the wire order of an NTCP header's, two zero
+// bytes after it.
 std::array<uint8_t, 8> kordexTarget(const std::string &mac)
 {
+    NTCPHeader_T header{};
+    lab::setTargetMac(header, mac);
     std::array<uint8_t, 8> target{};
-    unsigned octets[6] = {};
-    std::sscanf(mac.c_str(), "%x:%x:%x:%x:%x:%x", &octets[0], &octets[1], &octets[2], &octets[3], &octets[4],
-                &octets[5]);
-    for (int i = 0; i < 6; ++i)
-        target[static_cast<size_t>(i)] = static_cast<uint8_t>(octets[5 - i]);
+    std::copy(header.mac_address, header.mac_address + 6, target.begin());
     return target;
 }
 

@@ -129,7 +129,12 @@ bool addAddress(uint32_t address, const HostInterface &where, std::string &error
         alignas(nlmsghdr) char answer[512];
         const ssize_t got = recv(fd, answer, sizeof answer, 0);
         const auto *reply = reinterpret_cast<const nlmsghdr *>(answer);
-        if (got >= static_cast<ssize_t>(NLMSG_LENGTH(sizeof(nlmsgerr))) && reply->nlmsg_type == NLMSG_ERROR)
+        // The acknowledgement of our request: a whole message that the datagram holds, of our
+        // sequence, with room for the error it carries.
+        if (got < 0)
+            result = -errno;
+        else if (NLMSG_OK(reply, static_cast<unsigned>(got)) && reply->nlmsg_seq == request.header.nlmsg_seq &&
+                 reply->nlmsg_type == NLMSG_ERROR && reply->nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr)))
             result = static_cast<const nlmsgerr *>(NLMSG_DATA(reply))->error;
     } else {
         result = -errno;

@@ -217,9 +217,10 @@ bool applySetInterface(CameraConfig &camera, const uint8_t *payload, int32_t siz
         next.wifi_channel = channel.present ? channel.value : 0;
     }
     *it = next;
-    // The first interface is the wired one, whose address is the camera's.
+    // The first interface is the wired one, whose fixed address is the camera's; with DHCP the
+    // camera keeps the address it has.
     const bool first = it == camera.interfaces.begin();
-    if (first)
+    if (first && !next.dhcp)
         camera.ip = next.ip;
     if (wired != nullptr)
         *wired = first;
